@@ -1,0 +1,69 @@
+// Resource numbers of the three panels of TALVERION.uir, and the ids by which
+// the program names their controls and menu items. Each id is bound to the
+// object name it has in the panel file; loading fails if one is missing.
+#pragma once
+
+#include "rt/events.h"
+
+enum PanelResource { MAINPANEL = 1, PROGRESS = 2, SETLOGGER = 3 };
+
+enum MainPanelCtrl {
+    MAINPANEL_STATUS = 1,
+    MAINPANEL_PORTSTATUS,
+    MAINPANEL_INFO,
+    MAINPANEL_DOWNLOAD,
+    MAINPANEL_CHART,
+    MAINPANEL_CO2AXIS,
+    MAINPANEL_TRACE_0_0, MAINPANEL_TRACE_0_1, MAINPANEL_TRACE_0_2, // trace labels [set][channel]
+    MAINPANEL_TRACE_1_0, MAINPANEL_TRACE_1_1, MAINPANEL_TRACE_1_2,
+    MAINPANEL_SWATCH_0_0, MAINPANEL_SWATCH_0_1, MAINPANEL_SWATCH_0_2, // trace swatches
+    MAINPANEL_SWATCH_1_0, MAINPANEL_SWATCH_1_1, MAINPANEL_SWATCH_1_2,
+    MAINPANEL_CURSOR,
+    MAINPANEL_NAME_0, MAINPANEL_SUMMARY_0, MAINPANEL_NAMETIP_0,
+    MAINPANEL_NAME_1, MAINPANEL_SUMMARY_1, MAINPANEL_NAMETIP_1,
+    MAINPANEL_TABLE,
+    MAINPANEL_SELECTOR,
+    MAINPANEL_CHK_TEMP, MAINPANEL_CHK_RH, MAINPANEL_CHK_CO2,
+    MAINPANEL_XAXIS,
+    MAINPANEL_AXISDATE,
+    MAINPANEL_REDRAW,
+    MAINPANEL_CLEAR,
+    MAINPANEL_TIMER,
+};
+
+enum MainMenuItem {
+    MENU_AUTOCONNECT = 1,
+    MENU_LOAD_1, // load a file into the first record set
+    MENU_LOAD_2, // ... into the second
+    MENU_SAVE,
+    MENU_PRINT,
+    MENU_EXIT,
+    MENU_LOGGER_SETTINGS,
+    MENU_COM1, // MENU_COM1 + n - 1 is port n
+    MENU_COM16 = MENU_COM1 + 15,
+    MENU_ZOOM_1, MENU_ZOOM_2, MENU_ZOOM_3, MENU_ZOOM_4,
+    MENU_REDRAW,
+    MENU_MANUAL,
+    MENU_ABOUT,
+};
+
+enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT };
+
+enum SetLoggerCtrl {
+    SETLOGGER_ID = 1,
+    SETLOGGER_INTERVAL,
+    SETLOGGER_HOURS,
+    SETLOGGER_MINUTES,
+    SETLOGGER_SECONDS,
+    SETLOGGER_SETID,
+    SETLOGGER_SYNCTIME,
+    SETLOGGER_SETRATE,
+    SETLOGGER_EXIT,
+};
+
+// Trace label and swatch of a trace, by record set and channel.
+inline int traceLabelCtrl(int set, int channel) { return MAINPANEL_TRACE_0_0 + set * 3 + channel; }
+inline int traceSwatchCtrl(int set, int channel) { return MAINPANEL_SWATCH_0_0 + set * 3 + channel; }
+
+// Registers the id tables above with the run-time (once, before loading).
+void registerPanelIds();

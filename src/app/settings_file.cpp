@@ -1,0 +1,118 @@
+#include "app/settings_file.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "link/commands.h"
+#include "link/serial_port.h"
+#include "records/clock.h"
+#include "rt/ini.h"
+#include "rt/popup.h"
+#include "rt/serial.h"
+#include "rt/system.h"
+
+LocalSettings sLocal = {};
+
+void saveString(const char* source, char* destination, std::size_t size)
+{
+    if (size == 0)
+        return;
+    std::size_t n = std::strlen(source);
+    if (n >= size)
+        n = size - 1; // a longer text is cut, never written past the field
+    std::memcpy(destination, source, n);
+    destination[n] = '\0';
+}
+
+namespace {
+
+using namespace ini_keys;
+
+void iniError(const std::string& path, const char* text) { rt::MessagePopup(path, text); }
+
+void readGeneral(rt::IniText ini)
+{
+    const char* value = nullptr;
+    if (rt::Ini_GetPointerToRawString(ini, kGeneral, kRetrievePath, &value) > 0)
+        saveString(value, sLocal.retrievePath, sizeof sLocal.retrievePath);
+    if (rt::Ini_GetPointerToRawString(ini, kGeneral, kSavePath, &value) > 0)
+        saveString(value, sLocal.savePath, sizeof sLocal.savePath);
+    if (rt::Ini_GetPointerToRawString(ini, kGeneral, kDateFormat, &value) > 0) {
+        if (strcasecmp(value, "Y-M-D") == 0)
+            dateFormat = 2;
+        else if (strcasecmp(value, "D-M-Y") == 0)
+            dateFormat = 1;
+        else
+            dateFormat = 0;
+    }
+}
+
+// Reads one integer setting at start-up, or at exit puts the program's value
+// into the object when the file holds another one (or none). Returns 1 when
+// the object was changed.
+int syncInt(rt::IniText ini, signed char mode, const char* section, const char* key, int& value)
+{
+    int stored = 0;
+    const bool found = rt::Ini_GetInt(ini, section, key, &stored) > 0;
+    if (mode == 0) {
+        if (found)
+            value = stored;
+        return 0;
+    }
+    if (found && stored == value)
+        return 0;
+    rt::Ini_PutInt(ini, section, key, value);
+    return 1;
+}
+
+// Keys COM1 ... COM16 name the device behind a port number, where the
+// default table does not fit the PC (a USB adapter, the logger simulator).
+void readPortDevices(rt::IniText ini)
+{
+    for (int port = 1; port <= 16; ++port) {
+        const char* value = nullptr;
+        const std::string key = "COM" + std::to_string(port);
+        if (rt::Ini_GetPointerToRawString(ini, kCOMPort, key, &value) > 0 && *value)
+            rt::setPortDevice(port, value);
+    }
+}
+
+} // namespace
+
+void load_iniFile(signed char mode)
+{
+    const std::string path = rt::MakePathname(rt::GetProjectDir(), kFileName);
+    rt::IniText ini = rt::Ini_New(1);
+    if (rt::Ini_ReadFromFile(ini, path) != 0) {
+        iniError(path, "ERROR 601: Error reading ini file !");
+        rt::Ini_Dispose(ini);
+        return;
+    }
+    int changed = 0;
+    if (rt::Ini_NumberOfSections(ini) <= 0) {
+        iniError(path, "ERROR 603: Error reading ini sections !");
+    } else {
+        if (rt::Ini_NumberOfItems(ini, kGeneral) > 0)
+            readGeneral(ini);
+        else
+            iniError(path, "ERROR 602: Error reading [General] items !");
+
+        if (rt::Ini_NumberOfItems(ini, kCOMPort) > 0) {
+            changed |= syncInt(ini, mode, kCOMPort, kCOMPortNo, portNo);
+            if (mode == 0)
+                readPortDevices(ini);
+        } else
+            iniError(path, "ERROR 602: Error reading [COMPort] items !");
+
+        if (rt::Ini_NumberOfItems(ini, kDataLoggerSET) > 0)
+            changed |= syncInt(ini, mode, kDataLoggerSET, kSampleRate, lpSampleRate);
+        else
+            iniError(path, "ERROR 602: Error reading [DataLoggerSET] items !");
+    }
+    // A failed write at exit is not reported: the program is ending and the
+    // user can do nothing about it any more.
+    if (mode == 1 && changed)
+        rt::Ini_WriteToFile(ini, path);
+    rt::Ini_Dispose(ini);
+}

@@ -1,0 +1,8 @@
+// Commands on the chart as a whole: x axis mode, Redraw, Clear, zoom style.
+#pragma once
+
+int xAxisTimeRecordsCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cRedrawCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+void mRedrawCallBack(int menuBar, int menuItem, void* callbackData, int panel);
+int cClearCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+void zoomStyleCallBack(int menuBar, int menuItem, void* callbackData, int panel);

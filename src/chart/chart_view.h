@@ -1,0 +1,17 @@
+// The chart: six traces (two record sets x temperature, CO2, humidity) on two
+// y axes, with error markers and a text at the start of each trace.
+#pragma once
+
+extern const int arrPlotColor[2][3];
+extern int arrPlotHandle[2][3];
+extern const int arrPlotNameHandle[2][3];
+extern unsigned char errorPointFlag[16000];
+extern int plotTextHandle;
+extern const char wTempC[];
+extern const char wTempF[];
+extern const char wTemperature[30];
+extern const char wTemperature2[30];
+extern const char wHumidity[30];
+
+void update_chart(unsigned char mode);
+void update_channel(int channel, unsigned char set);

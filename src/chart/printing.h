@@ -1,0 +1,4 @@
+// Printing the main panel with the chart.
+#pragma once
+
+void PrintGraph(int menuBar, int menuItem, void* callbackData, int panel);

@@ -1,0 +1,11 @@
+// The logger settings panel: ID, sample interval and clock of the logger.
+#pragma once
+
+void LoggerSetting(int menuBar, int menuItem, void* callbackData, int panel);
+int pSetLoggerCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);
+int cLogExitCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setIDCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int synPCTimeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int setSampleRateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int SampleRatecRtcCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int SampleRateHMSCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

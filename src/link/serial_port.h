@@ -1,0 +1,21 @@
+// The serial port the logger hangs on: scan of ports 1 to 16 with the port
+// menu's marks, opening with the logger's line settings, sending, and the
+// receive handler that hands each line ended by a carriage return to the parser.
+#pragma once
+
+extern int portNo;     // selected port, 1..16
+extern int prePortNo;  // port on which an automatic connect began
+extern int baudRate;
+extern int parity;
+extern int dataBits;
+extern int stopBits;
+extern unsigned char arrCOMPortAvail[17]; // [1..16]: the port opened in the last scan
+extern int arrCOMPortMenuItem[17];        // [1..16]: the port's menu item
+extern char rxBuf[1025];
+extern int rxLen;
+
+void openCMPort(int port);
+void check_COMPort_available(int unused);
+void COMPortSelectCallBack(int menuBar, int menuItem, void* callbackData, int panel);
+void txCommand(const char* bytes, int count);
+void COMPortRxCallBack(int port, int eventMask, void* callbackData);

@@ -1,0 +1,49 @@
+// The logger's clock value and the calendar around it.
+//
+// The logger stamps every point with a 32-bit count of seconds since
+// 2000-01-01 00:00:00 of the PC's local wall-clock time (no time zone: the
+// logger's clock is set from the PC's local time). These functions turn such a
+// value into a calendar date and the date and time texts the table, the
+// summaries, the chart and the record files show, and turn texts back into a
+// value when a file is loaded or the logger's clock is set.
+#pragma once
+
+// Order of the date text: 2 = year-month-day, 1 = day-month-year,
+// 0 = month-day-year (the default until the settings file is read).
+extern unsigned char dateFormat;
+
+// Days per month, [leap year][month - 1].
+extern const unsigned char mMonthTab[2][12];
+
+// Shared text buffers for callers that need one date and one time text.
+extern char rtcDate[12];
+extern char rtcTime[12];
+// Today's date, rewritten by every call of dateStr.
+extern char sDate[11];
+
+// Splits a clock value into year (2000..2100), month, day, hour, minute and
+// second. Values past 2100-12-31 23:59:59 read as 2100-12-31 00:00:00.
+void cRtc2BRtc(unsigned int value, int* year, int* month, int* day,
+               int* hour, int* minute, int* second);
+
+// Writes the date text (10 characters, in the order of dateFormat) and the
+// time text ("HH:MM:SS") of a clock value. date needs room for 11
+// characters, time for 9.
+void cRtc2Rtc(unsigned int value, char* date, char* time);
+
+// Day number of a date, 1 for 2000-01-01; 0 for a year before 2000.
+int bRtc2Days(int year, int month, int day);
+
+// Reads a date text (in the order of dateFormat) and a time text into a clock
+// value. Returns 0 on success, -1 for a bad date (checked first), -2 for a bad
+// time; *value is written only on success. Both texts are cut in place at
+// their separators, so pass copies you no longer need.
+int rtc2CRtc(char* date, char* time, unsigned int* value);
+
+// Today's date on the PC as a date text in the order of dateFormat; the
+// returned buffer is sDate.
+char* dateStr();
+
+// 1 when the text has at most 10 characters, all decimal digits (the empty
+// text passes), else 0.
+int isNumStr(const char* text);

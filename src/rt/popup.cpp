@@ -1,0 +1,68 @@
+#include "rt/popup.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace rt {
+namespace {
+Responder g_responder;
+
+QWidget* activeParent() { return QApplication::activeWindow(); }
+} // namespace
+
+void setResponder(Responder responder) { g_responder = std::move(responder); }
+
+int MessagePopup(const std::string& title, const std::string& text)
+{
+    if (g_responder) {
+        g_responder(Prompt{Prompt::Message, title, text, {}, {}}, nullptr);
+        return 0;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Ok, activeParent());
+    box.exec();
+    return 0;
+}
+
+int ConfirmPopup(const std::string& title, const std::string& text)
+{
+    if (g_responder)
+        return g_responder(Prompt{Prompt::Confirm, title, text, {}, {}}, nullptr) ? 1 : 0;
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, activeParent());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? 1 : 0;
+}
+
+int FileSelectPopup(Prompt::Kind kind, const std::string& directory, const std::string& defaultName,
+                    const std::string& fileType, const std::string& title, std::string* path)
+{
+    if (g_responder) {
+        std::string chosen;
+        const int r = g_responder(Prompt{kind, title, fileType, directory, defaultName}, &chosen);
+        if (r && path)
+            *path = chosen;
+        return r ? 1 : 0;
+    }
+    const QString start = QString::fromStdString(directory + "/" + defaultName);
+    const QString filter = QString::fromStdString(fileType);
+    QString chosen;
+    if (kind == Prompt::FileSave) {
+        // The program asks before it replaces a file, so the dialog does not.
+        chosen = QFileDialog::getSaveFileName(activeParent(), QString::fromStdString(title), start, filter,
+                                              nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!chosen.isEmpty() && !chosen.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            chosen += QLatin1String(".txt");
+    } else {
+        chosen = QFileDialog::getOpenFileName(activeParent(), QString::fromStdString(title),
+                                              QString::fromStdString(directory), filter);
+    }
+    if (chosen.isEmpty())
+        return 0;
+    if (path)
+        *path = chosen.toStdString();
+    return 1;
+}
+
+} // namespace rt

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Writes resources/TALVERION.uir, the panel file: three Qt Designer forms,
+each under a <panel> element that carries its resource number (1 main panel,
+2 progress popup, 3 logger settings). Edit the layout here and run
+`python3 tools/make_uir.py`; the result is committed so that a build needs
+no Python."""
+import os
+from xml.sax.saxutils import escape
+
+def prop(name, inner, stdset=True):
+    s = '' if stdset else ' stdset="0"'
+    return f'<property name="{name}"{s}>{inner}</property>'
+
+def string(v): return f'<string>{escape(v)}</string>'
+def cb(name): return prop('callback', string(name), stdset=False)
+def acc(name): return prop('accessibleName', string(name))
+def geom(x, y, w, h): return prop('geometry', f'<rect><x>{x}</x><y>{y}</y><width>{w}</width><height>{h}</height></rect>')
+def minsize(w, h): return prop('minimumSize', f'<size><width>{w}</width><height>{h}</height></size>')
+def maxsize(w, h): return prop('maximumSize', f'<size><width>{w}</width><height>{h}</height></size>')
+
+def widget(cls, name, *props, children=''):
+    return f'<widget class="{cls}" name="{name}">{"".join(props)}{children}</widget>'
+
+def item(w, extra=''): return f'<item{extra}>{w}</item>'
+
+def layout(cls, name, items, spacing=None, margins=None, stretch=None):
+    p = ''
+    if spacing is not None: p += prop('spacing', f'<number>{spacing}</number>')
+    if margins is not None:
+        for side in ('leftMargin', 'topMargin', 'rightMargin', 'bottomMargin'):
+            p += prop(side, f'<number>{margins}</number>')
+    st = f' stretch="{stretch}"' if stretch else ''
+    return f'<layout class="{cls}" name="{name}"{st}>{p}{"".join(items)}</layout>'
+
+def spacer(name, horizontal=True):
+    o = 'Qt::Horizontal' if horizontal else 'Qt::Vertical'
+    return item(f'<spacer name="{name}">{prop("orientation", f"<enum>{o}</enum>")}</spacer>')
+
+def label(name, text, *props): return widget('QLabel', name, prop('text', string(text)), *props)
+def button(name, text, handler, *props): return widget('QPushButton', name, prop('text', string(text)), cb(handler), *props)
+def check(name, text, handler, checked, *props):
+    return widget('QCheckBox', name, prop('text', string(text)), prop('checked', f'<bool>{"true" if checked else "false"}</bool>'), cb(handler), *props)
+def readonly_line(name, accessible, *props):
+    return widget('QLineEdit', name, prop('readOnly', '<bool>true</bool>'), acc(accessible), *props)
+def mono(): return prop('font', '<font><family>Monospace</family><pointsize>9</pointsize></font>')
+
+SETS = ('Set 1', 'Set 2')
+CHANNELS = (('Air', 'temperature'), ('CO2', 'CO2'), ('RH', 'humidity'))
+
+def legend_row():
+    items = []
+    for s in range(2):
+        items.append(item(label(f'legendSet{s}', SETS[s] + ':')))
+        for c, (short, long) in enumerate(CHANNELS):
+            items.append(item(widget('QFrame', f'SWATCH_{s}_{c}', minsize(14, 14), maxsize(14, 14),
+                                     acc(f'{SETS[s]} {long} colour'))))
+            # The label text names the trace in the cursor readout ("Air 1 12# ...").
+            items.append(item(label(f'TRACE_{s}_{c}', f'{short} {s + 1} ')))
+        items.append(item(widget('QWidget', f'legendGap{s}', minsize(16, 1))))
+    items.append(spacer('legendSpacer'))
+    items.append(item(label('AXISDATE', '', acc('Axis date'), minsize(110, 0))))
+    return layout('QHBoxLayout', 'legendRow', items, spacing=4)
+
+def set_group(s):
+    return widget('QGroupBox', f'groupSet{s}', prop('title', string(f'{SETS[s]} ' + ('(download or file)' if s == 0 else '(file)'))),
+                  children=layout('QVBoxLayout', f'groupSetLayout{s}', [
+                      item(readonly_line(f'NAME_{s}', f'{SETS[s]} file name')),
+                      item(widget('QPlainTextEdit', f'SUMMARY_{s}', prop('readOnly', '<bool>true</bool>'), mono(),
+                                  minsize(0, 76), maxsize(16777215, 76),
+                                  prop('lineWrapMode', '<enum>QPlainTextEdit::NoWrap</enum>'),
+                                  prop('verticalScrollBarPolicy', '<enum>Qt::ScrollBarAlwaysOff</enum>'),
+                                  acc(f'{SETS[s]} summary'))),
+                  ], spacing=4, margins=6))
+
+def main_panel():
+    top_row = layout('QHBoxLayout', 'topRow', [
+        item(readonly_line('STATUS', 'Status', minsize(260, 0))),
+        item(widget('QLabel', 'PORTSTATUS', prop('text', string('Invalid port number!')), acc('Port status'), minsize(150, 0),
+                    prop('frameShape', '<enum>QFrame::StyledPanel</enum>'))),
+        item(button('INFO', 'Info', 'dataloggerInfoCallBack')),
+        item(button('DOWNLOAD', 'Download', 'cDownloadCallBack')),
+    ], spacing=6)
+    chart_row = layout('QHBoxLayout', 'chartRow', [
+        item(widget('QCustomPlot', 'CHART', acc('Chart'), minsize(420, 260), cb('mDataChartCallBack'))),
+        item(widget('QCustomPlot', 'CO2AXIS', acc('CO2 axis'), minsize(72, 260), maxsize(72, 16777215), cb('mDataChart_2CallBack'))),
+    ], spacing=0, stretch='1,0')
+    controls_row = layout('QHBoxLayout', 'chartControls', [
+        item(check('CHK_TEMP', 'Temperature', 'xAxisTimeRecordsCallBack', True)),
+        item(check('CHK_RH', 'Humidity', 'xAxisTimeRecordsCallBack', True)),
+        item(check('CHK_CO2', 'CO2', 'xAxisTimeRecordsCallBack', True)),
+        item(widget('QWidget', 'controlsGap', minsize(12, 1))),
+        item(check('XAXIS', 'Time axis', 'xAxisTimeRecordsCallBack', False, acc('X axis shows time'))),
+        item(check('CURSOR', 'Cursor readout', 'cCursorCallBack', True)),
+        spacer('controlsSpacer'),
+        item(button('REDRAW', 'Redraw', 'cRedrawCallBack')),
+        item(button('CLEAR', 'Clear', 'cClearCallBack')),
+    ], spacing=8)
+    left = layout('QVBoxLayout', 'leftColumn', [item(top_row), item(chart_row), item(legend_row()), item(controls_row)],
+                  spacing=6, stretch='0,1,0,0')
+    right_widget = widget('QWidget', 'rightColumn', minsize(400, 0), maxsize(460, 16777215), children=layout('QVBoxLayout', 'rightLayout', [
+        item(set_group(0)),
+        item(set_group(1)),
+        item(label('selectorLabel', 'Shown in the table:')),
+        item(widget('QListWidget', 'SELECTOR', maxsize(16777215, 46), acc('Record set shown in the table'), cb('tableSelectCallBack'))),
+        item(widget('QTableView', 'TABLE', acc('Records'), prop('alternatingRowColors', '<bool>true</bool>'))),
+    ], spacing=6, margins=0, stretch='0,0,0,0,1'))
+    central_children = layout('QHBoxLayout', 'mainLayout', [item(left), item(right_widget)], spacing=10, margins=8, stretch='1,0')
+    # Name tips float over the layout; they are placed next to the pointer.
+    for s in range(2):
+        central_children += widget('QLabel', f'NAMETIP_{s}', geom(0, 0, 300, 20), prop('visible', '<bool>false</bool>'),
+                                   acc(f'{SETS[s]} file name tip'), prop('frameShape', '<enum>QFrame::Box</enum>'))
+    # The main panel's 100 ms timer.
+    central_children += widget('QWidget', 'TIMER', geom(0, 0, 0, 0), prop('timerInterval', '<number>100</number>', stdset=False),
+                               cb('timeTickCallBack'))
+    central = widget('QWidget', 'centralwidget', children=central_children)
+
+    actions = []
+    def action(name, text, handler, checkable=False, shortcut=None):
+        p = prop('text', string(text)) + cb(handler)
+        if checkable: p += prop('checkable', '<bool>true</bool>')
+        if shortcut: p += prop('shortcut', string(shortcut))
+        actions.append(f'<action name="{name}">{p}</action>')
+        return f'<addaction name="{name}"/>'
+    sep = '<addaction name="separator"/>'
+    file_menu = widget('QMenu', 'menuFile', prop('title', string('&File')), children=''.join([
+        action('MENU_AUTOCONNECT', 'Auto &connect', 'AutoConnectCallBack'), sep,
+        action('MENU_LOAD_1', '&Load file into set 1...', 'LoadFileCallBack', shortcut='Ctrl+O'),
+        action('MENU_LOAD_2', 'Load file into set &2...', 'LoadFileCallBack'),
+        action('MENU_SAVE', '&Save set 1...', 'SaveFileCallBack', shortcut='Ctrl+S'), sep,
+        action('MENU_PRINT', '&Print...', 'PrintGraph', shortcut='Ctrl+P'), sep,
+        action('MENU_EXIT', 'E&xit', 'ExitProgram')]))
+    port_menu = widget('QMenu', 'menuPort', prop('title', string('&Port')), children=''.join(
+        action(f'MENU_COM{n}', f'COM{n}', 'COMPortSelectCallBack', checkable=True) for n in range(1, 17)))
+    logger_menu = widget('QMenu', 'menuLogger', prop('title', string('&Logger')), children=''.join([
+        action('MENU_LOGGER_SETTINGS', 'Logger &settings...', 'LoggerSetting')]) + port_menu + '<addaction name="menuPort"/>')
+    chart_menu = widget('QMenu', 'menuChart', prop('title', string('&Chart')), children=''.join([
+        action('MENU_ZOOM_1', 'Zoom to &rectangle', 'zoomStyleCallBack', checkable=True),
+        action('MENU_ZOOM_2', 'Zoom &time axis only', 'zoomStyleCallBack', checkable=True),
+        action('MENU_ZOOM_3', 'Zoom &value axes only', 'zoomStyleCallBack', checkable=True),
+        action('MENU_ZOOM_4', 'Zoom with mouse &wheel', 'zoomStyleCallBack', checkable=True), sep,
+        action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5')]))
+    help_menu = widget('QMenu', 'menuHelp', prop('title', string('&Help')), children=''.join([
+        action('MENU_MANUAL', '&Manual', 'ManualCallBack', shortcut='F1'),
+        action('MENU_ABOUT', '&About', 'AboutCallBack')]))
+    menubar = widget('QMenuBar', 'menubar', geom(0, 0, 1240, 24), children=file_menu + logger_menu + chart_menu + help_menu +
+                     ''.join(f'<addaction name="{m}"/>' for m in ('menuFile', 'menuLogger', 'menuChart', 'menuHelp')))
+    form = widget('QMainWindow', 'MAINPANEL', geom(0, 0, 1240, 740), prop('windowTitle', string('TALVERION')),
+                  cb('pMonitorCallBack'), children=central + menubar + ''.join(actions))
+    return form
+
+def progress_panel():
+    return widget('QWidget', 'PROGRESS', geom(0, 0, 340, 120), prop('windowTitle', string('TALVERION')),
+                  children=layout('QVBoxLayout', 'progressLayout', [
+                      item(label('MSG', 'Connecting ....', acc('Progress'), prop('alignment', '<set>Qt::AlignCenter</set>'),
+                                 prop('font', '<font><pointsize>12</pointsize></font>'), minsize(260, 40))),
+                      item(layout('QHBoxLayout', 'quitRow', [spacer('quitLeft'), item(button('QUIT', 'Quit', 'QuitDownloadCallBack')), spacer('quitRight')])),
+                  ], spacing=10, margins=14))
+
+def settings_panel():
+    def spin(name, lo, hi, accessible):
+        return widget('QSpinBox', name, prop('minimum', f'<number>{lo}</number>'), prop('maximum', f'<number>{hi}</number>'),
+                      acc(accessible), cb('SampleRateHMSCallBack' if name != 'INTERVAL' else 'SampleRatecRtcCallBack'))
+    grid = f'''<layout class="QGridLayout" name="settingsGrid">
+      <item row="0" column="0">{label('idLabel', 'Logger ID:')}</item>
+      <item row="0" column="1" colspan="3">{widget('QLineEdit', 'ID', prop('maxLength', '<number>11</number>'), prop('text', string('TV-316')), acc('Logger ID'))}</item>
+      <item row="0" column="4">{button('SETID', 'Set ID', 'setIDCallBack')}</item>
+      <item row="1" column="0">{label('intervalLabel', 'Sample interval (s):')}</item>
+      <item row="1" column="1" colspan="3">{spin('INTERVAL', 1, 999999, 'Sample interval in seconds')}</item>
+      <item row="1" column="4" rowspan="2">{button('SETRATE', 'Set rate', 'setSampleRateCallBack')}</item>
+      <item row="2" column="0">{label('hmsLabel', 'hours : minutes : seconds')}</item>
+      <item row="2" column="1">{spin('HOURS', 0, 23, 'Interval hours')}</item>
+      <item row="2" column="2">{spin('MINUTES', 0, 59, 'Interval minutes')}</item>
+      <item row="2" column="3">{spin('SECONDS', 0, 59, 'Interval seconds')}</item>
+      <item row="3" column="0" colspan="4">{label('syncLabel', "Set the logger's clock from this PC:")}</item>
+      <item row="3" column="4">{button('SYNCTIME', 'Sync time', 'synPCTimeCallBack')}</item>
+      <item row="4" column="4">{button('EXIT', 'Exit', 'cLogExitCallBack')}</item>
+    </layout>'''
+    return widget('QWidget', 'SETLOGGER', geom(0, 0, 520, 200), prop('windowTitle', string('Logger settings')),
+                  cb('pSetLoggerCallBack'), children=grid)
+
+def ui(form): return f'<ui version="4.0"><class>{form.split(chr(34))[3]}</class>{form}</ui>'
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', '<!-- TALVERION panel file; generated by tools/make_uir.py -->', '<uir>']
+    for res, form in ((1, main_panel()), (2, progress_panel()), (3, settings_panel())):
+        out.append(f'<panel resource="{res}">{ui(form)}</panel>')
+    out.append('</uir>')
+    with open(os.path.join(root, 'resources', 'TALVERION.uir'), 'w') as f:
+        f.write('\n'.join(out) + '\n')
+
+if __name__ == '__main__':
+    main()
