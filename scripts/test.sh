@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs the whole test suite headless.
+# Usage: test.sh [--sanitize]   (--sanitize: AddressSanitizer + UBSan build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--sanitize" ]; then
+  bash scripts/setup.sh build-asan -DTALVERION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  # Qt and fontconfig keep caches until exit; leak reports from them are not
+  # the program's faults. Every other finding of either sanitizer fails.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  cd build-asan
+else
+  bash scripts/setup.sh build
+  cd build
+fi
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure
