@@ -13,27 +13,95 @@
 
 namespace rt {
 
-struct IniObject {
-    CSimpleIniCaseA ini{false, false, false};
+// Section and key names are found without regard to case.
+struct IniObject : CSimpleIniA {
+    IniObject() : CSimpleIniA(false, false, false) {}
+    // The comment block at the top of the file, which the INI library keeps
+    // apart from the sections, and whether an empty line followed it.
+    std::string fileComment;
+    bool fileCommentSpaced = false;
 };
 
 namespace {
 
-// SimpleIni writes LF on Linux; the settings file uses CR LF everywhere.
-class CrLfWriter : public CSimpleIniCaseA::OutputWriter {
-public:
-    std::string text;
-    void Write(const char* s) override
-    {
-        for (; *s; ++s) {
-            if (*s == '\n' && (text.empty() || text.back() != '\r'))
-                text += '\r';
-            text += *s;
-        }
-    }
-};
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Comments are kept as read, possibly several lines joined by LF.
+void putComment(std::string& out, const char* comment)
+{
+    if (!comment)
+        return;
+    for (const char* c = comment; *c; ++c) {
+        if (*c == '\r')
+            continue;
+        if (*c == '\n')
+            out += "\r\n";
+        else
+            out += *c;
+    }
+    out += "\r\n";
+}
+
+std::string leadingFileComment(const std::string& data, bool* spaced)
+{
+    *spaced = false;
+    std::string block;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        std::size_t end = data.find('\n', pos);
+        if (end == std::string::npos)
+            end = data.size();
+        std::string line = data.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty()) {
+            *spaced = !block.empty();
+            return block;
+        }
+        if (line[0] != ';' && line[0] != '#')
+            return block;
+        if (!block.empty())
+            block += '\n';
+        block += line;
+        pos = end + 1;
+    }
+    return {};
+}
+
+// The settings file's own text form: "[Section]", "key = value" items, CR LF
+// line ends, an empty line after each section; comments stay above the
+// section or item they were written above, in the order of the file.
+std::string serialize(const IniObject& ini)
+{
+    std::string out;
+    if (!ini.fileComment.empty()) {
+        putComment(out, ini.fileComment.c_str());
+        if (ini.fileCommentSpaced)
+            out += "\r\n";
+    }
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    sections.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto& section : sections) {
+        putComment(out, section.pComment);
+        if (*section.pItem)
+            out += std::string("[") + section.pItem + "]\r\n";
+        CSimpleIniA::TNamesDepend keys;
+        ini.GetAllKeys(section.pItem, keys);
+        keys.sort(CSimpleIniA::Entry::LoadOrder());
+        for (const auto& key : keys) {
+            CSimpleIniA::TNamesDepend values;
+            ini.GetAllValues(section.pItem, key.pItem, values);
+            values.sort(CSimpleIniA::Entry::LoadOrder());
+            for (const auto& value : values) {
+                putComment(out, value.pComment);
+                out += std::string(key.pItem) + " = " + value.pItem + "\r\n";
+            }
+        }
+        out += "\r\n";
+    }
+    return out;
+}
 
 } // namespace
 
@@ -52,29 +120,25 @@ int Ini_ReadFromFile(IniText ini, const std::string& path)
     // A settings file is text: a NUL byte means something else was put there.
     if (data.find('\0') != std::string::npos)
         return -3;
-    ini->ini.Reset();
-    return ini->ini.LoadData(data) == SI_OK ? 0 : -3;
+    ini->Reset();
+    ini->fileComment = leadingFileComment(data, &ini->fileCommentSpaced);
+    return ini->LoadData(data) == SI_OK ? 0 : -3;
 }
 
 int Ini_WriteToFile(IniText ini, const std::string& path)
 {
-    CrLfWriter out;
-    if (ini->ini.Save(out, false) != SI_OK)
-        return -1;
-    // Every section is followed by an empty line, the last one too.
-    if (out.text.size() < 4 || out.text.compare(out.text.size() - 4, 4, "\r\n\r\n") != 0)
-        out.text += "\r\n";
+    const std::string text = serialize(*ini);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return -2;
-    const bool ok = std::fwrite(out.text.data(), 1, out.text.size(), f) == out.text.size();
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return (std::fclose(f) == 0 && ok) ? 0 : -3;
 }
 
 int Ini_NumberOfSections(IniText ini)
 {
-    CSimpleIniCaseA::TNamesDepend sections;
-    ini->ini.GetAllSections(sections);
+    CSimpleIniA::TNamesDepend sections;
+    ini->GetAllSections(sections);
     int n = 0;
     for (const auto& s : sections)
         if (s.pItem && *s.pItem) // keys before the first section header are not a section
@@ -84,14 +148,14 @@ int Ini_NumberOfSections(IniText ini)
 
 int Ini_NumberOfItems(IniText ini, const std::string& section)
 {
-    const int n = ini->ini.GetSectionSize(section.c_str());
+    const int n = ini->GetSectionSize(section.c_str());
     return n < 0 ? 0 : n;
 }
 
 int Ini_GetPointerToRawString(IniText ini, const std::string& section, const std::string& key,
                               const char** value)
 {
-    const char* v = ini->ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    const char* v = ini->GetValue(section.c_str(), key.c_str(), nullptr);
     if (!v)
         return 0;
     *value = v;
@@ -120,7 +184,7 @@ int Ini_GetInt(IniText ini, const std::string& section, const std::string& key, 
 
 int Ini_PutInt(IniText ini, const std::string& section, const std::string& key, int value)
 {
-    return ini->ini.SetValue(section.c_str(), key.c_str(), std::to_string(value).c_str()) >= 0 ? 1 : 0;
+    return ini->SetValue(section.c_str(), key.c_str(), std::to_string(value).c_str()) >= 0 ? 1 : 0;
 }
 
 } // namespace rt

@@ -1,0 +1,204 @@
+// The settings file: what start-up reads, which boxes it shows, and what exit
+// writes back (only a changed port or rate, with CR LF, keeping the rest).
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app_fixture.h"
+#include "link/commands.h"
+#include "link/serial_port.h"
+#include "records/clock.h"
+
+namespace {
+
+std::string iniPath() { return testProgramDir() + "/local.ini"; }
+
+std::string crlf(std::string s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+class SettingsFileTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        portNo = 0;
+        lpSampleRate = 2;
+        dateFormat = 0;
+        sLocal = {};
+    }
+    void TearDown() override
+    {
+        writeSettingsFile(shippedSettings());
+        dateFormat = 0;
+        AppTest::TearDown();
+    }
+    // Reads `content` as the settings file at start-up; returns the box texts.
+    std::vector<std::string> readAtStartUp(const std::string& content)
+    {
+        writeSettingsFile(content);
+        prompts.seen.clear();
+        load_iniFile(0);
+        return prompts.texts();
+    }
+};
+
+const char* const kGood = "[General]\nFile Retrieve Path = C:\\data\nFile Save Path = C:\\save\n"
+                          "Date Format = Y-M-D\nDefault Unit = C\n\n[COMPort]\nCOMPortNo = 5\n\n"
+                          "[DataLoggerSET]\nSampleRate = 60\n\n";
+
+TEST_F(SettingsFileTest, ReadsEveryValueOfACompleteFile)
+{
+    EXPECT_TRUE(readAtStartUp(crlf(kGood)).empty());
+    EXPECT_STREQ(sLocal.retrievePath, "C:\\data");
+    EXPECT_STREQ(sLocal.savePath, "C:\\save");
+    EXPECT_EQ(dateFormat, 2);
+    EXPECT_EQ(portNo, 5);
+    EXPECT_EQ(lpSampleRate, 60);
+}
+
+TEST_F(SettingsFileTest, ReportsEachBrokenSectionAndKeepsItsDefaults)
+{
+    struct Case {
+        const char* content;
+        std::vector<std::string> boxes;
+        int port, rate, date;
+    };
+    const std::string e602g = "ERROR 602: Error reading [General] items !";
+    const std::string e602c = "ERROR 602: Error reading [COMPort] items !";
+    const std::string e602d = "ERROR 602: Error reading [DataLoggerSET] items !";
+    const Case cases[] = {
+        {"; only a comment\n", {"ERROR 603: Error reading ini sections !"}, 0, 2, 0},
+        {"COMPortNo = 5\n", {"ERROR 603: Error reading ini sections !"}, 0, 2, 0},
+        {"[COMPort]\nCOMPortNo = 7\n[DataLoggerSET]\nSampleRate = 10\n", {e602g}, 7, 10, 0},
+        {"[General]\nDate Format = D-M-Y\n[COMPort]\n[DataLoggerSET]\nSampleRate = 10\n", {e602c}, 0, 10, 1},
+        {"[General]\nDate Format = y-m-d\n[COMPort]\nCOMPortNo = 4\n", {e602d}, 4, 2, 2},
+        {"[general]\ndate format = YYYY-MM-DD\n[comport]\ncomportno = 9\n[dataloggerset]\nsamplerate = 30\n", {}, 9, 30, 0},
+        // values that are no decimal integer count as missing
+        {"[General]\nDate Format = M-D-Y\n[COMPort]\nCOMPortNo = three\n[DataLoggerSET]\nSampleRate = 5s\n", {}, 0, 2, 0},
+        // a section without items is as good as missing
+        {"[General]\n[COMPort]\nCOMPortNo = 2\n[DataLoggerSET]\nSampleRate = 4\n", {e602g}, 2, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        portNo = 0;
+        lpSampleRate = 2;
+        dateFormat = 0;
+        EXPECT_EQ(readAtStartUp(c.content), c.boxes);
+        EXPECT_EQ(portNo, c.port);
+        EXPECT_EQ(lpSampleRate, c.rate);
+        EXPECT_EQ(dateFormat, c.date);
+        for (const auto& p : prompts.seen)
+            EXPECT_EQ(p.title, iniPath()); // every settings box is titled with the file's path
+    }
+}
+
+TEST_F(SettingsFileTest, ReadsCrLfAndLfFilesAlike)
+{
+    readAtStartUp(kGood);
+    const int lfPort = portNo, lfRate = lpSampleRate;
+    portNo = 0;
+    lpSampleRate = 2;
+    readAtStartUp(crlf(kGood));
+    EXPECT_EQ(portNo, lfPort);
+    EXPECT_EQ(lpSampleRate, lfRate);
+}
+
+TEST_F(SettingsFileTest, LongPathsAreCutToTheField)
+{
+    const std::string longPath(400, 'x');
+    readAtStartUp("[General]\nFile Retrieve Path = " + longPath + "\nFile Save Path = " + longPath + "\n");
+    EXPECT_EQ(std::string(sLocal.retrievePath), longPath.substr(0, kPathChars - 1));
+    EXPECT_EQ(std::string(sLocal.savePath), longPath.substr(0, kPathChars - 1));
+}
+
+TEST_F(SettingsFileTest, PortOutsideOneToSixteenStartsOnPortThree)
+{
+    for (const char* value : {"0", "17", "20"}) {
+        SCOPED_TRACE(value);
+        writeSettingsFile(std::string("[General]\nDate Format = Y-M-D\n[COMPort]\nCOMPortNo = ") + value +
+                          "\n[DataLoggerSET]\nSampleRate = 2\n");
+        startUp_Init();
+        EXPECT_EQ(portNo, 3);
+    }
+}
+
+TEST_F(SettingsFileTest, UnchangedSettingsLeaveTheFileUntouched)
+{
+    // LF line ends: any rewrite would turn them into CR LF.
+    const std::string content = "; mine\n[General]\nDate Format = Y-M-D\n[COMPort]\nCOMPortNo = 5\n"
+                                "[DataLoggerSET]\nSampleRate = 60\n";
+    readAtStartUp(content);
+    load_iniFile(1);
+    EXPECT_EQ(readFile(iniPath()), content);
+}
+
+TEST_F(SettingsFileTest, ChangedRateRewritesTheFileWithCrLfKeepingEverythingElse)
+{
+    readAtStartUp(kGood);
+    lpSampleRate = 120;
+    load_iniFile(1);
+    const std::string expected = crlf("[General]\nFile Retrieve Path = C:\\data\nFile Save Path = C:\\save\n"
+                                      "Date Format = Y-M-D\nDefault Unit = C\n\n[COMPort]\nCOMPortNo = 5\n\n"
+                                      "[DataLoggerSET]\nSampleRate = 120\n\n");
+    EXPECT_EQ(readFile(iniPath()), expected);
+}
+
+TEST_F(SettingsFileTest, ShippedFileKeepsItsCommentsWhenThePortChanges)
+{
+    readAtStartUp(shippedSettings());
+    portNo = 6;
+    load_iniFile(1);
+    std::string expected = shippedSettings();
+    const std::string from = "COMPortNo = 3", to = "COMPortNo = 6";
+    expected.replace(expected.find(from), from.size(), to);
+    EXPECT_EQ(readFile(iniPath()), expected);
+}
+
+TEST_F(SettingsFileTest, PortTwentyIsWrittenBackAsThree)
+{
+    writeSettingsFile("[General]\nDate Format = Y-M-D\n[COMPort]\nCOMPortNo = 20\n[DataLoggerSET]\nSampleRate = 2\n");
+    startUp_Init();
+    end_saveInformation();
+    EXPECT_NE(readFile(iniPath()).find("COMPortNo = 3\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, MissingKeysInPresentSectionsAreAddedAtExit)
+{
+    readAtStartUp("[General]\nDate Format = Y-M-D\n[COMPort]\nOther = 1\n[DataLoggerSET]\nOther = 1\n");
+    portNo = 4;
+    lpSampleRate = 2;
+    load_iniFile(1);
+    const std::string text = readFile(iniPath());
+    EXPECT_NE(text.find("COMPortNo = 4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("SampleRate = 2\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, MissingFileIsReportedAtStartAndExitAndNeverCreated)
+{
+    QFile::remove(QString::fromStdString(iniPath()));
+    prompts.seen.clear();
+    startUp_Init();
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen[0].title, iniPath());
+    EXPECT_EQ(prompts.seen[0].text, "ERROR 601: Error reading ini file !");
+    EXPECT_EQ(portNo, 3);
+    EXPECT_EQ(lpSampleRate, 2);
+    EXPECT_EQ(dateFormat, 0);
+
+    portNo = 7; // a port change that cannot be saved
+    end_saveInformation();
+    ASSERT_EQ(prompts.seen.size(), 2u);
+    EXPECT_EQ(prompts.seen[1].text, "ERROR 601: Error reading ini file !");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(iniPath())));
+}
+
+} // namespace
