@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -210,6 +211,33 @@ TEST(StartUpLocale, NumbersKeepADecimalPointWhateverTheUserLocale)
     std::snprintf(text, sizeof text, "%5.1f", 23.5);
     EXPECT_STREQ(text, " 23.5");
     EXPECT_DOUBLE_EQ(std::strtod("45.25", nullptr), 45.25);
+}
+
+} // namespace
+
+namespace {
+
+// Manual: the desktop's viewer is started on the manual next to the program.
+// A stand-in "xdg-open" earlier on PATH records what it was asked to open.
+TEST_F(ShellTest, ManualOpensTheShippedManualWithTheDesktopViewer)
+{
+    QTemporaryDir bin;
+    const QString record = bin.path() + QStringLiteral("/opened");
+    QFile script(bin.path() + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.path().toStdString() + ":" + oldPath).c_str(), 1);
+
+    ManualCallBack(hMainPanel, MENU_MANUAL, nullptr, hMainPanel);
+    for (int i = 0; i < 100 && !QFile::exists(record); ++i)
+        QThread::msleep(20);
+    setenv("PATH", oldPath.c_str(), 1);
+
+    EXPECT_EQ(readFile(record.toStdString()), testProgramDir() + "/TLV4150QR.pdf\n");
+    EXPECT_TRUE(prompts.seen.empty());
 }
 
 } // namespace
