@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QUiLoader>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <QWindow>
 #include <deque>
 #include <map>
 #include <qcustomplot.h>
@@ -231,7 +234,15 @@ int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
     }
     QBuffer buffer(&uiText);
     buffer.open(QIODevice::ReadOnly);
+    // The panel file uses only Qt's own widgets and the graph, which the
+    // loader creates itself. Designer plugins (Qt Quick among them), which
+    // the loader looks for under the library paths when it is made, would
+    // only cost start-up time and memory.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     Loader loader;
+    loader.clearPluginPaths();
+    QCoreApplication::setLibraryPaths(libraryPaths);
     QWidget* w = loader.load(&buffer, nullptr);
     if (!w)
         return -4;
@@ -345,8 +356,37 @@ int RemovePopup(int all)
 
 int topPopup() { return g_popups.empty() ? 0 : g_popups.back(); }
 
+namespace {
+// For start-up measurements: with TALVERION_REPORT_IDLE set, the program
+// prints "idle" once its first shown panel is on screen and the event queue
+// has run dry, and then ends as if Exit had been chosen.
+void reportIdleWhenShown()
+{
+    if (!std::getenv("TALVERION_REPORT_IDLE"))
+        return;
+    auto* poll = new QTimer(QApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        for (auto& [handle, rec] : g_panels) {
+            QWindow* win = rec.widget ? rec.widget->windowHandle() : nullptr;
+            if (win && win->isExposed()) {
+                poll->deleteLater();
+                poll->stop();
+                QTimer::singleShot(0, [] {
+                    std::fputs("idle\n", stdout);
+                    std::fflush(stdout);
+                    QApplication::exit(0);
+                });
+                return;
+            }
+        }
+    });
+    poll->start(1);
+}
+} // namespace
+
 int RunUserInterface()
 {
+    reportIdleWhenShown();
     g_running = true;
     const int code = QApplication::exec();
     g_running = false;

@@ -1,0 +1,160 @@
+// Start-up benchmark: wall time from process start until the main window is
+// on screen and the event loop is idle, and the peak resident memory, for
+// TALVERION and for a minimal Qt Widgets program showing one empty window of
+// the same size. Runs both 10 times each under a private Xvfb display and
+// prints the medians.
+//
+// TALVERION runs from a folder of its own with a settings file that points
+// COM3 at a pseudo-terminal held open here (so its automatic connect finds a
+// port and starts talking) and every other port at no device.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    long maxRssKiB = 0;
+    bool ok = false;
+};
+
+Run runUntilIdle(const std::string& exe)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
+        setenv("TALVERION_REPORT_IDLE", "1", 1);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    Run run;
+    std::string text;
+    char buf[64];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+        text.append(buf, static_cast<size_t>(n));
+        if (text.find("idle\n") != std::string::npos) {
+            run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            run.ok = true;
+            break;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.maxRssKiB = usage.ru_maxrss;
+    return run;
+}
+
+template <typename T> T median(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+pid_t startXvfb(std::string* display)
+{
+    for (int d = 150; d < 200; ++d) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(d)) || fs::exists("/tmp/.X" + std::to_string(d) + "-lock"))
+            continue;
+        *display = ":" + std::to_string(d);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", display->c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(d)); ++i)
+            usleep(50000);
+        return pid;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path binDir = argc > 1 ? fs::path(argv[1]) : fs::canonical("/proc/self/exe").parent_path();
+    std::string display;
+    const pid_t xvfb = startXvfb(&display);
+    if (xvfb < 0) {
+        std::fprintf(stderr, "no Xvfb display\n");
+        return 1;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("QT_QPA_PLATFORM");
+
+    // The logger's end of a pseudo-terminal; the program gets the other end as COM3.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    const std::string slave = ptsname(master);
+
+    const fs::path dir = fs::temp_directory_path() / ("talverion-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char* f : {"TALVERION", "TALVERION.uir", "TLV4150QR.pdf"})
+        fs::copy_file(binDir / f, dir / f, fs::copy_options::overwrite_existing);
+    {
+        std::ofstream ini(dir / "local.ini", std::ios::binary);
+        ini << "[General]\r\nDate Format = Y-M-D\r\n\r\n[COMPort]\r\nCOMPortNo = 3\r\n";
+        for (int p = 1; p <= 16; ++p)
+            ini << "COM" << p << " = " << (p == 3 ? slave : "/nonexistent/tty" + std::to_string(p)) << "\r\n";
+        ini << "\r\n[DataLoggerSET]\r\nSampleRate = 2\r\n\r\n";
+    }
+
+    std::vector<double> tProgram, tPeer;
+    std::vector<long> rssProgram, rssPeer;
+    for (int i = 0; i < 10; ++i) {
+        const Run a = runUntilIdle((dir / "TALVERION").string());
+        const Run b = runUntilIdle((binDir / "minimal_window").string());
+        if (!a.ok || !b.ok) {
+            std::fprintf(stderr, "run %d did not reach idle (program %d, peer %d)\n", i, a.ok, b.ok);
+            continue;
+        }
+        tProgram.push_back(a.seconds);
+        tPeer.push_back(b.seconds);
+        rssProgram.push_back(a.maxRssKiB);
+        rssPeer.push_back(b.maxRssKiB);
+    }
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    close(master);
+    fs::remove_all(dir);
+    if (tProgram.empty())
+        return 1;
+
+    const double tp = median(tProgram), tq = median(tPeer);
+    const double rp = median(rssProgram) / 1024.0, rq = median(rssPeer) / 1024.0;
+    std::printf("start-up to idle, median of %zu runs under Xvfb\n", tProgram.size());
+    std::printf("  TALVERION       %7.1f ms   peak RSS %6.1f MiB\n", tp * 1000, rp);
+    std::printf("  minimal window  %7.1f ms   peak RSS %6.1f MiB\n", tq * 1000, rq);
+    std::printf("  ratio %.2f (goal <= 1.5), memory above peer %.1f MiB (goal <= 15)\n", tp / tq, rp - rq);
+    return 0;
+}
