@@ -102,7 +102,15 @@ def main_panel():
         item(set_group(1)),
         item(label('selectorLabel', 'Shown in the table:')),
         item(widget('QListWidget', 'SELECTOR', maxsize(16777215, 46), acc('Record set shown in the table'), cb('tableSelectCallBack'))),
-        item(widget('QTableView', 'TABLE', acc('Records'), prop('alternatingRowColors', '<bool>true</bool>'))),
+        # Column headings and widths of the record table; the program sets only the
+        # temperature heading, from the shown set's unit.
+        item(widget('QTableView', 'TABLE', acc('Records'), prop('alternatingRowColors', '<bool>true</bool>'),
+                    prop('columnHeadings', string('No.;Date;Time;Temp.(C);RH(%);CO2(ppm)'), stdset=False),
+                    prop('columnWidths', string('46;80;64;62;54;62'), stdset=False),
+                    prop('selectionBehavior', '<enum>QAbstractItemView::SelectRows</enum>'),
+                    '<attribute name="verticalHeaderVisible"><bool>false</bool></attribute>',
+                    '<attribute name="verticalHeaderDefaultSectionSize"><number>20</number></attribute>',
+                    '<attribute name="horizontalHeaderStretchLastSection"><bool>true</bool></attribute>')),
     ], spacing=6, margins=0, stretch='0,0,0,0,1'))
     central_children = layout('QHBoxLayout', 'mainLayout', [item(left), item(right_widget)], spacing=10, margins=8, stretch='1,0')
     # Name tips float over the layout; they are placed next to the pointer.

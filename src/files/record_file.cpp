@@ -1,8 +1,392 @@
 #include "files/record_file.h"
 
-// Not built yet: the issue that owns this unit fills it in.
-void SaveFileCallBack(int, int, void*, int) {  }
-void LoadFileCallBack(int, int, void*, int) {  }
-void load_file(signed char) {  }
-int BuildFileValStr(std::FILE*, double, signed char) { return 0; }
-double GetFileVal(const char*) { return 0.0; }
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/flags.h"
+#include "app/ids.h"
+#include "app/shell.h"
+#include "chart/chart_view.h"
+#include "records/clock.h"
+#include "records/stats.h"
+#include "records/store.h"
+#include "rt/clock.h"
+#include "rt/popup.h"
+#include "rt/system.h"
+#include "table/summary.h"
+#include "table/table_view.h"
+
+char lines[84];
+std::tm currDateTime;
+char dateTimeBuffer[32];
+int bufferLen;
+
+namespace {
+
+const char* const kFileType = "ASCII files(*.txt)";
+const char* const kOpenError = "File Open Error! ";
+const char* const kSaveError = "File Save Error! ";
+constexpr int kWrittenDeviceId = 23;
+constexpr double kErrorFloor = 10000.0;
+constexpr double kMaxErrorCode = 999999.0;
+
+// The default folder of both dialogs, created on demand; a failure shows up
+// in the dialog, which then starts elsewhere.
+std::string defaultFolder()
+{
+    const std::string dir = rt::documentsFolder();
+    rt::MakeDir(dir);
+    return dir;
+}
+
+// Stores a chosen path in fileName; false when it does not fit, so that no
+// cut path is ever opened in its place.
+bool takePath(const std::string& path)
+{
+    if (path.size() >= sizeof fileName) {
+        rt::MessagePopup(kOpenError, path + "\nThe path is too long.");
+        return false;
+    }
+    std::memcpy(fileName, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Reads one line into `lines`: at most kFileLineChars characters are kept,
+// the rest of a longer line is skipped. The line end (LF, CR LF) is dropped.
+// Returns the number of characters kept, -1 at the end of the file.
+int readLine(std::FILE* f)
+{
+    int n = 0;
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (n < kFileLineChars)
+            lines[n++] = static_cast<char>(c);
+    }
+    if (n > 0 && lines[n - 1] == '\r')
+        --n;
+    lines[n] = '\0';
+    return any ? n : -1;
+}
+
+// Splits `text` (modified in place) into at most `max` words separated by
+// white space; returns how many there are.
+int splitWords(char* text, char** words, int max)
+{
+    int count = 0;
+    char* p = text;
+    while (count < max) {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f')
+            ++p;
+        if (!*p)
+            break;
+        words[count++] = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\v' && *p != '\f')
+            ++p;
+        if (*p)
+            *p++ = '\0';
+    }
+    return count;
+}
+
+// The leading integer of a word; false when the word does not start with one
+// or it does not fit an int.
+bool leadingInt(const char* word, int* value)
+{
+    if (*word == '+')
+        ++word;
+    long long v = 0;
+    const char* end = word + std::strlen(word);
+    auto r = std::from_chars(word, end, v);
+    if (r.ec != std::errc() || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// The leading number of a word, in the file's own notation (a decimal point,
+// whatever the desktop's language); 0 when there is none.
+double leadingNumber(const char* word)
+{
+    if (*word == '+')
+        ++word;
+    double v = 0.0;
+    auto r = std::from_chars(word, word + std::strlen(word), v);
+    if (r.ec != std::errc() || !std::isfinite(v))
+        return 0.0;
+    return v;
+}
+
+// Reads "hh:mm:ss" into seconds; false when the word does not hold three
+// numbers separated by colons or they give no sensible rate.
+bool readRate(const char* word, int* seconds)
+{
+    long long part[3];
+    const char* p = word;
+    const char* end = word + std::strlen(word);
+    for (int i = 0; i < 3; ++i) {
+        auto r = std::from_chars(p, end, part[i]);
+        if (r.ec != std::errc() || part[i] < 0 || part[i] > 1000000)
+            return false;
+        p = r.ptr;
+        if (i < 2) {
+            if (*p != ':')
+                return false;
+            ++p;
+        }
+    }
+    const long long total = part[0] * 3600 + part[1] * 60 + part[2];
+    if (total > INT32_MAX)
+        return false;
+    *seconds = static_cast<int>(total);
+    return true;
+}
+
+void readHeader(std::FILE* f, signed char set)
+{
+    char* w[3];
+    for (int line = 1; line <= 6; ++line) {
+        if (readLine(f) < 0)
+            return;
+        const int n = splitWords(lines, w, 3);
+        int value = 0;
+        switch (line) {
+        case 1:
+            if (n >= 1 && w[0][0] && leadingInt(w[0] + 1, &value))
+                currDeviceId[set] = value;
+            break;
+        case 3:
+            // The store keeps 11 characters of an identifier; the logger's
+            // own identifiers are never longer.
+            if (n >= 2) {
+                std::strncpy(eId[set], w[1], sizeof eId[set] - 1);
+                eId[set][sizeof eId[set] - 1] = '\0';
+            }
+            break;
+        case 4:
+            if (n >= 2 && readRate(w[1], &value))
+                eSampleRate[set] = value;
+            break;
+        case 5:
+            if (n >= 2 && leadingInt(w[1], &value) && value >= 0)
+                eLength[set] = value;
+            break;
+        case 6:
+            if (n >= 2)
+                eUnit[set] = w[1][0];
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Reads data rows into the set; true when rows were left out because the
+// set was full.
+bool readRows(std::FILE* f, signed char set)
+{
+    char* w[6];
+    while (readLine(f) > 0) {
+        int number = 0;
+        if (splitWords(lines, w, 6) < 6 || !leadingInt(w[0], &number))
+            break;
+        const int k = loggedLength[set];
+        if (k >= kMaxPoints)
+            return true;
+        char date[kFileLineChars + 1], time[kFileLineChars + 1];
+        std::strcpy(date, w[1]);
+        std::strcpy(time, w[2]);
+        rtc2CRtc(date, time, &rtcPtr[set][k]); // a bad date keeps the cleared 0
+        vTemPtr[set][k] = GetFileVal(w[3]);
+        vTem2Ptr[set][k] = GetFileVal(w[4]);
+        vRhPtr[set][k] = GetFileVal(w[5]);
+        GetLogMaxMinVal(vTemPtr[set][k], vTem2Ptr[set][k], vRhPtr[set][k], set);
+        ++loggedLength[set];
+    }
+    return false;
+}
+
+} // namespace
+
+double GetFileVal(const char* word)
+{
+    if (!word)
+        return 0.0;
+    if (word[0] == 'E')
+        return kErrorFloor + leadingNumber(word + 1);
+    return leadingNumber(word);
+}
+
+int BuildFileValStr(std::FILE* file, double value, signed char oneDecimal)
+{
+    char field[32];
+    if (value > kErrorFloor) {
+        double code = std::trunc(value - kErrorFloor);
+        if (code > kMaxErrorCode)
+            code = kMaxErrorCode;
+        std::snprintf(field, sizeof field, " E%02d ", static_cast<int>(code));
+    } else {
+        // " %5.1f " or " %5.0f ", written without the C library's locale so
+        // that a German desktop still gets a decimal point.
+        char num[24];
+        auto r = std::to_chars(num, num + sizeof num, value, std::chars_format::fixed, oneDecimal == 1 ? 1 : 0);
+        if (r.ec != std::errc())
+            std::strcpy(num, "-99999999"), r.ptr = num + 9;
+        *r.ptr = '\0';
+        std::snprintf(field, sizeof field, " %5s ", num);
+    }
+    return std::fputs(field, file) < 0 ? -1 : static_cast<int>(std::strlen(field));
+}
+
+bool writeRecordSet(std::FILE* f)
+{
+    bool ok = true;
+    const int rate = eSampleRate[0] < 0 ? 0 : eSampleRate[0];
+    char id[sizeof eId[0]];
+    std::snprintf(id, sizeof id, "%s", eId[0]);
+    ok &= std::fprintf(f, "   #%d\r\nDate: %s\r\nID= %s\r\nSample_Rate= %02d:%02d:%02d\r\nTotal_Records= %d\r\nUnit: %c\r\n",
+                       currDeviceId[0], dateStr(), id, rate / 3600, rate % 3600 / 60, rate % 60, eLength[0],
+                       eUnit[0] ? eUnit[0] : 'C') > 0;
+    int n = loggedLength[0];
+    if (n > kMaxPoints)
+        n = kMaxPoints;
+    char date[12], time[12];
+    for (int k = 0; k < n && ok; ++k) {
+        cRtc2Rtc(rtcPtr[0][k], date, time);
+        ok &= std::fprintf(f, "%5d  %10s %8s ", k + 1, date, time) > 0;
+        ok &= BuildFileValStr(f, vTemPtr[0][k], 1) > 0;
+        ok &= BuildFileValStr(f, vTem2Ptr[0][k], 0) > 0;
+        ok &= BuildFileValStr(f, vRhPtr[0][k], 1) > 0;
+        ok &= std::fputs("\r\n", f) >= 0;
+    }
+    return ok;
+}
+
+void SaveFileCallBack(int, int, void*, int)
+{
+    sendUserMessage("", kColorBlue);
+    const std::string folder = defaultFolder();
+
+    currDateTime = rt::localNow();
+    bufferLen = static_cast<int>(std::strftime(dateTimeBuffer, sizeof dateTimeBuffer, "%Y%m%d-%H%M%S", &currDateTime));
+    const std::string proposed = std::string(dateTimeBuffer, bufferLen) + ".txt";
+
+    std::string path;
+    if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, proposed, kFileType, "Save File", &path))
+        return;
+    if (rt::fileExists(path) &&
+        !rt::ConfirmPopup("Warning!", "File  " + path + "  existed. Replace it?"))
+        return;
+    char previous[sizeof fileName];
+    std::memcpy(previous, fileName, sizeof fileName);
+    if (!takePath(path))
+        return;
+
+    std::FILE* f = std::fopen(fileName, "wb");
+    if (!f) {
+        rt::MessagePopup(kOpenError, fileName);
+        std::memcpy(fileName, previous, sizeof fileName);
+        return;
+    }
+    currDeviceId[0] = kWrittenDeviceId;
+    errno = 0;
+    bool ok = writeRecordSet(f);
+    ok &= std::fflush(f) == 0 && !std::ferror(f);
+    const int writeErrno = errno;
+    ok &= std::fclose(f) == 0;
+
+    if (!ok) {
+        // A file that could not be written completely is no copy of the
+        // download: say so, and keep the download guarded as unsaved.
+        const int err = writeErrno ? writeErrno : errno;
+        sendUserMessage(kSaveError, kColorRed);
+        std::string text = std::string(fileName) + "\nThe file could not be written completely";
+        if (err)
+            text += std::string(": ") + std::strerror(err);
+        text += ".";
+        rt::MessagePopup(kSaveError, text);
+        std::memcpy(fileName, previous, sizeof fileName);
+        return;
+    }
+
+    if (loggerDownloaded) {
+        file1Saved = 1;
+        loggerDownloaded = 0;
+        setFile_description(0);
+    }
+    sendUserMessage("Save file completed.", kColorBlue);
+    update_chart(1);
+    update_table(0);
+}
+
+void LoadFileCallBack(int, int menuItem, void*, int)
+{
+    const std::string folder = defaultFolder();
+    if (!confirmDataClear())
+        return;
+    std::string path;
+    if (!rt::FileSelectPopup(rt::Prompt::FileOpen, folder, "*.txt", kFileType, "Open File", &path))
+        return;
+    char previous[sizeof fileName];
+    std::memcpy(previous, fileName, sizeof fileName);
+    if (!takePath(path))
+        return;
+
+    const signed char set = menuItem == MENU_LOAD_1 ? 0 : 1;
+    unsigned char& holds = set == 0 ? fileFirst : fileSecond;
+    const unsigned char held = holds;
+    holds = 1;
+    if (load_file(set) != 0) {
+        // Nothing was read: the set, its flag and its name stay as they were.
+        holds = held;
+        std::memcpy(fileName, previous, sizeof fileName);
+    }
+}
+
+int load_file(signed char set)
+{
+    if (set < 0 || set > 1)
+        return -1;
+    std::FILE* f = std::fopen(fileName, "rb");
+    if (!f) {
+        rt::MessagePopup(kOpenError, fileName);
+        return -1;
+    }
+    clearFile_InfoData(set);
+    if (set == 0) {
+        file1Saved = 1;
+        loggerConnected = 0;
+        loggerDownloaded = 0;
+        downloadCmd = 0;
+    }
+    readHeader(f, set);
+    loggedLength[set] = 0;
+    fileMinMax_Init(set);
+    const bool overflow = readRows(f, set);
+    std::fclose(f);
+
+    if (!overflow && loggedLength[set] * 3 == eLength[set]) {
+        sendUserMessage("File Open OK.", kColorBlue);
+    } else {
+        sendUserMessage(kOpenError, kColorRed);
+        std::string text = fileName;
+        if (overflow)
+            text += "\nA record set holds 5333 points; the rows after them were not loaded.";
+        rt::MessagePopup(kOpenError, text);
+    }
+
+    setFile_description(set);
+    allMinMax_process();
+    CO2Value2Rh_yAxis();
+    update_chart(1);
+    update_table(set);
+    return 0;
+}

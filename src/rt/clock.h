@@ -20,4 +20,8 @@ void TimeStr(char out[9]);
 // used); with std::nullopt they follow the PC's clock again.
 void setFakeNow(std::optional<std::tm> now);
 
+// The local date and time now as a broken-down time (the fixed one while
+// setFakeNow holds a value); tm_year counts from 1900, tm_mon from 0.
+std::tm localNow();
+
 }  // namespace rt

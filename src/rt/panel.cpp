@@ -602,6 +602,18 @@ void SetCtrlPos(int panel, int ctrl, int left, int top)
     w->move(parent->mapFrom(p, QPoint(left, top)));
 }
 
+void FitCtrlToText(int panel, int ctrl)
+{
+    if (QWidget* w = ctrlWidget(panel, ctrl))
+        w->adjustSize();
+}
+
+int GetPanelWidth(int panel)
+{
+    QWidget* p = panelWidget(panel);
+    return p ? p->width() : 0;
+}
+
 void SetActiveCtrl(int panel, int ctrl)
 {
     if (QWidget* w = ctrlWidget(panel, ctrl))

@@ -66,6 +66,8 @@ bool GetCtrlVisible(int panel, int ctrl);
 struct Rect { int left = 0, top = 0, width = 0, height = 0; };
 Rect GetCtrlRect(int panel, int ctrl);         // relative to the panel
 void SetCtrlPos(int panel, int ctrl, int left, int top);
+void FitCtrlToText(int panel, int ctrl);        // labels: size to the whole text
+int GetPanelWidth(int panel);
 void SetActiveCtrl(int panel, int ctrl);
 int GetActiveCtrl(int panel);                  // 0 when none of the registered controls
 void GetRelativeMouseState(int panel, int* x, int* y);

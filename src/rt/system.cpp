@@ -9,6 +9,7 @@
 namespace rt {
 namespace {
 std::string g_dirOverride;
+std::string g_docsOverride;
 }
 
 std::string GetProjectDir()
@@ -27,8 +28,12 @@ std::string MakePathname(const std::string& dir, const std::string& file)
     return dir.back() == '/' ? dir + file : dir + "/" + file;
 }
 
+void setDocumentsFolderOverride(const std::string& dir) { g_docsOverride = dir; }
+
 std::string documentsFolder()
 {
+    if (!g_docsOverride.empty())
+        return g_docsOverride;
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/Documents");

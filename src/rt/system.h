@@ -12,6 +12,8 @@ std::string MakePathname(const std::string& dir, const std::string& file);
 
 // The user's documents folder, created when missing (failure ignored).
 std::string documentsFolder();
+// Points the documents folder elsewhere (tests); empty restores.
+void setDocumentsFolderOverride(const std::string& dir);
 bool MakeDir(const std::string& dir);
 bool fileExists(const std::string& path);
 

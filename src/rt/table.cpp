@@ -1,0 +1,316 @@
+#include "rt/table.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTableView>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rt/panel.h"
+
+namespace rt {
+namespace {
+
+constexpr int kSlot = kTableCellChars + 1;
+constexpr int kDefaultColumns = 6;
+
+// Cell texts live in one block of fixed slots per column; the blocks keep
+// their capacity when rows are deleted, so refilling a table of the same
+// size allocates nothing.
+class TextTableModel : public QAbstractTableModel {
+public:
+    TextTableModel(int columns, QObject* parent)
+        : QAbstractTableModel(parent), texts_(columns), headings_(columns), align_(columns, CellAlign::Left) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(texts_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const int r = index.row(), c = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromLatin1(slot(c, r));
+        case Qt::BackgroundRole: {
+            const int rgb = colors_[cellIndex(c, r)];
+            if (rgb < 0)
+                return {};
+            return QBrush(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        }
+        case Qt::TextAlignmentRole:
+            switch (align_[c]) {
+            case CellAlign::Center: return int(Qt::AlignCenter);
+            case CellAlign::Right: return int(Qt::AlignRight | Qt::AlignVCenter);
+            default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 &&
+            section < static_cast<int>(headings_.size()))
+            return headings_[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    void deleteAll()
+    {
+        beginResetModel();
+        rows_ = 0;
+        for (auto& col : texts_)
+            col.clear();
+        colors_.clear();
+        endResetModel();
+    }
+
+    void append(int count)
+    {
+        if (count <= 0)
+            return;
+        beginInsertRows({}, rows_, rows_ + count - 1);
+        rows_ += count;
+        for (auto& col : texts_)
+            col.resize(static_cast<size_t>(rows_) * kSlot, '\0');
+        colors_.resize(static_cast<size_t>(rows_) * texts_.size(), -1);
+        endInsertRows();
+    }
+
+    void setRange(int column, int firstRow, int count, const char* const* texts)
+    {
+        if (column < 0 || column >= columnCount() || !texts)
+            return;
+        const int begin = std::max(firstRow, 0);
+        const int end = std::min(firstRow + count, rows_);
+        if (begin >= end)
+            return;
+        for (int r = begin; r < end; ++r) {
+            char* s = slot(column, r);
+            const char* t = texts[r - firstRow];
+            if (!t) {
+                s[0] = '\0';
+                continue;
+            }
+            const size_t n = strnlen(t, kTableCellChars);
+            std::memcpy(s, t, n);
+            s[n] = '\0';
+        }
+        emit dataChanged(index(begin, column), index(end - 1, column), {Qt::DisplayRole});
+    }
+
+    QString text(int column, int row) const
+    {
+        return valid(column, row) ? QString::fromLatin1(slot(column, row)) : QString();
+    }
+
+    void setColor(int column, int row, int rgb)
+    {
+        if (!valid(column, row))
+            return;
+        colors_[cellIndex(column, row)] = rgb & 0xFFFFFF;
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i, {Qt::BackgroundRole});
+    }
+
+    int color(int column, int row) const { return valid(column, row) ? colors_[cellIndex(column, row)] : -1; }
+
+    void setHeading(int column, const QString& text)
+    {
+        if (column < 0 || column >= columnCount())
+            return;
+        headings_[column] = text;
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    }
+    QString heading(int column) const
+    {
+        return column >= 0 && column < columnCount() ? headings_[column] : QString();
+    }
+
+    void setAlign(int column, CellAlign a)
+    {
+        if (column < 0 || column >= columnCount())
+            return;
+        align_[column] = a;
+        if (rows_ > 0)
+            emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::TextAlignmentRole});
+    }
+
+private:
+    bool valid(int c, int r) const { return c >= 0 && c < columnCount() && r >= 0 && r < rows_; }
+    size_t cellIndex(int c, int r) const { return static_cast<size_t>(r) * texts_.size() + c; }
+    char* slot(int c, int r) { return texts_[c].data() + static_cast<size_t>(r) * kSlot; }
+    const char* slot(int c, int r) const { return texts_[c].data() + static_cast<size_t>(r) * kSlot; }
+
+    int rows_ = 0;
+    std::vector<std::vector<char>> texts_;
+    std::vector<int> colors_;
+    std::vector<QString> headings_;
+    std::vector<CellAlign> align_;
+};
+
+// The model of a table control, made on first use from the panel file's
+// description of the columns.
+TextTableModel* tableModel(int panel, int ctrl)
+{
+    auto* view = qobject_cast<QTableView*>(ctrlWidget(panel, ctrl));
+    if (!view)
+        return nullptr;
+    if (auto* m = dynamic_cast<TextTableModel*>(view->model()))
+        return m;
+    const QStringList headings =
+        view->property("columnHeadings").toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList widths = view->property("columnWidths").toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const int columns = headings.isEmpty() ? kDefaultColumns : static_cast<int>(headings.size());
+    auto* model = new TextTableModel(columns, view);
+    for (int c = 0; c < headings.size(); ++c)
+        model->setHeading(c, headings[c]);
+    view->setModel(model);
+    // Fixed row heights: a view that measured every row would spend its
+    // time on thousands of rows nobody looks at.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < widths.size() && c < columns; ++c)
+        if (const int w = widths[c].toInt(); w > 0)
+            view->setColumnWidth(c, w);
+    return model;
+}
+
+QListWidget* list(int panel, int ctrl) { return qobject_cast<QListWidget*>(ctrlWidget(panel, ctrl)); }
+
+} // namespace
+
+int GetNumTableRows(int panel, int ctrl)
+{
+    auto* m = tableModel(panel, ctrl);
+    return m ? m->rowCount() : 0;
+}
+
+int GetNumTableColumns(int panel, int ctrl)
+{
+    auto* m = tableModel(panel, ctrl);
+    return m ? m->columnCount() : 0;
+}
+
+void DeleteTableRows(int panel, int ctrl)
+{
+    if (auto* m = tableModel(panel, ctrl))
+        m->deleteAll();
+}
+
+void InsertTableRows(int panel, int ctrl, int count)
+{
+    if (auto* m = tableModel(panel, ctrl))
+        m->append(count);
+}
+
+void SetTableColumnHeading(int panel, int ctrl, int column, const std::string& text)
+{
+    if (auto* m = tableModel(panel, ctrl))
+        m->setHeading(column - 1, QString::fromStdString(text));
+}
+
+std::string GetTableColumnHeading(int panel, int ctrl, int column)
+{
+    auto* m = tableModel(panel, ctrl);
+    return m ? m->heading(column - 1).toStdString() : std::string();
+}
+
+void SetTableColumnAlign(int panel, int ctrl, int column, CellAlign align)
+{
+    if (auto* m = tableModel(panel, ctrl))
+        m->setAlign(column - 1, align);
+}
+
+void SetTableCellRangeVals(int panel, int ctrl, int column, int firstRow, int count, const char* const* texts)
+{
+    if (auto* m = tableModel(panel, ctrl))
+        m->setRange(column - 1, firstRow - 1, count, texts);
+}
+
+std::string GetTableCellVal(int panel, int ctrl, int column, int row)
+{
+    auto* m = tableModel(panel, ctrl);
+    return m ? m->text(column - 1, row - 1).toStdString() : std::string();
+}
+
+void SetTableCellBgColor(int panel, int ctrl, int column, int row, int rgb)
+{
+    if (auto* m = tableModel(panel, ctrl))
+        m->setColor(column - 1, row - 1, rgb);
+}
+
+int GetTableCellBgColor(int panel, int ctrl, int column, int row)
+{
+    auto* m = tableModel(panel, ctrl);
+    return m ? m->color(column - 1, row - 1) : -1;
+}
+
+void DeleteListItems(int panel, int ctrl)
+{
+    if (auto* l = list(panel, ctrl)) {
+        const QSignalBlocker block(l);
+        l->clear();
+    }
+}
+
+void InsertListItem(int panel, int ctrl, const std::string& label, int value)
+{
+    if (auto* l = list(panel, ctrl)) {
+        const QSignalBlocker block(l);
+        auto* item = new QListWidgetItem(QString::fromStdString(label));
+        item->setData(Qt::UserRole, value);
+        l->addItem(item);
+    }
+}
+
+int GetNumListItems(int panel, int ctrl)
+{
+    auto* l = list(panel, ctrl);
+    return l ? l->count() : 0;
+}
+
+int GetIndexFromValue(int panel, int ctrl, int value)
+{
+    if (auto* l = list(panel, ctrl))
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->data(Qt::UserRole).toInt() == value)
+                return i;
+    return -1;
+}
+
+void SetCtrlIndex(int panel, int ctrl, int index)
+{
+    if (auto* l = list(panel, ctrl)) {
+        const QSignalBlocker block(l);
+        l->setCurrentRow(index >= 0 && index < l->count() ? index : -1);
+    }
+}
+
+int GetCtrlIndex(int panel, int ctrl)
+{
+    auto* l = list(panel, ctrl);
+    return l ? l->currentRow() : -1;
+}
+
+std::string GetListItemLabel(int panel, int ctrl, int index)
+{
+    auto* l = list(panel, ctrl);
+    return l && index >= 0 && index < l->count() ? l->item(index)->text().toStdString() : std::string();
+}
+
+int GetListItemValue(int panel, int ctrl, int index)
+{
+    auto* l = list(panel, ctrl);
+    return l && index >= 0 && index < l->count() ? l->item(index)->data(Qt::UserRole).toInt() : 0;
+}
+
+} // namespace rt

@@ -1,0 +1,436 @@
+// The record text file: saving set 0 byte for byte, loading into either set,
+// and what the user sees when a file is odd or cannot be written.
+#include <clocale>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "files/record_file.h"
+#include "rt/table.h"
+#include "table/table_view.h"
+#include "test_files_fixture.h"
+
+namespace {
+
+using rt::Prompt;
+
+const std::vector<Point> kGoldenPoints = {
+    {23.5, 850, 45.2},         {10005.00001, 851, 45.25001}, {10000.0, 10000.0, 10000.0},
+    {-2.5, 10012.0, 45.3},     {9.96, 1999.6, 10123.0},      {0.04, 0.4, 0.0},
+};
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string header(int records, const char* id = "TLV001", const char* rate = "00:01:00", char unit = 'C')
+{
+    return std::string("   #23\r\nDate: 2024-01-31\r\nID= ") + id + "\r\nSample_Rate= " + rate +
+           "\r\nTotal_Records= " + std::to_string(records) + "\r\nUnit: " + unit + "\r\n";
+}
+
+std::string row(int n, const char* date, const char* time, const char* t, const char* c, const char* h)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%5d  %10s %8s  %s  %s  %s \r\n", n, date, time, t, c, h);
+    return buf;
+}
+
+class RecordFile : public RecordSetTest {
+protected:
+    // Saves set 0 through the Save command to `path`, answering the dialog.
+    void save(const std::string& path)
+    {
+        prompts.answers = {1, 1};
+        prompts.paths = {path};
+        SaveFileCallBack(hMainPanel, MENU_SAVE, nullptr, hMainPanel);
+    }
+    // Loads `path` through the Load command of the given menu item.
+    void load(const std::string& path, int item)
+    {
+        prompts.answers = {1};
+        prompts.paths = {path};
+        LoadFileCallBack(hMainPanel, item, nullptr, hMainPanel);
+    }
+    int boxes(const std::string& title) const
+    {
+        int n = 0;
+        for (const auto& p : prompts.seen)
+            n += p.kind == Prompt::Message && p.title == title;
+        return n;
+    }
+};
+
+TEST_F(RecordFile, SaveWritesTheGoldenFileAndEndsTheUnsavedState)
+{
+    fillSet(0, kGoldenPoints, clockOf("2024-01-31", "14:25:30"), 90);
+    currDeviceId[0] = 7;
+    loggerDownloaded = 1;
+    file1Saved = 0;
+    std::snprintf(fileName, sizeof fileName, "*.txt");
+    fileSecond = 1; // set 1 shown in the table does not change what is saved
+    update_table(1);
+
+    const std::string path = docsPath("Documents/saved.txt");
+    save(path);
+
+    ASSERT_EQ(prompts.count(Prompt::FileSave), 1);
+    const Prompt& dialog = prompts.seen.front();
+    EXPECT_EQ(dialog.title, "Save File");
+    EXPECT_EQ(dialog.text, "ASCII files(*.txt)");
+    EXPECT_EQ(dialog.directory, docsPath("Documents"));
+    EXPECT_EQ(dialog.defaultName, "20240131-142530.txt");
+    EXPECT_TRUE(rt::fileExists(docsPath("Documents"))) << "the default folder is made on demand";
+    EXPECT_EQ(prompts.count(Prompt::Confirm), 0);
+
+    const std::string written = readFile(path);
+    EXPECT_EQ(written, readFile(TALVERION_SOURCE_DIR "/tests/data/golden_set.txt"));
+    const std::string example = "    1  2024-01-31 14:25:30   23.5    850   45.2 \r\n";
+    EXPECT_NE(written.find(example), std::string::npos);
+    EXPECT_EQ(example.size(), 48u + 2u);
+
+    EXPECT_EQ(currDeviceId[0], 23);
+    EXPECT_EQ(status(), "Save file completed.");
+    EXPECT_EQ(statusColor(), kColorBlue);
+    EXPECT_EQ(loggerDownloaded, 0);
+    EXPECT_EQ(file1Saved, 1);
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0), path);
+    // The table shows set 0 again, listed under its new name.
+    EXPECT_EQ(rt::GetListItemLabel(hMainPanel, MAINPANEL_SELECTOR, rt::GetCtrlIndex(hMainPanel, MAINPANEL_SELECTOR)),
+              path);
+}
+
+TEST_F(RecordFile, SaveOfASavedOrEmptySet)
+{
+    // Set 0 holding a loaded file: saving writes it but leaves its name
+    // field alone; an empty set writes the six header lines only.
+    fillSet(0, {}, 0, 0, "");
+    rt::SetCtrlText(hMainPanel, MAINPANEL_NAME_0, "/earlier/name.txt");
+    const std::string path = docsPath("empty.txt");
+    save(path);
+    EXPECT_EQ(readFile(path), "   #23\r\nDate: 2024-01-31\r\nID= \r\nSample_Rate= 00:00:00\r\n"
+                              "Total_Records= 0\r\nUnit: C\r\n");
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0), "/earlier/name.txt");
+
+    load(path, MENU_LOAD_2);
+    EXPECT_EQ(status(), "File Open OK.");
+    EXPECT_EQ(loggedLength[1], 0);
+    EXPECT_STREQ(eId[1], "");
+    EXPECT_EQ(eUnit[1], 'C');
+}
+
+TEST_F(RecordFile, ReplaceQuestionAndCancel)
+{
+    fillSet(0, kGoldenPoints, 0, 60);
+    const std::string path = docsPath("there.txt");
+    writeText(path, "keep me");
+
+    // Declined: nothing written, status line left empty.
+    prompts.answers = {1, 0};
+    prompts.paths = {path};
+    SaveFileCallBack(hMainPanel, MENU_SAVE, nullptr, hMainPanel);
+    ASSERT_EQ(prompts.count(Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.seen.back().title, "Warning!");
+    EXPECT_EQ(prompts.seen.back().text, "File  " + path + "  existed. Replace it?");
+    EXPECT_EQ(readFile(path), "keep me");
+    EXPECT_EQ(status(), "");
+
+    // Dialog cancelled: no question at all.
+    prompts.seen.clear();
+    prompts.answers = {0};
+    SaveFileCallBack(hMainPanel, MENU_SAVE, nullptr, hMainPanel);
+    EXPECT_EQ(prompts.count(Prompt::Confirm), 0);
+    EXPECT_EQ(readFile(path), "keep me");
+
+    // Accepted: replaced.
+    save(path);
+    EXPECT_EQ(readFile(path).substr(0, 6), "   #23");
+}
+
+TEST_F(RecordFile, SaveThatFailsWhileWritingKeepsTheDownloadUnsaved)
+{
+    // /dev/full takes the file open but fails every write: the disk is full.
+    fillSet(0, kGoldenPoints, 0, 60);
+    loggerDownloaded = 1;
+    file1Saved = 0;
+    std::snprintf(fileName, sizeof fileName, "*.txt");
+    setFile_description(0);
+    save("/dev/full");
+
+    EXPECT_NE(status(), "Save file completed.");
+    EXPECT_EQ(statusColor(), kColorRed);
+    ASSERT_EQ(boxes("File Save Error! "), 1);
+    for (const auto& p : prompts.seen) {
+        if (p.kind == Prompt::Message) {
+            EXPECT_EQ(p.text.rfind("/dev/full\n", 0), 0u) << p.text;
+        }
+    }
+    EXPECT_EQ(loggerDownloaded, 1);
+    EXPECT_EQ(file1Saved, 0);
+    EXPECT_STREQ(fileName, "*.txt");
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0), "*.txt");
+
+    // A file that cannot be created at all.
+    prompts.seen.clear();
+    save(docsPath("no/such/folder/x.txt"));
+    ASSERT_EQ(boxes("File Open Error! "), 1);
+    EXPECT_EQ(prompts.seen.back().text, docsPath("no/such/folder/x.txt"));
+    EXPECT_EQ(loggerDownloaded, 1);
+}
+
+TEST_F(RecordFile, FullSetRoundTrip)
+{
+    std::vector<Point> pts(kMaxPoints);
+    for (int k = 0; k < kMaxPoints; ++k) {
+        pts[k] = {(k % 600 - 100) / 10.0, 300.0 + k % 4000, (k % 1000) / 10.0};
+        if (k % 97 == 0)
+            pts[k].temp = 10000.0 + k % 100;
+        if (k % 89 == 0)
+            pts[k].rh = 10000.0;
+    }
+    fillSet(0, pts, clockOf("2023-12-31", "23:00:00"), 3600, "LONGID12345", 'F');
+    const std::string path = docsPath("full.txt");
+    save(path);
+    const std::string first = readFile(path);
+
+    load(path, MENU_LOAD_2);
+    EXPECT_EQ(status(), "File Open OK.");
+    EXPECT_EQ(fileSecond, 1);
+    ASSERT_EQ(loggedLength[1], kMaxPoints);
+    EXPECT_EQ(eLength[1], kMaxPoints * 3);
+    EXPECT_EQ(eSampleRate[1], 3600);
+    EXPECT_STREQ(eId[1], "LONGID12345");
+    EXPECT_EQ(eUnit[1], 'F');
+    EXPECT_EQ(currDeviceId[1], 23);
+    for (int k = 0; k < kMaxPoints; ++k) {
+        ASSERT_EQ(rtcPtr[1][k], rtcPtr[0][k]) << k;
+        ASSERT_EQ(vTemPtr[1][k], vTemPtr[0][k]) << k;
+        ASSERT_EQ(vTem2Ptr[1][k], vTem2Ptr[0][k]) << k;
+        ASSERT_EQ(vRhPtr[1][k], vRhPtr[0][k]) << k;
+    }
+    // The table shows the loaded set; the statistics took it in.
+    EXPECT_EQ(rt::GetNumTableRows(hMainPanel, MAINPANEL_TABLE), kMaxPoints);
+    EXPECT_EQ(rt::GetTableColumnHeading(hMainPanel, MAINPANEL_TABLE, 4), "Temp.(F)");
+    EXPECT_EQ(lpMaxVal[1][1], 4299.0);
+
+    // Set 1 cannot be saved directly; load it into set 0 and save again:
+    // the same bytes.
+    load(path, MENU_LOAD_1);
+    save(docsPath("again.txt"));
+    EXPECT_EQ(readFile(docsPath("again.txt")), first);
+}
+
+TEST_F(RecordFile, LoadingOddFiles)
+{
+    const std::string r1 = row(1, "2024-01-31", "10:00:00", "21.0", "500", "40.0");
+    const std::string r2 = row(2, "2024-01-31", "10:01:00", "E07", "10000", "10000.0");
+    const std::string r3 = row(3, "2024-01-31", "10:02:00", "22.0", "520", "41.0");
+    const std::string r4 = row(4, "2024-01-31", "10:03:00", "22.5", "530", "42.0");
+    struct Case {
+        const char* name;
+        std::string text;
+        int points;   // loaded
+        bool ok;      // "File Open OK." or the error status and box
+        unsigned int stamp1; // time stamp of point 2 (index 1), when loaded
+    } cases[] = {
+        {"complete", header(12) + r1 + r2 + r3 + r4, 4, true, clockOf("2024-01-31", "10:01:00")},
+        {"interrupted download", header(30) + r1 + r2 + r3, 3, false, clockOf("2024-01-31", "10:01:00")},
+        {"empty line after the third row", header(12) + r1 + r2 + r3 + "\r\n" + r4, 3, false,
+         clockOf("2024-01-31", "10:01:00")},
+        {"row with five fields ends the rows",
+         header(12) + r1 + r2 + "    3  2024-01-31 10:02:00  22.0  520\r\n" + r4, 2, false,
+         clockOf("2024-01-31", "10:01:00")},
+        {"header only", header(0), 0, true, 0},
+        {"short header", "   #23\r\nDate: 2024-01-31\r\nID= ABC\r\n", 0, true, 0},
+        {"line ends without CR and no final line end", header(6) + "    1  2024-01-31 10:00:00 21.0 500 40.0\n" +
+                                                          "    2  2024-01-31 10:01:00 E07 10000 10000.0",
+         2, true, clockOf("2024-01-31", "10:01:00")},
+        {"bad time keeps stamp 0", header(6) + r1 + row(2, "2024-01-31", "25:01:00", "E07", "10000", "10000.0"), 2,
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.seen.clear();
+        const std::string path = docsPath("odd.txt");
+        writeText(path, c.text);
+        load(path, MENU_LOAD_2);
+        EXPECT_EQ(loggedLength[1], c.points);
+        EXPECT_EQ(status(), c.ok ? "File Open OK." : "File Open Error! ");
+        EXPECT_EQ(statusColor(), c.ok ? kColorBlue : kColorRed);
+        EXPECT_EQ(boxes("File Open Error! "), c.ok ? 0 : 1);
+        EXPECT_EQ(rt::GetNumTableRows(hMainPanel, MAINPANEL_TABLE), std::max(c.points, 5));
+        if (c.points >= 2) {
+            EXPECT_EQ(rtcPtr[1][1], c.stamp1);
+            EXPECT_EQ(vTemPtr[1][1], 10007.0);
+            EXPECT_EQ(vTem2Ptr[1][1], 10000.0);
+            EXPECT_EQ(vRhPtr[1][1], 10000.0);
+            EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 4, 2), "E07  ");
+            EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 5, 2), "E00  ");
+        }
+        if (c.text.size() < 60) {
+            EXPECT_STREQ(eId[1], "ABC");
+        }
+    }
+}
+
+TEST_F(RecordFile, DateOrderChangedBetweenSaveAndLoad)
+{
+    fillSet(0, kGoldenPoints, clockOf("2024-01-31", "14:25:30"), 90);
+    const std::string path = docsPath("ymd.txt");
+    save(path);
+    dateFormat = 1; // day-month-year now
+    load(path, MENU_LOAD_2);
+    ASSERT_EQ(loggedLength[1], 6);
+    EXPECT_EQ(status(), "File Open OK.");
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(rtcPtr[1][k], 0u);
+        EXPECT_EQ(vTem2Ptr[1][k], vTem2Ptr[0][k] > 10000 ? vTem2Ptr[1][k] : std::round(vTem2Ptr[0][k]));
+    }
+    EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 2, 1), "01-01-2000");
+}
+
+TEST_F(RecordFile, OversizedFilesStayWithinTheStore)
+{
+    // More rows than a set holds, and an identifier longer than its field.
+    std::string text = header((kMaxPoints + 10) * 3, "ABCDEFGHIJKLMNOP");
+    for (int k = 0; k < kMaxPoints + 10; ++k)
+        text += row(k + 1, "2024-01-31", "10:00:00", "21.0", "500", "40.0");
+    const std::string path = docsPath("big.txt");
+    writeText(path, text);
+    load(path, MENU_LOAD_2);
+    EXPECT_EQ(loggedLength[1], kMaxPoints);
+    EXPECT_STREQ(eId[1], "ABCDEFGHIJK");
+    // The spare slot behind the last humidity keeps its cleared value.
+    EXPECT_EQ(vRhPtr[1][kMaxPoints], 0.0000001) << "nothing written past the set";
+    EXPECT_EQ(rtcPtr[1][kMaxPoints], 0u);
+    EXPECT_EQ(status(), "File Open Error! ");
+    ASSERT_EQ(boxes("File Open Error! "), 1);
+    EXPECT_EQ(prompts.seen.back().text.rfind(path + "\n", 0), 0u);
+
+    // A line longer than the reader takes is cut, and the rest skipped.
+    text = header(6) + row(1, "2024-01-31", "10:00:00", "21.0", "500", "40.0").substr(0, 45) +
+           std::string(200, ' ') + "9 9 9 9 9 9\r\n" + row(2, "2024-01-31", "10:01:00", "1", "2", "3");
+    writeText(path, text);
+    load(path, MENU_LOAD_2);
+    EXPECT_EQ(loggedLength[1], 2);
+    EXPECT_EQ(vTemPtr[1][1], 1.0);
+}
+
+TEST_F(RecordFile, LoadGuardsAndFailures)
+{
+    fillSet(0, kGoldenPoints, 0, 60);
+    fillSet(1, kGoldenPoints, 0, 60);
+    fileSecond = 0;
+    const std::string path = docsPath("ok.txt");
+    save(path);
+
+    // An unsaved download: loading into set 1 asks, and on Yes leaves set 0
+    // and its unsaved state alone; on No nothing happens at all.
+    loggerDownloaded = 1;
+    file1Saved = 0;
+    prompts.seen.clear();
+    prompts.answers = {0};
+    LoadFileCallBack(hMainPanel, MENU_LOAD_2, nullptr, hMainPanel);
+    EXPECT_EQ(prompts.count(Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.count(Prompt::FileOpen), 0);
+    EXPECT_EQ(fileSecond, 0);
+    prompts.seen.clear();
+    prompts.answers = {1, 1};
+    prompts.paths = {path};
+    LoadFileCallBack(hMainPanel, MENU_LOAD_2, nullptr, hMainPanel);
+    ASSERT_EQ(prompts.count(Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
+    ASSERT_EQ(prompts.count(Prompt::FileOpen), 1);
+    EXPECT_EQ(prompts.seen[1].title, "Open File");
+    EXPECT_EQ(prompts.seen[1].defaultName, "*.txt");
+    EXPECT_EQ(prompts.seen[1].text, "ASCII files(*.txt)");
+    EXPECT_EQ(fileSecond, 1);
+    EXPECT_EQ(loggerDownloaded, 1);
+    EXPECT_EQ(file1Saved, 0);
+    EXPECT_EQ(loggedLength[0], 6);
+
+    // A file that cannot be opened: the box, and set 0, its flag and the
+    // name it is shown under stay as they were.
+    fileFirst = 0;
+    loggerDownloaded = 0;
+    prompts.seen.clear();
+    load(docsPath("missing.txt"), MENU_LOAD_1);
+    ASSERT_EQ(boxes("File Open Error! "), 1);
+    EXPECT_EQ(prompts.seen.back().text, docsPath("missing.txt"));
+    EXPECT_EQ(fileFirst, 0);
+    EXPECT_EQ(loggedLength[0], 6);
+    EXPECT_STREQ(fileName, path.c_str());
+
+    // Loading into set 0 ends the download state.
+    loggerDownloaded = 1;
+    loggerConnected = 1;
+    downloadCmd = 1;
+    load(path, MENU_LOAD_1);
+    EXPECT_EQ(fileFirst, 1);
+    EXPECT_EQ(loggerDownloaded, 0);
+    EXPECT_EQ(loggerConnected, 0);
+    EXPECT_EQ(downloadCmd, 0);
+    EXPECT_EQ(file1Saved, 1);
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0), path);
+}
+
+TEST(RecordFileValues, WordsAndFields)
+{
+    struct Word {
+        const char* word;
+        double value;
+    } words[] = {{"23.5", 23.5}, {"E07", 10007}, {"E", 10000}, {"E123", 10123}, {"10000.0", 10000},
+                 {"-4.2", -4.2}, {"+3", 3},       {"12abc", 12},  {"abc", 0},      {"nan", 0},
+                 {"inf", 0},     {"e05", 0},      {"", 0}};
+    for (const Word& w : words)
+        EXPECT_EQ(GetFileVal(w.word), w.value) << w.word;
+
+    struct Field {
+        double value;
+        signed char oneDecimal;
+        const char* text;
+    } fields[] = {{23.5, 1, "  23.5 "},   {850.4, 0, "   850 "},  {10000.0, 1, " 10000.0 "},
+                  {10000.0, 0, " 10000 "}, {10005.9, 1, " E05 "},   {10005.9, 0, " E05 "},
+                  {-0.04, 1, "  -0.0 "},  {45.25001, 7, "    45 "}, {123456.0, 2, " E113456 "}};
+    for (const Field& f : fields) {
+        std::FILE* mem = std::tmpfile();
+        ASSERT_NE(mem, nullptr);
+        EXPECT_EQ(BuildFileValStr(mem, f.value, f.oneDecimal), static_cast<int>(std::strlen(f.text)));
+        std::rewind(mem);
+        char buf[64] = {};
+        std::fgets(buf, sizeof buf, mem);
+        std::fclose(mem);
+        EXPECT_STREQ(buf, f.text) << f.value;
+    }
+}
+
+// Runs again under a German desktop locale (decimal comma): the file keeps
+// its decimal points and loads back into the same bytes.
+class RecordFileLocale : public RecordFile {};
+
+TEST_F(RecordFileLocale, RoundTripUnderUserLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (bool numericToo : {false, true}) {
+        SCOPED_TRACE(numericToo ? "LC_NUMERIC of the user" : "LC_NUMERIC C");
+        std::setlocale(LC_ALL, ""); // as the application object does
+        if (!numericToo)
+            std::setlocale(LC_NUMERIC, "C"); // as the program does right after
+        fillSet(0, kGoldenPoints, clockOf("2024-01-31", "14:25:30"), 90);
+        const std::string path = docsPath("locale.txt");
+        save(path);
+        EXPECT_EQ(readFile(path), readFile(TALVERION_SOURCE_DIR "/tests/data/golden_set.txt"));
+        load(path, MENU_LOAD_1);
+        EXPECT_EQ(status(), "File Open OK.");
+        EXPECT_EQ(vTemPtr[0][0], 23.5);
+        EXPECT_EQ(vRhPtr[0][1], 45.3);
+        EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 4, 1), "23.5  ");
+        save(docsPath("again.txt"));
+        EXPECT_EQ(readFile(docsPath("again.txt")), readFile(path));
+        std::setlocale(LC_ALL, before.c_str());
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace
