@@ -208,29 +208,29 @@ void setPanelIds(int resourceId, std::span<const IdName> controls, std::span<con
                          std::vector<IdName>(menuItems.begin(), menuItems.end())};
 }
 
-int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
+namespace {
+// The panel file is read and parsed once for the three panels it holds.
+const QDomDocument* panelFileDocument(const std::string& file)
 {
-    QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    QDomDocument doc;
-    if (!doc.setContent(&f))
-        return -2;
-    QDomElement form;
-    for (QDomElement p = doc.documentElement().firstChildElement(QStringLiteral("panel")); !p.isNull();
-         p = p.nextSiblingElement(QStringLiteral("panel"))) {
-        if (p.attribute(QStringLiteral("resource")).toInt() == resourceId) {
-            form = p.firstChildElement(QStringLiteral("ui"));
-            break;
-        }
+    static std::string cachedName;
+    static QDomDocument cached;
+    static bool cachedOk = false;
+    if (cachedName != file) {
+        cachedName = file;
+        cached = QDomDocument();
+        QFile f(QString::fromStdString(file));
+        cachedOk = f.open(QIODevice::ReadOnly) && cached.setContent(&f);
     }
-    if (form.isNull())
-        return -3;
+    return cachedOk ? &cached : nullptr;
+}
+
+QWidget* buildForm(const QDomElement& form)
+{
     QByteArray uiText;
     {
         QDomDocument uiDoc;
         uiDoc.appendChild(uiDoc.importNode(form, true));
-        uiText = uiDoc.toByteArray();
+        uiText = uiDoc.toByteArray(-1);
     }
     QBuffer buffer(&uiText);
     buffer.open(QIODevice::ReadOnly);
@@ -243,7 +243,26 @@ int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
     Loader loader;
     loader.clearPluginPaths();
     QCoreApplication::setLibraryPaths(libraryPaths);
-    QWidget* w = loader.load(&buffer, nullptr);
+    return loader.load(&buffer, nullptr);
+}
+} // namespace
+
+int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
+{
+    const QDomDocument* doc = panelFileDocument(file);
+    if (!doc)
+        return QFile::exists(QString::fromStdString(file)) ? -2 : -1;
+    QDomElement form;
+    for (QDomElement p = doc->documentElement().firstChildElement(QStringLiteral("panel")); !p.isNull();
+         p = p.nextSiblingElement(QStringLiteral("panel"))) {
+        if (p.attribute(QStringLiteral("resource")).toInt() == resourceId) {
+            form = p.firstChildElement(QStringLiteral("ui"));
+            break;
+        }
+    }
+    if (form.isNull())
+        return -3;
+    QWidget* w = buildForm(form);
     if (!w)
         return -4;
 
