@@ -58,6 +58,9 @@ void chartLook_Init()
     rt::SetAxisTitle(p, MAINPANEL_CHART, rt::RIGHT_Y_AXIS, "Humidity(%)");
     rt::SetAxisTitle(p, MAINPANEL_CHART, rt::LEFT_Y_AXIS, wTempC);
     rt::SetGraphGrid(p, MAINPANEL_CHART, true);
+    // The cursor snaps to the traces from the first click on, so that the
+    // first click already gives a readout.
+    rt::SetGraphCursorMode(p, MAINPANEL_CHART, true, 0x000000, rt::LEFT_Y_AXIS);
     // The CO2 graph shows nothing but its right axis: the ppm scale that
     // belongs to the chart's right axis through the CO2 mapping.
     rt::SetGraphAxisOnly(p, MAINPANEL_CO2AXIS);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QRubberBand>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -244,13 +245,18 @@ public:
         cursorY = plot->yAxis->pixelToCoord(pos.y());
         cursorValueAxis = LEFT_Y_AXIS;
         if (snap) {
-            // The line under the pointer: the one passing closest to it.
+            // The line under the pointer: the one passing closest to it. The
+            // ends of an axis map onto the pixel just outside the plot area,
+            // so a click there is taken as one on the area's edge.
+            const QRect area = plot->axisRect()->rect();
+            const QPointF hit(std::clamp(pos.x(), double(area.left()), double(area.right())),
+                              std::clamp(pos.y(), double(area.top()), double(area.bottom())));
             double best = -1;
             for (auto& [handle, rec] : plots) {
                 if (rec.kind != PlotRec::Line)
                     continue;
                 QVariant details;
-                const double d = rec.graph->selectTest(pos, false, &details);
+                const double d = rec.graph->selectTest(hit, false, &details);
                 if (d < 0 || (best >= 0 && d >= best))
                     continue;
                 const QCPDataSelection sel = details.value<QCPDataSelection>();
@@ -318,7 +324,8 @@ public:
         layoutNow();
         pressPos = e->pos();
         moved = false;
-        const bool inside = plot->axisRect()->rect().contains(e->pos());
+        // A point on the very edge of the plot area must still be clickable.
+        const bool inside = plot->axisRect()->rect().adjusted(-2, -2, 2, 2).contains(e->pos());
         const bool zoomButton = e->button() == Qt::RightButton ||
                                 (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
         if (inside && e->button() == Qt::LeftButton && !zoomButton) {
@@ -577,6 +584,56 @@ bool GraphPlotExists(int panel, int ctrl, int plot)
 {
     GraphState* s = graph(panel, ctrl);
     return s && s->plots.count(plot) > 0;
+}
+
+std::vector<int> GetGraphPlots(int panel, int ctrl)
+{
+    std::vector<int> out;
+    if (GraphState* s = graph(panel, ctrl))
+        for (const auto& [handle, rec] : s->plots)
+            out.push_back(handle);
+    return out;
+}
+
+bool GetPlotInfo(int panel, int ctrl, int plot, PlotInfo* info)
+{
+    GraphState* s = graph(panel, ctrl);
+    if (!s || !s->plots.count(plot))
+        return false;
+    const PlotRec& rec = s->plots[plot];
+    *info = PlotInfo{};
+    switch (rec.kind) {
+    case PlotRec::Line:
+        info->kind = PLOT_LINE;
+        info->color = fromColor(rec.graph->pen().color());
+        info->yAxis = rec.graph->valueAxis() == s->plot->yAxis2 ? RIGHT_Y_AXIS : LEFT_Y_AXIS;
+        for (const QCPGraphData& d : *rec.graph->data()) {
+            info->x.push_back(d.key);
+            info->y.push_back(d.value);
+        }
+        break;
+    case PlotRec::Point:
+        info->kind = PLOT_POINT;
+        info->yAxis = rec.markers == s->markers[1] ? RIGHT_Y_AXIS : LEFT_Y_AXIS;
+        for (const MarkerSet::Marker& m : rec.markers->markers)
+            if (m.handle == plot) {
+                info->color = m.color;
+                info->style = m.style;
+                info->x = {m.x};
+                info->y = {m.y};
+            }
+        break;
+    case PlotRec::Text:
+        info->kind = PLOT_TEXT;
+        info->color = fromColor(rec.text->color());
+        info->bgColor = rec.text->brush().style() == Qt::NoBrush ? kTransparent : fromColor(rec.text->brush().color());
+        info->yAxis = rec.text->position->valueAxis() == s->plot->yAxis2 ? RIGHT_Y_AXIS : LEFT_Y_AXIS;
+        info->x = {rec.text->position->coords().x()};
+        info->y = {rec.text->position->coords().y()};
+        info->text = rec.text->text().toStdString();
+        break;
+    }
+    return true;
 }
 
 void SetActiveYAxis(int panel, int ctrl, GraphAxis axis)

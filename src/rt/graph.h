@@ -64,6 +64,22 @@ int DeleteGraphPlot(int panel, int ctrl, int plot, bool refreshNow);
 int GraphPlotCount(int panel, int ctrl);
 bool GraphPlotExists(int panel, int ctrl, int plot);
 
+// What a plot is and where it is drawn.
+enum PlotKind { PLOT_LINE, PLOT_POINT, PLOT_TEXT };
+struct PlotInfo {
+    PlotKind kind = PLOT_LINE;
+    int color = 0;
+    int bgColor = kTransparent; // texts
+    PointStyle style = POINT_NONE; // marker points
+    GraphAxis yAxis = LEFT_Y_AXIS;
+    std::vector<double> x, y; // every point of a line; one for a marker or text
+    std::string text;
+};
+// Handles of the plots on the graph, in the order they were drawn.
+std::vector<int> GetGraphPlots(int panel, int ctrl);
+// false for an unknown plot.
+bool GetPlotInfo(int panel, int ctrl, int plot, PlotInfo* info);
+
 // Axes. Ranges are set with manual scaling: they stay until the program or
 // the user changes them.
 void SetActiveYAxis(int panel, int ctrl, GraphAxis axis);
