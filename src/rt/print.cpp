@@ -28,7 +28,10 @@ int PrintPanel(int panel, bool showDialog)
     if (!w)
         return -1;
 
-    QPrinter printer(QPrinter::HighResolution);
+    // At screen resolution the fonts of the panel and of the graphs keep the
+    // size they have on the screen relative to the drawing; the graphs are
+    // drawn as vectors, so they stay sharp anyway.
+    QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageOrientation(w->width() > w->height() ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (g_pdf) {
         if (!g_pdf->accept)
