@@ -409,3 +409,64 @@ TEST_F(ChartTest, StartUpColoursTheAxesAndSelectsTheRectangleZoom)
     EXPECT_EQ(cr.top + ca.top, sr.top + sa.top);
     EXPECT_EQ(ca.height, sa.height);
 }
+
+// The wheel and drags outside the rectangle styles: style 3 zooms around the
+// pointer, an axis can be moved on its own, and the CO2 scale is changed by
+// the user exactly that way.
+TEST_F(ChartTest, WheelAndAxisGesturesChangeRangesAndReportThem)
+{
+    fillSet(0, 101, 1000, 60, 'C', ramp(10, 0.2), ramp(400, 10), ramp(30, 0.5));
+    refresh();
+    QCustomPlot* plot = chart();
+    auto* co2 = qobject_cast<QCustomPlot*>(rt::ctrlWidget(hMainPanel, MAINPANEL_CO2AXIS));
+    auto wheel = [](QCustomPlot* w, QPoint at, int delta) {
+        QWheelEvent e(at, w->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    const rt::PlotArea a = rt::GetGraphPlotArea(hMainPanel, MAINPANEL_CHART);
+    const QPoint mid(a.left + a.width / 2, a.top + a.height / 2);
+    double lo, hi;
+
+    // Styles 0 to 2 leave the wheel inside the plot area alone.
+    wheel(plot, mid, 120);
+    range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
+    EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(1.0, 101.0));
+
+    zoomStyleCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_ZOOM_4, nullptr, hMainPanel);
+    wheel(plot, mid, 120);
+    range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
+    EXPECT_GT(lo, 1.0);
+    EXPECT_LT(hi, 101.0);
+    EXPECT_NEAR((lo + hi) / 2, 51.0, 1.0); // around the pointer
+    double hl, hh, cl, ch;
+    range(MAINPANEL_CHART, rt::RIGHT_Y_AXIS, &hl, &hh);
+    range(MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS, &cl, &ch);
+    EXPECT_GT(hl, 30.0);
+    EXPECT_NEAR(cl, (hl - coefB) / coefA, 1e-6);
+
+    // The wheel over the CO2 scale changes it; the chart's right axis follows.
+    const rt::PlotArea s = rt::GetGraphPlotArea(hMainPanel, MAINPANEL_CO2AXIS);
+    const double span = ch - cl;
+    wheel(co2, QPoint(s.left + s.width + 10, s.top + s.height / 2), -120);
+    range(MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS, &cl, &ch);
+    EXPECT_GT(ch - cl, span * 1.1);
+    range(MAINPANEL_CHART, rt::RIGHT_Y_AXIS, &hl, &hh);
+    EXPECT_NEAR(hl, coefA * cl + coefB, 1e-6);
+    EXPECT_NEAR(hh, coefA * ch + coefB, 1e-6);
+}
+
+// However many plots a redraw makes, the chart repaints once for it.
+TEST_F(ChartTest, ARedrawRepaintsOnce)
+{
+    fillSet(0, kMaxPoints, 1000, 60, 'C', ramp(10, 0.001), [](int i) { return i % 20 ? 800.0 : 10002.0; },
+            ramp(30, 0.001));
+    fillSet(1, kMaxPoints, 1000, 60, 'C', ramp(12, 0.001), k(900), ramp(35, 0.001));
+    QCoreApplication::processEvents();
+    int replots = 0;
+    auto c = QObject::connect(chart(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    refresh();
+    QCoreApplication::processEvents();
+    QObject::disconnect(c);
+    EXPECT_EQ(replots, 1);
+    EXPECT_GT(drawn().points.size(), 250u);
+}

@@ -1,11 +1,13 @@
 #include "chart/chart_view.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/flags.h"
 #include "app/ids.h"
 #include "app/shell.h"
 #include "chart/y_axes.h"
+#include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/graph.h"
@@ -58,6 +60,19 @@ void chartLook_Init()
     rt::SetAxisTitle(p, MAINPANEL_CHART, rt::RIGHT_Y_AXIS, "Humidity(%)");
     rt::SetAxisTitle(p, MAINPANEL_CHART, rt::LEFT_Y_AXIS, wTempC);
     rt::SetGraphGrid(p, MAINPANEL_CHART, true);
+    // Time labels: the time of day, and the date where a day begins or the
+    // ticks are whole days apart, in the configured date order.
+    rt::SetTimeLabelFormatter(p, MAINPANEL_CHART, [](double value, double step) {
+        const unsigned int t = value <= 0 ? 0u : value >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(value);
+        char date[12], time[12];
+        cRtc2Rtc(t, date, time);
+        if (step >= 86400)
+            return std::string(date);
+        std::string label(time, step < 60 ? 8 : 5);
+        if (t % 86400 == 0)
+            label += std::string("\n") + date;
+        return label;
+    });
     // The cursor snaps to the traces from the first click on, so that the
     // first click already gives a readout.
     rt::SetGraphCursorMode(p, MAINPANEL_CHART, true, 0x000000, rt::LEFT_Y_AXIS);

@@ -134,6 +134,29 @@ protected:
     }
 };
 
+// A text that stays readable at the edges of the plot area: it sits right
+// of and above its point, and flips to the other side where it would be cut.
+class EdgeText : public QCPItemText {
+public:
+    using QCPItemText::QCPItemText;
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        const QPointF at = position->pixelPosition();
+        const QRect area = clipRect();
+        const QFontMetricsF fm(mainFont());
+        const QRectF box = fm.boundingRect(text());
+        const double w = box.width() + padding().left() + padding().right();
+        const double h = box.height() + padding().top() + padding().bottom();
+        Qt::Alignment a;
+        a |= at.x() + w > area.right() && at.x() - w >= area.left() ? Qt::AlignRight : Qt::AlignLeft;
+        a |= at.y() - h < area.top() ? Qt::AlignTop : Qt::AlignBottom;
+        setPositionAlignment(a);
+        QCPItemText::draw(painter);
+    }
+};
+
 struct PlotRec {
     enum Kind { Line, Point, Text } kind;
     QCPGraph* graph = nullptr;
@@ -306,12 +329,17 @@ public:
     }
 
     // Which axis (if any) lies under a point outside the plot area.
+    // Each axis owns the strip between the plot area and the control's edge
+    // on its side.
     QCPAxis* axisUnder(QPoint pos) const
     {
-        for (QCPAxis* a : plot->axisRect()->axes())
-            if (a->visible() && a->selectTest(pos, false) >= 0)
-                return a;
-        return nullptr;
+        const QRect r = plot->axisRect()->rect();
+        QCPAxis* a = nullptr;
+        if (pos.y() >= r.top() && pos.y() <= r.bottom())
+            a = pos.x() < r.left() ? plot->yAxis : pos.x() > r.right() ? plot->yAxis2 : nullptr;
+        else if (pos.x() >= r.left() && pos.x() <= r.right() && pos.y() > r.bottom())
+            a = plot->xAxis;
+        return a && a->visible() ? a : nullptr;
     }
 
     static void scaleAround(QCPAxis* a, double factor, double pixel)
@@ -457,7 +485,7 @@ GraphState* graph(int panel, int ctrl) { return stateOf(qobject_cast<QCustomPlot
 
 QCPItemText* newText(GraphState* s, double x, double y, const std::string& text, int color, int bg)
 {
-    auto* t = new QCPItemText(s->plot);
+    auto* t = new EdgeText(s->plot);
     t->position->setType(QCPItemPosition::ptPlotCoords);
     t->position->setAxes(s->plot->xAxis, s->axis(s->activeY));
     t->position->setCoords(x, y);
@@ -787,10 +815,11 @@ void SetGraphAxisOnly(int panel, int ctrl)
     p->yAxis2->setVisible(true);
     for (QCPAxis* a : p->axisRect()->axes())
         a->grid()->setVisible(false);
-    p->setBackground(Qt::NoBrush);
+    s->cursorColor = kTransparent;
+    s->updateTracer();
+    // The panel's own colour, so that the scale reads as part of the panel.
+    p->setBackground(p->palette().window());
     p->axisRect()->setBackground(Qt::NoBrush);
-    p->setAttribute(Qt::WA_TranslucentBackground);
-    p->setAutoFillBackground(false);
     s->changed();
 }
 
