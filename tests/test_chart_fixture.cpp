@@ -8,6 +8,7 @@
 #include "app/ids.h"
 #include "app/shell.h"
 #include "chart/chart_view.h"
+#include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/panel.h"
@@ -15,6 +16,7 @@
 void ChartTest::SetUp()
 {
     AppTest::SetUp();
+    savedDateFormat = dateFormat;
     QWidget* w = rt::panelWidget(hMainPanel);
     w->resize(1240, 740);
     // A hidden window lays out its children only when asked.
@@ -38,6 +40,13 @@ void ChartTest::SetUp()
 
 void ChartTest::TearDown()
 {
+    // Leave the panel's controls as the panel file sets them.
+    rt::SetCtrlInt(hMainPanel, MAINPANEL_CHK_TEMP, 1);
+    rt::SetCtrlInt(hMainPanel, MAINPANEL_CHK_RH, 1);
+    rt::SetCtrlInt(hMainPanel, MAINPANEL_CHK_CO2, 1);
+    rt::SetCtrlInt(hMainPanel, MAINPANEL_CURSOR, 1);
+    rt::SetCtrlInt(hMainPanel, MAINPANEL_XAXIS, 0);
+    dateFormat = savedDateFormat;
     fileFirst = fileSecond = 0;
     loggerConnected = loggerDownloaded = 0;
     file1Saved = 1;

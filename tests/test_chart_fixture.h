@@ -16,6 +16,7 @@ public:
     using Reading = std::function<double(int)>;
 
 protected:
+    unsigned char savedDateFormat = 0;
     void SetUp() override;
     void TearDown() override;
 
