@@ -13,6 +13,7 @@
 #include "chart/y_axes.h"
 #include "records/stats.h"
 #include "records/store.h"
+#include "rt/graph.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
@@ -70,11 +71,15 @@ void startUp_Init()
             rt::SetCtrlFrameColor(hMainPanel, traceSwatchCtrl(set, ch), arrPlotColor[set][ch]);
         }
     // Each axis wears the colour of the first set's trace drawn against it.
-    // (The chart applies these through its own axis calls once it exists.)
+    chartLook_Init();
+    rt::SetAxisColor(hMainPanel, MAINPANEL_CHART, rt::LEFT_Y_AXIS, 0x800000);
+    rt::SetAxisColor(hMainPanel, MAINPANEL_CHART, rt::RIGHT_Y_AXIS, 0x0000FF);
+    rt::SetAxisColor(hMainPanel, MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS, 0x808000);
 
     const int menuBar = rt::GetPanelMenuBar(hMainPanel);
     for (int item = MENU_ZOOM_1; item <= MENU_ZOOM_4; ++item)
         rt::SetMenuChecked(menuBar, item, item == MENU_ZOOM_1);
+    rt::SetZoomStyle(hMainPanel, MAINPANEL_CHART, 0);
 
     if (portNo < 1 || portNo > 16)
         portNo = 3;

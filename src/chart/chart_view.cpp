@@ -1,6 +1,18 @@
 #include "chart/chart_view.h"
 
+#include <algorithm>
+#include <string>
+
+#include "app/flags.h"
 #include "app/ids.h"
+#include "app/shell.h"
+#include "chart/y_axes.h"
+#include "records/clock.h"
+#include "records/stats.h"
+#include "records/store.h"
+#include "rt/graph.h"
+#include "rt/panel.h"
+#include "rt/popup.h"
 
 // Trace colours by record set and channel (temperature, CO2, humidity); the
 // trace labels, swatches and axes take the same colours.
@@ -17,6 +29,202 @@ const char wTemperature[30] = "Air Temp.";
 const char wTemperature2[30] = "CO2";
 const char wHumidity[30] = "Humidity";
 
-// Not built yet: the chart issue fills these in.
-void update_chart(unsigned char) {}
-void update_channel(int, unsigned char) {}
+namespace {
+
+constexpr int kErrorMarkerColor = 0xFF0000;
+constexpr rt::PointStyle kErrorMarkerStyle = rt::POINT_SOLID_CIRCLE;
+// Room above and below the plot area, shared by the chart and the CO2 scale
+// beside it so that both vertical axes span the same height.
+constexpr int kPlotAreaTop = 10;
+constexpr int kPlotAreaBottom = 40;
+
+// 'f' is written by some loggers for Fahrenheit; anything else is Celsius.
+bool isFahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
+
+void setSetControls(int set, bool enabled, bool nameEnabled)
+{
+    for (int ch = 0; ch < 3; ++ch) {
+        rt::SetCtrlDimmed(hMainPanel, traceLabelCtrl(set, ch), !enabled);
+        rt::SetCtrlDimmed(hMainPanel, traceSwatchCtrl(set, ch), !enabled);
+    }
+    rt::SetCtrlDimmed(hMainPanel, set == 0 ? MAINPANEL_SUMMARY_0 : MAINPANEL_SUMMARY_1, !enabled);
+    rt::SetCtrlDimmed(hMainPanel, set == 0 ? MAINPANEL_NAME_0 : MAINPANEL_NAME_1, !nameEnabled);
+}
+
+} // namespace
+
+void chartLook_Init()
+{
+    const int p = hMainPanel;
+    rt::SetGraphPlotAreaMargins(p, MAINPANEL_CHART, -1, kPlotAreaTop, -1, kPlotAreaBottom);
+    rt::SetAxisTitle(p, MAINPANEL_CHART, rt::RIGHT_Y_AXIS, "Humidity(%)");
+    rt::SetAxisTitle(p, MAINPANEL_CHART, rt::LEFT_Y_AXIS, wTempC);
+    rt::SetGraphGrid(p, MAINPANEL_CHART, true);
+    // Time labels: the time of day, and the date where a day begins or the
+    // ticks are whole days apart, in the configured date order.
+    rt::SetTimeLabelFormatter(p, MAINPANEL_CHART, [](double value, double step) {
+        const unsigned int t = value <= 0 ? 0u : value >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(value);
+        char date[12], time[12];
+        cRtc2Rtc(t, date, time);
+        if (step >= 86400)
+            return std::string(date);
+        std::string label(time, step < 60 ? 8 : 5);
+        if (t % 86400 == 0)
+            label += std::string("\n") + date;
+        return label;
+    });
+    // The cursor snaps to the traces from the first click on, so that the
+    // first click already gives a readout.
+    rt::SetGraphCursorMode(p, MAINPANEL_CHART, true, 0x000000, rt::LEFT_Y_AXIS);
+    // The CO2 graph shows nothing but its right axis: the ppm scale that
+    // belongs to the chart's right axis through the CO2 mapping.
+    rt::SetGraphAxisOnly(p, MAINPANEL_CO2AXIS);
+    rt::SetGraphPlotAreaMargins(p, MAINPANEL_CO2AXIS, 0, kPlotAreaTop, -1, kPlotAreaBottom);
+    rt::SetAxisTitle(p, MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS, "CO2(ppm)");
+}
+
+void update_chart(unsigned char mode)
+{
+    const int p = hMainPanel;
+    const int c = MAINPANEL_CHART;
+
+    const int first = (fileFirst != 0 || loggerConnected == 1) ? 0 : 1;
+    const int end = fileSecond != 0 ? 2 : 1;
+    const int shown = end - first;
+
+    if (first == 0)
+        setSetControls(0, true, file1Saved != 0);
+    else
+        setSetControls(0, false, false);
+    setSetControls(1, fileSecond != 0, fileSecond != 0);
+
+    // Time on the x axis only makes sense for a single recording: two sets
+    // are compared point by point.
+    if (shown == 1) {
+        rt::SetCtrlDimmed(p, MAINPANEL_XAXIS, false);
+    } else {
+        rt::SetCtrlInt(p, MAINPANEL_XAXIS, 0);
+        rt::SetCtrlDimmed(p, MAINPANEL_XAXIS, true);
+    }
+
+    if (mode == 1) {
+        const unsigned char timeAxis = static_cast<unsigned char>(rt::GetCtrlInt(p, MAINPANEL_XAXIS));
+        double x1 = 1.0, x2 = 1.0;
+        if (timeAxis == 1) {
+            rt::SetXLabelFormat(p, c, rt::LABEL_TIME);
+            const int n = std::min(loggedLength[first], kMaxPoints);
+            if (n > 0) {
+                x1 = rtcPtr[first][0];
+                x2 = rtcPtr[first][n - 1];
+            }
+        } else {
+            x1 = 1.0;
+            x2 = std::max(loggedLength[first], loggedLength[end - 1]);
+            rt::SetXLabelFormat(p, c, rt::LABEL_NUMBERS);
+        }
+        if (shown == 0 || (loggedLength[first] == 0 && loggedLength[end - 1] == 0)) {
+            x1 = 1.0;
+            x2 = 1000.0;
+        }
+        if (!(x1 < x2))
+            return; // a single point has no extent: keep what is drawn
+        rt::SetAxisRange(p, c, rt::X_AXIS, x1, x2);
+        rt::SetAxisRange(p, c, rt::LEFT_Y_AXIS, tmpMinVal[0], tmpMaxVal[0]);
+        rt::SetAxisRange(p, c, rt::RIGHT_Y_AXIS, tmpMinVal[2], tmpMaxVal[2]);
+    }
+
+    rt::DeleteGraphPlot(p, c, -1, false);
+    plotTextHandle = -2;
+
+    const int chkTemp = rt::GetCtrlInt(p, MAINPANEL_CHK_TEMP);
+    const int chkRh = rt::GetCtrlInt(p, MAINPANEL_CHK_RH);
+    const int chkCo2 = rt::GetCtrlInt(p, MAINPANEL_CHK_CO2);
+    for (int set = first; set < end; ++set) {
+        if (loggedLength[set] <= 0)
+            continue;
+        if (set == first) {
+            rt::SetActiveYAxis(p, c, rt::LEFT_Y_AXIS);
+            rt::SetAxisTitle(p, c, rt::LEFT_Y_AXIS, isFahrenheit(eUnit[set]) ? wTempF : wTempC);
+        }
+        if (isFahrenheit(eUnit[set]) != isFahrenheit(eUnit[first])) {
+            sendUserMessage("Unit is different!", kColorRed);
+            rt::MessagePopup("Warning! ", "Unit is different!");
+        }
+        if (chkTemp)
+            update_channel(0, static_cast<unsigned char>(set));
+        if (chkRh)
+            update_channel(2, static_cast<unsigned char>(set));
+        if (chkCo2)
+            update_channel(1, static_cast<unsigned char>(set));
+    }
+
+    update_yAxis(0);
+}
+
+void update_channel(int channel, unsigned char set)
+{
+    const int p = hMainPanel;
+    const int c = MAINPANEL_CHART;
+    if (channel < 0 || channel > 2 || set > 1)
+        return;
+
+    const double* src = channel == 0 ? vTemPtr[set] : channel == 1 ? vCO2Ptr[set] : vRhPtr[set];
+    const char* text = channel == 0 ? wTemperature : channel == 1 ? wTemperature2 : wHumidity;
+    rt::SetActiveYAxis(p, c, channel == 0 ? rt::LEFT_Y_AXIS : rt::RIGHT_Y_AXIS);
+
+    // The value arrays hold at most kMaxPoints; a count beyond that can only
+    // come from a damaged set and must not read past them.
+    const int n = std::clamp(loggedLength[set], 0, kMaxPoints);
+
+    // Fixed buffer: the chart is redrawn often and never allocates for it.
+    static double y[16000];
+    double lastValid = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double v = src[i];
+        if (v > 10000.0) {
+            y[i] = lastValid;
+            errorPointFlag[i] = 1;
+        } else {
+            y[i] = v;
+            lastValid = v;
+            errorPointFlag[i] = 0;
+        }
+    }
+    // A trace that starts with failed readings is drawn from its first good
+    // one backwards, or at the bottom of the range when it has none.
+    int lead = 0;
+    while (lead < n && errorPointFlag[lead])
+        ++lead;
+    const double fill = lead < n ? y[lead] : tmpMinVal[channel];
+    for (int i = 0; i < lead; ++i)
+        y[i] = fill;
+
+    if (n == 0)
+        return;
+
+    const bool timeAxis = static_cast<unsigned char>(rt::GetCtrlInt(p, MAINPANEL_XAXIS)) == 1;
+    auto xAt = [&](int i) { return timeAxis ? double(rtcPtr[set][i]) : double(xArrIdx[set][i]); };
+
+    // Markers sit on the last point of every run of failed readings, and on
+    // at least every tenth point of a long run, so a logger that failed for
+    // hours does not bury the trace under markers.
+    int counter = 10;
+    for (int i = 0; i < n; ++i) {
+        if (!errorPointFlag[i])
+            continue;
+        const bool runEnds = i + 1 >= n || !errorPointFlag[i + 1];
+        if (counter >= 10 || runEnds) {
+            rt::PlotPoint(p, c, xAt(i), y[i], kErrorMarkerStyle, kErrorMarkerColor);
+            counter = 0;
+        }
+        ++counter;
+    }
+
+    const int color = arrPlotColor[set][channel];
+    if (timeAxis)
+        arrPlotHandle[set][channel] = rt::PlotXY(p, c, rtcPtr[set], y, n, color);
+    else
+        arrPlotHandle[set][channel] = rt::PlotXY(p, c, xArrIdx[set], y, n, color);
+
+    rt::PlotText(p, c, xAt(0), y[0], text, color, rt::kTransparent);
+}

@@ -15,3 +15,7 @@ extern const char wHumidity[30];
 
 void update_chart(unsigned char mode);
 void update_channel(int channel, unsigned char set);
+
+// The fixed look of the chart and of the CO2 scale beside it (margins, axis
+// titles, the CO2 graph reduced to its scale); run once the panel is loaded.
+void chartLook_Init();

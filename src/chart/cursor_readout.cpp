@@ -1,4 +1,105 @@
 #include "chart/cursor_readout.h"
 
-// Not built yet: the issue that owns this unit fills it in.
-int updateCursorReadout() { return 0; }
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/ids.h"
+#include "app/shell.h"
+#include "chart/chart_view.h"
+#include "records/clock.h"
+#include "records/store.h"
+#include "rt/graph.h"
+#include "rt/panel.h"
+
+namespace {
+
+constexpr int kReadoutColor = 0x000000;
+constexpr int kReadoutBackground = 0xFFFF00;
+constexpr int kCursorColor = 0x000000;
+
+void removeReadout()
+{
+    if (plotTextHandle > 0)
+        rt::DeleteGraphPlot(hMainPanel, MAINPANEL_CHART, plotTextHandle, true);
+    plotTextHandle = -2;
+}
+
+} // namespace
+
+int updateCursorReadout()
+{
+    const int p = hMainPanel;
+    const int c = MAINPANEL_CHART;
+    const bool on = rt::GetCtrlInt(p, MAINPANEL_CURSOR) != 0;
+
+    if (rt::GetActiveCtrl(p) != c || !on) {
+        rt::SetGraphCursorMode(p, c, true, rt::kTransparent, rt::LEFT_Y_AXIS);
+        removeReadout();
+        return 1;
+    }
+
+    rt::SetGraphCursorMode(p, c, true, kCursorColor, rt::LEFT_Y_AXIS);
+    int plot = 0, i = 0;
+    rt::GetGraphCursorIndex(p, c, &plot, &i);
+    if (plot <= 0)
+        return 1;
+    double x = 0, y = 0;
+    rt::GetGraphCursor(p, c, &x, &y);
+
+    int set = -1, channel = -1;
+    for (int s = 0; s < 2 && set < 0; ++s)
+        for (int ch = 0; ch < 3; ++ch)
+            if (arrPlotHandle[s][ch] == plot) {
+                set = s;
+                channel = ch;
+                break;
+            }
+    if (set < 0)
+        return 0;
+    // The trace was drawn from the set as it was then; a point the set no
+    // longer holds has nothing to show.
+    if (i < 0 || i >= loggedLength[set] || i >= kMaxPoints)
+        return 1;
+
+    std::string name = rt::GetCtrlText(p, arrPlotNameHandle[set][channel]);
+    if (name.size() > 9)
+        name.resize(9);
+    cRtc2Rtc(rtcPtr[set][i], rtcDate, rtcTime);
+
+    double v = 0;
+    char unit[4] = "";
+    int decimals = 1;
+    switch (channel) {
+    case 0:
+        v = vTemPtr[set][i];
+        std::snprintf(unit, sizeof unit, "%c", eUnit[set]);
+        break;
+    case 1:
+        v = vTem2Ptr[set][i];
+        std::snprintf(unit, sizeof unit, "ppm");
+        decimals = 0;
+        break;
+    default:
+        v = vRhPtr[set][i];
+        std::snprintf(unit, sizeof unit, "%%");
+        break;
+    }
+
+    char text[80];
+    if (v < 10000.0) {
+        std::snprintf(text, sizeof text, " %s%d# %s %s %.*f%s", name.c_str(), i + 1, rtcDate, rtcTime,
+                      decimals, v, unit);
+    } else {
+        // The logger sends 10000 plus its error code in place of a reading.
+        const double code = std::min(std::trunc(v - 10000.0), 999999999.0);
+        std::snprintf(text, sizeof text, " %s%d# %s %s E%02d", name.c_str(), i + 1, rtcDate, rtcTime,
+                      static_cast<int>(code));
+    }
+
+    removeReadout();
+    rt::SetActiveYAxis(p, c, rt::LEFT_Y_AXIS);
+    plotTextHandle = rt::PlotText(p, c, x, y, text, kReadoutColor, kReadoutBackground);
+    return 1;
+}

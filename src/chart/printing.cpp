@@ -1,4 +1,17 @@
 #include "chart/printing.h"
 
-// Not built yet: the issue that owns this unit fills it in.
-void PrintGraph(int, int, void*, int) {  }
+#include "rt/popup.h"
+#include "rt/print.h"
+
+char warn9[100] = "Warning!";
+char warn20[100] = "Occur Error in Printing!";
+
+void PrintGraph(int, int, void*, int panel)
+{
+    // The page set-up (orientation, scaling to the page, fonts) is the print
+    // back end's: it prints the panel whole, turned to fit the paper.
+    const int status = rt::PrintPanel(panel, true);
+    // A cancelled dialog is the user's choice, not a failure.
+    if (status > 0 && status != rt::kPrintCancelled)
+        rt::MessagePopup(warn9, warn20);
+}

@@ -2,3 +2,6 @@
 #pragma once
 
 void PrintGraph(int menuBar, int menuItem, void* callbackData, int panel);
+
+extern char warn9[100];
+extern char warn20[100];

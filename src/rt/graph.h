@@ -1,0 +1,138 @@
+// Graph controls: plots with handles, axes, zoom, a snapping cursor.
+//
+// A graph control is named, like every control, by its panel and id. Every
+// plot drawn on it gets a positive handle that stays unique for the whole run;
+// the program keeps handles to tell its traces apart and to remove a single
+// plot again. Plots are drawn against the x axis and the "active" y axis (the
+// left one until the program chooses the right one).
+//
+// Changes do not repaint at once: the graph repaints once after the running
+// handler returns, however many plots it drew. RefreshGraph repaints now.
+//
+// The user works on a graph with the mouse:
+//   - a left click (and a drag with the left button held) moves the cursor;
+//     with snapping on it jumps to the nearest point of the line plot under
+//     the pointer. Events: click (3) on press, click-up (34) on release.
+//   - the zoom style decides what a drag with the right button (or with Ctrl
+//     and the left button) and the wheel do inside the plot area:
+//       0 the rectangle zooms x and both y axes (the default),
+//       1 the rectangle zooms x only,
+//       2 the rectangle zooms the y axes only,
+//       3 the wheel zooms all axes around the pointer; the drag pans.
+//     A zoom delivers event 40, a pan event 41.
+//   - the wheel or a drag over an axis outside the plot area zooms or moves
+//     that axis alone, whatever the style: event 41.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+enum GraphAxis { X_AXIS = 0, LEFT_Y_AXIS = 1, RIGHT_Y_AXIS = 2 };
+
+// Colour value that means "not drawn" (a transparent text background, a
+// hidden cursor).
+constexpr int kTransparent = 0x1000000;
+
+enum PointStyle {
+    POINT_NONE = 0,
+    POINT_SOLID_CIRCLE = 1,
+    POINT_SOLID_SQUARE = 2,
+    POINT_SOLID_DIAMOND = 3,
+    POINT_CROSS = 4,
+    POINT_EMPTY_SQUARE = 5,
+};
+
+enum AxisLabelFormat { LABEL_NUMBERS = 0, LABEL_TIME = 1 };
+
+// Plots. PlotXY draws one thin solid line through n points (n >= 1) in the
+// colour 0xRRGGBB; PlotPoint one marker; PlotText a text whose lower left
+// corner sits at (x, y), in the dialog font, on a background colour or
+// kTransparent. Each returns the new plot's handle, or -1 when the control is
+// not a graph (or n < 1).
+int PlotXY(int panel, int ctrl, const int* x, const double* y, int n, int color);
+int PlotXY(int panel, int ctrl, const unsigned int* x, const double* y, int n, int color);
+int PlotPoint(int panel, int ctrl, double x, double y, PointStyle style, int color);
+int PlotText(int panel, int ctrl, double x, double y, const std::string& text, int color,
+             int bgColor);
+// Removes one plot, or every plot with plot = -1 (the cursor stays). With
+// refreshNow the graph repaints at once. 0, or -1 for an unknown plot.
+int DeleteGraphPlot(int panel, int ctrl, int plot, bool refreshNow);
+// Number of plots on the graph, and whether a handle is one of them.
+int GraphPlotCount(int panel, int ctrl);
+bool GraphPlotExists(int panel, int ctrl, int plot);
+
+// What a plot is and where it is drawn.
+enum PlotKind { PLOT_LINE, PLOT_POINT, PLOT_TEXT };
+struct PlotInfo {
+    PlotKind kind = PLOT_LINE;
+    int color = 0;
+    int bgColor = kTransparent; // texts
+    PointStyle style = POINT_NONE; // marker points
+    GraphAxis yAxis = LEFT_Y_AXIS;
+    std::vector<double> x, y; // every point of a line; one for a marker or text
+    std::string text;
+};
+// Handles of the plots on the graph, in the order they were drawn.
+std::vector<int> GetGraphPlots(int panel, int ctrl);
+// false for an unknown plot.
+bool GetPlotInfo(int panel, int ctrl, int plot, PlotInfo* info);
+
+// Axes. Ranges are set with manual scaling: they stay until the program or
+// the user changes them.
+void SetActiveYAxis(int panel, int ctrl, GraphAxis axis);
+GraphAxis GetActiveYAxis(int panel, int ctrl);
+void SetAxisRange(int panel, int ctrl, GraphAxis axis, double min, double max);
+void GetAxisRange(int panel, int ctrl, GraphAxis axis, double* min, double* max);
+void SetAxisTitle(int panel, int ctrl, GraphAxis axis, const std::string& title);
+std::string GetAxisTitle(int panel, int ctrl, GraphAxis axis);
+// Axis line, ticks, tick labels and title in one colour.
+void SetAxisColor(int panel, int ctrl, GraphAxis axis, int rgb);
+int GetAxisColor(int panel, int ctrl, GraphAxis axis);
+void SetAxisVisible(int panel, int ctrl, GraphAxis axis, bool visible);
+
+// Labels of the x axis: plain numbers, or times of day. In time form an x
+// value counts seconds from a midnight (the graph only needs that the value
+// modulo 86400 is the time of day); the default labels read HH:MM:SS, or
+// HH:MM when the ticks fall on whole minutes. A formatter, when set, makes
+// the labels of the time form instead (it gets the tick value and the tick
+// step in seconds).
+void SetXLabelFormat(int panel, int ctrl, AxisLabelFormat format);
+AxisLabelFormat GetXLabelFormat(int panel, int ctrl);
+using TimeLabelFormatter = std::function<std::string(double value, double step)>;
+void SetTimeLabelFormatter(int panel, int ctrl, TimeLabelFormatter formatter);
+// Tick labels of an axis as they would be drawn now (for checks).
+std::vector<std::string> GetAxisTickLabels(int panel, int ctrl, GraphAxis axis);
+
+// The plot area (where plots are drawn) relative to the control's left/top.
+struct PlotArea { int left = 0, top = 0, width = 0, height = 0; };
+PlotArea GetGraphPlotArea(int panel, int ctrl);
+// Fixed margins around the plot area in pixels; -1 leaves a side automatic
+// (wide enough for its axis).
+void SetGraphPlotAreaMargins(int panel, int ctrl, int left, int top, int right, int bottom);
+// Shows only the right y axis: no frame, grid, background or other axis, so
+// that the control reads as a second scale beside another graph.
+void SetGraphAxisOnly(int panel, int ctrl);
+void SetGraphGrid(int panel, int ctrl, bool visible);
+
+// Zoom style 0..3 (see above); other values are ignored.
+void SetZoomStyle(int panel, int ctrl, int style);
+int GetZoomStyle(int panel, int ctrl);
+
+// The cursor. With snap it jumps to the nearest point of the line plot under
+// the pointer; its y is read against the left or the right axis (yAxis);
+// colour kTransparent hides it.
+void SetGraphCursorMode(int panel, int ctrl, bool snap, int color, GraphAxis yAxis);
+int GetGraphCursorColor(int panel, int ctrl);
+// Plot handle and point index the cursor sits on; plot <= 0 when none.
+void GetGraphCursorIndex(int panel, int ctrl, int* plot, int* index);
+void GetGraphCursor(int panel, int ctrl, double* x, double* y);
+// Moves the cursor as a click at pixel (px, py) of the control would.
+void PlaceGraphCursor(int panel, int ctrl, int px, int py);
+
+// Repaints now if something changed since the last repaint.
+void RefreshGraph(int panel, int ctrl);
+
+} // namespace rt
