@@ -96,6 +96,11 @@ void startUp_Init()
     }
 
     wState = 0x100;
+    clearAllRecordSets();
+}
+
+void clearAllRecordSets()
+{
     fileFirst = 0;
     fileSecond = 0;
     loggerConnected = 0;

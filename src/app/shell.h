@@ -21,6 +21,10 @@ int loadPanels();
 void startUp_Init();
 void end_saveInformation();
 
+// Both record sets empty, nothing connected, nothing waiting to be saved,
+// and the chart and table drawn empty: the data state after start-up.
+void clearAllRecordSets();
+
 void sendUserMessage(const char* text, int color);
 
 // The unsaved-download check run before a command that would discard set 0:

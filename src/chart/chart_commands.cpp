@@ -67,20 +67,8 @@ int cClearCallBack(int, int, int event, void*, int, int)
 {
     if (event != rt::EVENT_COMMIT)
         return 0;
-    if (!confirmDataClear())
-        return 0;
-    fileFirst = 0;
-    fileSecond = 0;
-    file1Saved = 1;
-    loggerConnected = 0;
-    loggerDownloaded = 0;
-    downloadCmd = 0;
-    clearFile_InfoData(0);
-    clearFile_InfoData(1);
-    allMinMax_process();
-    CO2Value2Rh_yAxis();
-    update_chart(1);
-    update_table(2);
+    if (confirmDataClear())
+        clearAllRecordSets();
     return 0;
 }
 
