@@ -120,33 +120,28 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     if (!validPort(port))
         return kBadPort;
     const std::string device = deviceName.empty() ? portDevice(port) : deviceName;
+    // Opening an open port starts it afresh: a device that went away and
+    // came back under the same name gets a new handle, not the stale one.
+    dropPort(port);
     PortRec& rec = g_ports[port];
-    QSerialPort* sp = openPort(port);
-    if (sp && rec.device != device) {
-        dropPort(port);
-        sp = nullptr;
+    auto* sp = new QSerialPort(QCoreApplication::instance());
+    sp->setPortName(QString::fromStdString(device));
+    // The program collects lines itself; Qt may buffer without limit so
+    // that a busy moment of the event thread loses nothing.
+    sp->setReadBufferSize(0);
+    if (!sp->open(QIODevice::ReadWrite)) {
+        delete sp;
+        return kCannotOpen;
     }
-    if (!sp) {
-        dropPort(port);
-        sp = new QSerialPort(QCoreApplication::instance());
-        sp->setPortName(QString::fromStdString(device));
-        // The program collects lines itself; Qt may buffer without limit so
-        // that a busy moment of the event thread loses nothing.
-        sp->setReadBufferSize(0);
-        if (!sp->open(QIODevice::ReadWrite)) {
-            delete sp;
-            return kCannotOpen;
-        }
-        rec.sp = sp;
-        rec.device = device;
-        QObject::connect(sp, &QSerialPort::readyRead, sp, [port] { onReadyRead(port); });
-        QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port](QSerialPort::SerialPortError e) {
-            // A device that went away (unplugged adapter, closed pseudo-
-            // terminal) is closed at once; the next transmission reopens it.
-            if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
-                dropPort(port);
-        });
-    }
+    rec.sp = sp;
+    rec.device = device;
+    QObject::connect(sp, &QSerialPort::readyRead, sp, [port] { onReadyRead(port); });
+    QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port](QSerialPort::SerialPortError e) {
+        // A device that went away (unplugged adapter, closed pseudo-
+        // terminal) is closed at once; the next transmission reopens it.
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError)
+            dropPort(port);
+    });
     // Only line settings: no flow control and no modem lines, which
     // pseudo-terminals and many adapters refuse.
     sp->setBaudRate(static_cast<qint32>(baudRate));
