@@ -92,6 +92,7 @@ protected:
         mapPortsNowhere();
         AppTest::SetUp();
         resetExchange();
+        rt::SetCtrlText(hSetPanel, SETLOGGER_ID, "TV-316");
     }
     void TearDown() override
     {

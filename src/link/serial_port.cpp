@@ -122,7 +122,10 @@ void txCommand(const char* bytes, int count)
 
 void COMPortRxCallBack(int port, int, void*)
 {
-    for (;;) {
+    // A logger sending as fast as the line allows could keep this loop busy
+    // for a whole download; after a batch of lines the event loop gets its
+    // turn (timer, Quit button) and the run-time calls again for the rest.
+    for (int lines = 0; lines < 200; ++lines) {
         rxLen = rt::GetInQLen(port);
         // A port that failed or closed meanwhile ends the loop: nothing is
         // read from it and nothing is retried here.

@@ -5,7 +5,11 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSerialPort>
+#include <QTimer>
 #include <array>
+#ifndef _WIN32
+#include <sys/ioctl.h>
+#endif
 
 #include "rt/panel.h"
 
@@ -56,12 +60,33 @@ void dropPort(int port)
     rec.notifyPending = false;
 }
 
+// Bytes the device holds that Qt has not yet taken into its own buffer.
+qint64 bytesInDevice(QSerialPort* sp)
+{
+#ifndef _WIN32
+    int n = 0;
+    if (sp->handle() >= 0 && ::ioctl(sp->handle(), FIONREAD, &n) == 0 && n > 0)
+        return n;
+#else
+    (void)sp;
+#endif
+    return 0;
+}
+
+void onReadyRead(int port);
+
 void deliver(int port)
 {
     PortRec& rec = g_ports[port];
     rec.notifyPending = false;
-    if (rec.callback && openPort(port) && rec.sp->bytesAvailable() > 0)
-        rec.callback(port, rec.eventMask, rec.callbackData);
+    QSerialPort* sp = openPort(port);
+    if (!rec.callback || !sp || sp->bytesAvailable() + bytesInDevice(sp) <= 0)
+        return;
+    rec.callback(port, rec.eventMask, rec.callbackData);
+    // A handler may take only part of what waits (to let the event loop
+    // breathe): it hears again about the rest.
+    if ((sp = openPort(port)) && sp->bytesAvailable() + bytesInDevice(sp) > 0)
+        onReadyRead(port);
 }
 
 // Data arrived: the program hears of it on the event thread once the running
@@ -142,6 +167,16 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
         if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError)
             dropPort(port);
     });
+    // A watchdog for the notification: should the device's read notifier
+    // ever stay quiet while bytes wait, the program still hears of them.
+    auto* watch = new QTimer(sp);
+    watch->setInterval(50);
+    QObject::connect(watch, &QTimer::timeout, sp, [port] {
+        QSerialPort* p = openPort(port);
+        if (p && g_ports[port].callback && p->bytesAvailable() + bytesInDevice(p) > 0)
+            onReadyRead(port);
+    });
+    watch->start();
     // Only line settings: no flow control and no modem lines, which
     // pseudo-terminals and many adapters refuse.
     sp->setBaudRate(static_cast<qint32>(baudRate));
@@ -197,7 +232,7 @@ int InstallComCallback(int port, int eventMask, int, int, ComCallback callback, 
 int GetInQLen(int port)
 {
     QSerialPort* sp = openPort(port);
-    return sp ? static_cast<int>(sp->bytesAvailable()) : kPortNotOpen;
+    return sp ? static_cast<int>(sp->bytesAvailable() + bytesInDevice(sp)) : kPortNotOpen;
 }
 
 int SetComTime(int port, double seconds)
@@ -228,11 +263,11 @@ int ComRdTerm(int port, char* buffer, int maxCount, int terminator)
             continue;
         }
         const qint64 left = limitMs - clock.elapsed();
-        if (left <= 0)
+        if (left <= 0 && bytesInDevice(sp) <= 0)
             break;
         // Blocks only this read, without running other handlers: the rest
         // of a line at 9600 baud is a few milliseconds away.
-        sp->waitForReadyRead(static_cast<int>(left));
+        sp->waitForReadyRead(static_cast<int>(left > 0 ? left : 0));
     }
     return stored;
 }
