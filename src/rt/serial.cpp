@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 #ifndef _WIN32
+#include <poll.h>
 #include <sys/ioctl.h>
 #endif
 
@@ -74,6 +75,22 @@ qint64 bytesInDevice(QSerialPort* sp)
 }
 
 void onReadyRead(int port);
+
+// The device has hung up or vanished under an open port.
+bool deviceGone(int port)
+{
+    QSerialPort* sp = openPort(port);
+    if (!sp)
+        return true;
+#ifndef _WIN32
+    pollfd pfd{static_cast<int>(sp->handle()), POLLIN, 0};
+    if (::poll(&pfd, 1, 0) < 0)
+        return true;
+    return (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return true;
+#endif
+}
 
 void deliver(int port)
 {
@@ -164,8 +181,14 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port](QSerialPort::SerialPortError e) {
         // A device that went away (unplugged adapter, closed pseudo-
         // terminal) is closed at once; the next transmission reopens it.
-        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError)
+        // A read or write error alone is not enough: a read notification
+        // that comes after a waiting read took the bytes finds nothing and
+        // reports one, while the device is perfectly well.
+        if (e == QSerialPort::ResourceError ||
+            ((e == QSerialPort::ReadError || e == QSerialPort::WriteError) && deviceGone(port)))
             dropPort(port);
+        else if (e != QSerialPort::NoError && g_ports[port].sp)
+            g_ports[port].sp->clearError();
     });
     // A watchdog for the notification: should the device's read notifier
     // ever stay quiet while bytes wait, the program still hears of them.
