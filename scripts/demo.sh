@@ -15,13 +15,17 @@ LINK="$WORK/logger"
 INI="$BUILD/local.ini"
 SAVED="$WORK/local.ini.saved"
 SIM_PID=""
+APP_PID=""
 
 cleanup() {
+  trap - EXIT INT TERM
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true
   if [ -f "$SAVED" ]; then cp "$SAVED" "$INI"; else rm -f "$INI"; fi
   rm -rf "$WORK"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 "$BUILD/loggersim" --link "$LINK" "$@" > "$WORK/sim.out" &
 SIM_PID=$!
@@ -34,11 +38,15 @@ echo "logger simulator on $(head -1 "$WORK/sim.out") (linked as $LINK)"
 [ -f "$INI" ] && cp "$INI" "$SAVED"
 SRC=resources/local.ini
 [ -f "$SAVED" ] && SRC="$SAVED"
-awk -v dev="$LINK" '
+sed 's/\r$//' "$SRC" | awk -v dev="$LINK" '
   /^\[/ { insec = (tolower($0) == "[comport]") }
   insec && tolower($0) ~ /^[ \t]*(comportno|com3)[ \t]*=/ { next }
   { print }
   insec && tolower($0) == "[comport]" { print "COMPortNo = 3"; print "COM3 = " dev }
-' "$SRC" | sed 's/\r\{0,1\}$/\r/' > "$INI"
+' | sed 's/$/\r/' > "$INI"
 
-"$BUILD/TALVERION"
+# In the background and waited for, so that an interrupt ends both at once.
+"$BUILD/TALVERION" &
+APP_PID=$!
+wait "$APP_PID" || true
+APP_PID=""
