@@ -279,7 +279,9 @@ void Simulator::serve()
         if (!out.empty() && opt_.paced && !headTimed) {
             // A line is on the wire for 10 bits a byte; it has arrived once
             // its last byte has.
-            const Clock::time_point begin = lineFree > now ? lineFree : now;
+            // Back to back with the previous line unless the line was idle:
+            // a late wake-up must not slow the line down.
+            const Clock::time_point begin = now - lineFree > std::chrono::milliseconds(20) ? now : lineFree;
             headDue = begin + std::chrono::duration_cast<Clock::duration>(
                                   std::chrono::duration<double>(out.front().text.size() * secondsPerByte));
             headTimed = true;
