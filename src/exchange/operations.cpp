@@ -1,7 +1,82 @@
 #include "exchange/operations.h"
 
-// Not built yet: the issue that owns this unit fills it in.
-void AutoConnectCallBack(int, int, void*, int) {  }
-int dataloggerInfoCallBack(int, int, int, void*, int, int) { return 0; }
-int cDownloadCallBack(int, int, int, void*, int, int) { return 0; }
-int QuitDownloadCallBack(int, int, int, void*, int, int) { return 0; }
+#include "app/flags.h"
+#include "app/ids.h"
+#include "app/shell.h"
+#include "exchange/state_machine.h"
+#include "link/commands.h"
+#include "link/serial_port.h"
+#include "rt/events.h"
+#include "rt/panel.h"
+
+namespace {
+
+void showProgress(const char* text)
+{
+    rt::InstallPopup(hProgressPanel);
+    rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, text);
+}
+
+// Info and Download: the logger is asked on the selected port only; the
+// first I goes out at the next tick.
+void startConnect(unsigned char download)
+{
+    if (!confirmDataClear())
+        return;
+    wState = 0x200;
+    loggerConnected = 0;
+    downloadCmd = download;
+    showProgress("Connecting ....");
+    genTimer = 80;
+    sendCmdChar = 'I';
+    sendCmdTimer = 0;
+    scanCOMPort = 0;
+    loggerDownloaded = 0;
+    file1Saved = 1;
+}
+
+} // namespace
+
+void AutoConnectCallBack(int, int, void*, int)
+{
+    if (!confirmDataClear())
+        return;
+    loggerConnected = 0;
+    check_COMPort_available(0);
+    genTimer = 0;
+    prePortNo = portNo;
+    wState = 0x200;
+    downloadCmd = 0;
+    showProgress("Connecting ....");
+    sendCommand('I');
+    ackCmdChar = 'i';
+    sendCmdTimer = 5;
+    scanCOMPort = 1;
+    file1Saved = 1;
+    loggerDownloaded = 0;
+}
+
+int dataloggerInfoCallBack(int, int, int event, void*, int, int)
+{
+    if (event == rt::EVENT_COMMIT)
+        startConnect(0);
+    return 0;
+}
+
+int cDownloadCallBack(int, int, int event, void*, int, int)
+{
+    if (event == rt::EVENT_COMMIT)
+        startConnect(1);
+    return 0;
+}
+
+int QuitDownloadCallBack(int, int, int event, void*, int, int)
+{
+    if (event != rt::EVENT_COMMIT)
+        return 0;
+    if (wState == 0x300)
+        sendCmdChar = 'Q';
+    else
+        genTimer = 100;
+    return 0;
+}

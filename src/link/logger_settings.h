@@ -9,3 +9,7 @@ int synPCTimeCallBack(int panel, int control, int event, void* callbackData, int
 int setSampleRateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int SampleRatecRtcCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int SampleRateHMSCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// 1 when a text may be sent as the logger's ID: at most 11 characters, all
+// visible ASCII (no blank, no control character).
+int loggerIdValid(const char* text);

@@ -1,6 +1,15 @@
 #include "link/serial_port.h"
 
-// Not built yet: the issue that owns this unit fills it in.
+#include <cstring>
+
+#include "app/flags.h"
+#include "app/ids.h"
+#include "app/shell.h"
+#include "link/parser.h"
+#include "rt/panel.h"
+#include "rt/popup.h"
+#include "rt/serial.h"
+
 int portNo = 0;
 int prePortNo = 0;
 int baudRate = 9600;
@@ -8,11 +17,128 @@ int parity = 0;
 int dataBits = 8;
 int stopBits = 1;
 unsigned char arrCOMPortAvail[17] = {};
-int arrCOMPortMenuItem[17] = {};
+int arrCOMPortMenuItem[17] = {0,
+                              MENU_COM1,      MENU_COM1 + 1,  MENU_COM1 + 2,  MENU_COM1 + 3,
+                              MENU_COM1 + 4,  MENU_COM1 + 5,  MENU_COM1 + 6,  MENU_COM1 + 7,
+                              MENU_COM1 + 8,  MENU_COM1 + 9,  MENU_COM1 + 10, MENU_COM1 + 11,
+                              MENU_COM1 + 12, MENU_COM1 + 13, MENU_COM1 + 14, MENU_COM1 + 15};
 char rxBuf[1025] = {};
 int rxLen = 0;
-void openCMPort(int) {  }
-void check_COMPort_available(int) {  }
-void COMPortSelectCallBack(int, int, void*, int) {  }
-void txCommand(const char*, int) {  }
-void COMPortRxCallBack(int, int, void*) {  }
+
+namespace {
+
+constexpr int kQueueSize = 1024;
+// Receive-count and event-character events: called for every byte that
+// arrives and for each carriage return.
+constexpr int kRxEvents = 0x8002;
+
+int menuBar() { return rt::GetPanelMenuBar(hMainPanel); }
+
+void markPortItem(int port, bool usable)
+{
+    rt::SetMenuDimmed(menuBar(), arrCOMPortMenuItem[port], !usable);
+    rt::SetMenuEmphasis(menuBar(), arrCOMPortMenuItem[port], usable);
+}
+
+} // namespace
+
+void openCMPort(int port)
+{
+    rt::OpenComConfig(port, "", baudRate, parity, dataBits, stopBits, kQueueSize, kQueueSize);
+    rt::FlushInQ(port);
+    rt::FlushOutQ(port);
+    rt::InstallComCallback(port, kRxEvents, 1, '\r', COMPortRxCallBack, nullptr);
+}
+
+void check_COMPort_available(int)
+{
+    if (portNo < 1 || portNo > 16)
+        portNo = 3;
+    COMPortOpened = 0;
+    for (int port = 1; port <= 16; ++port) {
+        arrCOMPortAvail[port] = 0;
+        if (rt::OpenComConfig(port, "", baudRate, parity, dataBits, stopBits, kQueueSize, kQueueSize) >= 0)
+            arrCOMPortAvail[port] = 1;
+        rt::CloseCom(port);
+        markPortItem(port, arrCOMPortAvail[port] != 0);
+        if (port == portNo) {
+            rt::SetMenuChecked(menuBar(), arrCOMPortMenuItem[port], true);
+            if (arrCOMPortAvail[port]) {
+                openCMPort(port);
+                COMPortOpened = 1;
+            }
+        } else {
+            rt::SetMenuChecked(menuBar(), arrCOMPortMenuItem[port], false);
+        }
+    }
+    if (!arrCOMPortAvail[portNo]) {
+        for (int port = 1; port <= 16; ++port) {
+            if (!arrCOMPortAvail[port])
+                continue;
+            rt::SetMenuChecked(menuBar(), arrCOMPortMenuItem[port], true);
+            rt::SetMenuChecked(menuBar(), arrCOMPortMenuItem[portNo], false);
+            portNo = port;
+            openCMPort(port);
+            COMPortOpened = 1;
+            break;
+        }
+    }
+    if (COMPortOpened == 1) {
+        sendUserMessage("COM Port Connected.", kColorBlue);
+    } else {
+        sendUserMessage("Warning! Invalid port number!", kColorRed);
+        rt::MessagePopup("Warning!", "Invalid port number!");
+    }
+}
+
+void COMPortSelectCallBack(int, int menuItem, void*, int)
+{
+    if (portNo > 0)
+        rt::CloseCom(portNo);
+    for (int port = 1; port <= 16; ++port)
+        if (arrCOMPortMenuItem[port] == menuItem)
+            portNo = port;
+    check_COMPort_available(0);
+    openCMPort(portNo);
+}
+
+void txCommand(const char* bytes, int count)
+{
+    if (portNo <= 0)
+        return;
+    if (rt::GetComStat(portNo) < 0) {
+        COMPortOpened = 0;
+        rt::CloseCom(portNo);
+        openCMPort(portNo);
+        markPortItem(portNo, false);
+    } else {
+        COMPortOpened = 1;
+        markPortItem(portNo, true);
+    }
+    rt::FlushOutQ(portNo);
+    rt::FlushInQ(portNo);
+    rt::ComWrt(portNo, bytes, count);
+}
+
+void COMPortRxCallBack(int port, int, void*)
+{
+    // A logger sending as fast as the line allows could keep this loop busy
+    // for a whole download; after a batch of lines the event loop gets its
+    // turn (timer, Quit button) and the run-time calls again for the rest.
+    for (int lines = 0; lines < 200; ++lines) {
+        rxLen = rt::GetInQLen(port);
+        // A port that failed or closed meanwhile ends the loop: nothing is
+        // read from it and nothing is retried here.
+        if (rxLen <= 0)
+            return;
+        rt::SetComTime(port, 1.0);
+        const int n = rt::ComRdTerm(port, rxBuf, 1024, '\r');
+        if (n < 0)
+            return;
+        rxLen = n;
+        if (rxLen > 0) {
+            rxBuf[rxLen] = '\0';
+            eiPaser();
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Shows TALVERION without a logger: starts the logger simulator on a
+# pseudo-terminal, points COM3 at it for this run only, and starts the
+# program, which finds the "logger" by itself. Extra arguments go to the
+# simulator (for example --fast, --points 500, --garbage; --help lists them).
+# The build directory's local.ini is put back as it was when the program ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=build
+[ -x "$BUILD/TALVERION" ] && [ -x "$BUILD/loggersim" ] || {
+  echo "build first: cmake -S . -B build && cmake --build build -j2" >&2; exit 1; }
+
+WORK=$(mktemp -d)
+LINK="$WORK/logger"
+INI="$BUILD/local.ini"
+SAVED="$WORK/local.ini.saved"
+SIM_PID=""
+APP_PID=""
+
+cleanup() {
+  trap - EXIT INT TERM
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true
+  if [ -f "$SAVED" ]; then cp "$SAVED" "$INI"; else rm -f "$INI"; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"$BUILD/loggersim" --link "$LINK" "$@" > "$WORK/sim.out" &
+SIM_PID=$!
+for _ in $(seq 50); do [ -L "$LINK" ] && break; sleep 0.1; done
+[ -L "$LINK" ] || { echo "the logger simulator did not start" >&2; exit 1; }
+echo "logger simulator on $(head -1 "$WORK/sim.out") (linked as $LINK)"
+
+# This run's settings: the shipped file with port 3 selected and COM3 led to
+# the simulator. The file the user had is restored on exit.
+[ -f "$INI" ] && cp "$INI" "$SAVED"
+SRC=resources/local.ini
+[ -f "$SAVED" ] && SRC="$SAVED"
+sed 's/\r$//' "$SRC" | awk -v dev="$LINK" '
+  /^\[/ { insec = (tolower($0) == "[comport]") }
+  insec && tolower($0) ~ /^[ \t]*(comportno|com3)[ \t]*=/ { next }
+  { print }
+  insec && tolower($0) == "[comport]" { print "COMPortNo = 3"; print "COM3 = " dev }
+' | sed 's/$/\r/' > "$INI"
+
+# In the background and waited for, so that an interrupt ends both at once.
+"$BUILD/TALVERION" &
+APP_PID=$!
+wait "$APP_PID" || true
+APP_PID=""

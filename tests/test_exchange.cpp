@@ -1,0 +1,367 @@
+// The exchange state machine and the commands that start it, driven tick by
+// tick against loggers scripted on real pseudo-terminals: every repeat and
+// time-out lands on its exact tick.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/operations.h"
+#include "link/logger_settings.h"
+#include "rt/clock.h"
+#include "table/summary.h"
+#include "test_serial_support.h"
+
+namespace {
+
+// A logger played by the test on a pseudo-terminal behind a port number.
+struct ScriptedLogger {
+    loggersim::Pty pty;
+    explicit ScriptedLogger(int port)
+    {
+        EXPECT_TRUE(pty.open());
+        rt::setPortDevice(port, pty.devicePath());
+    }
+    // Everything the program sent since the last look.
+    std::string sent(int waitMs = 200) { return pty.readAvailable(waitMs); }
+    // Sends a line and runs the event loop until the program took it.
+    void answer(const std::string& line, const std::function<bool()>& taken = [] { return sendCmdChar == 0; })
+    {
+        pty.write(line + "\r");
+        EXPECT_TRUE(waitUntil(taken)) << line;
+    }
+};
+
+int countOf(const std::string& haystack, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+class ExchangeTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        tick100msCnt = 0;
+        clearFile_InfoData(0);
+    }
+    int bar() const { return rt::GetPanelMenuBar(hMainPanel); }
+    std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
+    void info() { dataloggerInfoCallBack(hMainPanel, MAINPANEL_INFO, rt::EVENT_COMMIT, nullptr, 0, 0); }
+    void download() { cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0); }
+    void quit() { QuitDownloadCallBack(hProgressPanel, PROGRESS_QUIT, rt::EVENT_COMMIT, nullptr, 0, 0); }
+    void autoConnect() { AutoConnectCallBack(bar(), MENU_AUTOCONNECT, nullptr, hMainPanel); }
+    // Ticks until the state word leaves `state`; the number of ticks taken.
+    int ticksWhile(int state, int limit = 200)
+    {
+        int n = 0;
+        while (wState == state && n < limit) {
+            tick();
+            ++n;
+        }
+        return n;
+    }
+    // Runs the connect on `logger` up to the parameter answer (ticks 1 and 2).
+    void connectThrough(ScriptedLogger& logger, const char* params)
+    {
+        tick();
+        ASSERT_EQ(logger.sent(), "I\r");
+        logger.answer("i TV-316 TLV4150");
+        tick();
+        ASSERT_EQ(wState, 0x201);
+        ASSERT_EQ(logger.sent(), "M\r");
+        logger.answer(params);
+    }
+};
+
+TEST_F(ExchangeTest, InfoConnectsOnTheSelectedPort)
+{
+    ScriptedLogger logger(4);
+    portNo = 4;
+    info();
+    EXPECT_EQ(rt::topPopup(), hProgressPanel);
+    EXPECT_EQ(genTimer, 80u);
+    connectThrough(logger, "m 300 60 C 1D11 81F5");
+    tick();
+    EXPECT_EQ(wState, 0x100);
+    EXPECT_EQ(rt::topPopup(), 0);
+    EXPECT_EQ(status(), "Datalogger Connected.");
+    EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorBlue);
+    EXPECT_EQ(loggerConnected, 1);
+    EXPECT_EQ(file1Saved, 0);
+    EXPECT_STREQ(eId[0], "TV-316");
+    EXPECT_EQ(eLength[0], 300);
+    EXPECT_EQ(eSampleRate[0], 60);
+    EXPECT_EQ(eUnit[0], 'C');
+    EXPECT_EQ(rtcPtr[0][0], 0x1D1181F5u);
+    EXPECT_EQ(loggedLength[0], 0);
+    EXPECT_STREQ(fileName, "*.txt");
+    tick(2); // the fifth tick writes the port status
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS), "COM4 opened.");
+    EXPECT_TRUE(prompts.seen.empty());
+}
+
+TEST_F(ExchangeTest, AutoConnectSearchesTheAvailablePortsAndMovesTheCheckMark)
+{
+    ScriptedLogger start(3), silent(6), logger(9);
+    portNo = 3;
+    autoConnect();
+    EXPECT_EQ(prePortNo, 3);
+    EXPECT_EQ(start.sent(), "I\r");
+    tick(4);
+    EXPECT_EQ(silent.sent(0), "");
+    tick(); // fifth tick: on to port 6, skipping 4 and 5
+    EXPECT_EQ(portNo, 6);
+    EXPECT_EQ(silent.sent(), "I\r");
+    tick(4);
+    EXPECT_EQ(logger.sent(0), "");
+    tick(); // tenth tick: port 9
+    EXPECT_EQ(portNo, 9);
+    EXPECT_EQ(logger.sent(), "I\r");
+    logger.answer("i TV-316 TLV4150");
+    tick();
+    EXPECT_EQ(logger.sent(), "M\r");
+    logger.answer("m 30 2 C 0 0");
+    tick();
+    EXPECT_EQ(wState, 0x100);
+    EXPECT_EQ(status(), "Datalogger Connected.");
+    EXPECT_EQ(portNo, 9);
+    EXPECT_TRUE(rt::GetMenuChecked(bar(), MENU_COM1 + 8));
+    EXPECT_FALSE(rt::GetMenuChecked(bar(), MENU_COM1 + 2));
+    EXPECT_EQ(start.sent(0) + silent.sent(0), ""); // one I each
+}
+
+TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereFailsAtTheEightyFirstTick)
+{
+    std::vector<std::unique_ptr<ScriptedLogger>> ports;
+    for (int port = 1; port <= 16; ++port)
+        ports.push_back(std::make_unique<ScriptedLogger>(port));
+    portNo = 3;
+    autoConnect();
+    EXPECT_EQ(ticksWhile(0x200), 81);
+    EXPECT_EQ(portNo, 3);
+    EXPECT_EQ(rt::GetComStat(3), 0); // the start port is open again
+    EXPECT_EQ(status(), "Cannot connect Datalogger!");
+    EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorRed);
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen[0].title, "Warning!");
+    EXPECT_EQ(prompts.seen[0].text, "Cannot connect Datalogger!");
+    EXPECT_EQ(rt::topPopup(), 0);
+    EXPECT_EQ(loggerConnected, 0);
+    for (int port = 1; port <= 16; ++port)
+        EXPECT_GE(countOf(ports[port - 1]->sent(0), "I\r"), 1) << port;
+}
+
+TEST_F(ExchangeTest, AutoConnectWithoutAnyPortFailsAfterTheFirstFiveTicks)
+{
+    portNo = 3;
+    autoConnect();
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Invalid port number!"});
+    EXPECT_EQ(ticksWhile(0x200), 6);
+    EXPECT_EQ(status(), "Cannot connect Datalogger!");
+    EXPECT_EQ(portNo, 3);
+}
+
+TEST_F(ExchangeTest, ConnectTimeOutsAndQuit)
+{
+    struct Case {
+        const char* name;
+        bool answerI;      // the logger answers I (but never M)
+        int quitAtTick;    // 0: no Quit
+        int failTick;
+        const char* wire;  // what the logger heard
+    } cases[] = {
+        {"silent port: four I, fails at the 20th tick", false, 0, 20, "I\rI\rI\rI\r"},
+        {"M never answered: repeated every 5 ticks", true, 0, 20, "I\rM\rM\rM\rM\r"},
+        {"Quit while connecting fails at the next tick", false, 3, 4, "I\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLogger logger(5);
+        portNo = 5;
+        openCMPort(5);
+        prompts.seen.clear();
+        info();
+        std::string wire;
+        int n = 0;
+        while (wState == 0x200 || wState == 0x201) {
+            tick();
+            ++n;
+            wire += logger.sent(c.answerI && n == 1 ? 200 : 5);
+            if (c.answerI && n == 1)
+                logger.answer("i TV-316 X");
+            if (n == c.quitAtTick)
+                quit();
+            ASSERT_LT(n, 200);
+        }
+        EXPECT_EQ(n, c.failTick);
+        EXPECT_EQ(wire, c.wire);
+        EXPECT_EQ(status(), "Cannot connect Datalogger!");
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Cannot connect Datalogger!"});
+        EXPECT_EQ(wState, 0x100);
+    }
+}
+
+TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
+{
+    struct Case {
+        const char* name;
+        int readings;
+        int pointsSent;
+        int quitAfter;      // points before Quit; -1 none
+        bool prompt;        // the logger answers Q with its prompt
+        int ticksToEnd;     // ticks after the last line until the end
+        const char* result;
+        int pointsKept;
+    } cases[] = {
+        {"record count 0", 0, 0, -1, false, 1, "Download OK!", 0},
+        {"nine readings, three points", 9, 3, -1, false, 1, "Download OK!", 3},
+        {"record count 10: four points, failed two ticks later", 10, 4, -1, false, 2, "Download failed!", 4},
+        {"Quit after 100 points, prompt", 900, 101, 100, true, 2, "Download failed!", 101},
+        {"Quit after 100 points, no prompt", 900, 101, 100, false, 90, "Download failed!", 101},
+        {"logger stops sending", 300, 7, -1, false, 80, "Download failed!", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLogger logger(2);
+        portNo = 2;
+        openCMPort(2);
+        prompts.seen.clear();
+        loggerDownloaded = 0;
+        fileFirst = 0;
+        download();
+        const std::string params = "m " + std::to_string(c.readings) + " 60 C 1D11 81F5";
+        connectThrough(logger, params.c_str());
+        tick();
+        ASSERT_EQ(wState, 0x300);
+        EXPECT_EQ(genTimer, 20u);
+        EXPECT_EQ(logger.sent(), "D\r");
+        logger.answer(params, [] { return ackCmdChar != 'm'; });
+        for (int i = 0; i < c.pointsSent; ++i) {
+            if (i == c.quitAfter)
+                quit();
+            const int before = loggedLength[0];
+            logger.answer("d 235 450 551", [before] { return loggedLength[0] == before + 1; });
+        }
+        if (c.quitAfter >= 0) {
+            EXPECT_EQ(logger.sent(), "Q\r");
+            if (c.prompt)
+                logger.answer(">");
+        }
+        EXPECT_EQ(ticksWhile(0x300), c.ticksToEnd);
+        EXPECT_EQ(status(), c.result);
+        EXPECT_EQ(loggedLength[0], c.pointsKept);
+        EXPECT_EQ(loggerDownloaded, 1);
+        EXPECT_EQ(fileFirst, 1);
+        EXPECT_EQ(downloadCmd, 0);
+        EXPECT_EQ(rt::topPopup(), 0);
+        const bool failed = std::string(c.result) == "Download failed!";
+        EXPECT_EQ(prompts.count(rt::Prompt::Message), failed ? 1 : 0);
+        if (c.pointsKept) {
+            EXPECT_EQ(rtcPtr[0][c.pointsKept - 1], 0x1D1181F5u + 60u * (c.pointsKept - 1));
+        }
+    }
+}
+
+TEST_F(ExchangeTest, TheUnsavedDownloadQuestionComesFirst)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        int state;
+    } cases[] = {{"Auto connect", 0, 0x100}, {"Info", 0, 0x100},    {"Download", 0, 0x100},
+                 {"Auto connect", 1, 0x200}, {"Info", 1, 0x200},    {"Download", 1, 0x200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.answer ? " yes" : " no"));
+        resetExchange();
+        rt::RemovePopup(1);
+        loggerDownloaded = 1;
+        prompts.seen.clear();
+        prompts.answers = {c.answer};
+        const std::string name = c.name;
+        if (name == "Info")
+            info();
+        else if (name == "Download")
+            download();
+        else
+            autoConnect();
+        ASSERT_GE(prompts.seen.size(), 1u);
+        EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Confirm);
+        EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
+        EXPECT_EQ(wState, c.state);
+        EXPECT_EQ(loggerDownloaded, c.answer ? 0 : 1);
+        EXPECT_EQ(rt::topPopup(), c.answer ? hProgressPanel : 0);
+        if (!c.answer) {
+            EXPECT_EQ(status(), "WARNING: Data is not store !");
+        }
+    }
+}
+
+TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
+{
+    std::tm now{};
+    now.tm_year = 115;
+    now.tm_mon = 5;
+    now.tm_mday = 15;
+    now.tm_hour = 12;
+    now.tm_min = 30;
+    now.tm_sec = 45;
+    rt::setFakeNow(now);
+    struct Case {
+        rt::CtrlCallback button;
+        const char* wire;
+        const char* answer;
+    } cases[] = {
+        {setIDCallBack, "J TV-316 1\r", "i TV-316 TLV"},
+        {synPCTimeCallBack, "C 487686645\r", ">"},
+        {setSampleRateCallBack, "S 2\r", "m 300 2 C 0 0"},
+    };
+    for (const Case& c : cases) {
+        for (bool answered : {true, false}) {
+            SCOPED_TRACE(std::string(c.wire) + (answered ? " answered" : " silent"));
+            ScriptedLogger logger(3);
+            portNo = 3;
+            openCMPort(3);
+            prompts.seen.clear();
+            LoggerSetting(bar(), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
+            ASSERT_EQ(wState, 0x400);
+            c.button(hSetPanel, 0, rt::EVENT_COMMIT, nullptr, 0, 0);
+            EXPECT_EQ(wState, 0x401);
+            EXPECT_EQ(rt::topPopup(), hProgressPanel);
+            tick();
+            EXPECT_EQ(logger.sent(), c.wire);
+            tick(4);
+            EXPECT_EQ(logger.sent(0), "");
+            tick(); // sixth tick: the repeat
+            EXPECT_EQ(logger.sent(), c.wire);
+            if (answered) {
+                logger.answer(c.answer);
+                tick();
+                EXPECT_EQ(status(), "Setting OK!");
+                EXPECT_TRUE(prompts.seen.empty());
+            } else {
+                std::string wire;
+                int n = 6;
+                while (wState == 0x401 && n < 200) {
+                    tick();
+                    ++n;
+                    wire += logger.sent(0);
+                }
+                EXPECT_EQ(n, 80);
+                EXPECT_EQ(countOf(wire, c.wire), 14);
+                EXPECT_EQ(status(), "Setting failed!");
+                EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Setting failed!"});
+            }
+            EXPECT_EQ(wState, 0x400);
+            EXPECT_EQ(rt::topPopup(), hSetPanel); // the settings panel stays open
+            cLogExitCallBack(hSetPanel, SETLOGGER_EXIT, rt::EVENT_COMMIT, nullptr, 0, 0);
+            EXPECT_EQ(wState, 0x100);
+            EXPECT_EQ(rt::topPopup(), 0);
+        }
+    }
+    rt::setFakeNow(std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The logger settings panel on the real widgets: the interval fields kept in
+// step and the ID that may travel as one argument of the J command.
+#include <QLineEdit>
+
+#include "link/logger_settings.h"
+#include "test_serial_support.h"
+
+namespace {
+
+class LoggerSettingsTest : public LinkTest {
+protected:
+    void open() { LoggerSetting(rt::GetPanelMenuBar(hMainPanel), MENU_LOGGER_SETTINGS, nullptr, hMainPanel); }
+    std::vector<int> hms() const
+    {
+        return {rt::GetCtrlInt(hSetPanel, SETLOGGER_HOURS), rt::GetCtrlInt(hSetPanel, SETLOGGER_MINUTES),
+                rt::GetCtrlInt(hSetPanel, SETLOGGER_SECONDS)};
+    }
+};
+
+TEST_F(LoggerSettingsTest, IntervalFieldsFollowEachOther)
+{
+    lpSampleRate = 2;
+    open();
+    EXPECT_EQ(wState, 0x400);
+    EXPECT_EQ(rt::topPopup(), hSetPanel);
+    EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), 2);
+    EXPECT_EQ(hms(), (std::vector<int>{0, 0, 2}));
+
+    struct Case {
+        int interval;
+        std::vector<int> parts;
+    } cases[] = {{3725, {1, 2, 5}}, {90000, {1, 0, 0}}, {59, {0, 0, 59}}};
+    for (const Case& c : cases) {
+        rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, c.interval);
+        SampleRatecRtcCallBack(hSetPanel, SETLOGGER_INTERVAL, rt::EVENT_VAL_CHANGED, nullptr, 0, 0);
+        EXPECT_EQ(hms(), c.parts) << c.interval;
+    }
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_HOURS, 1);
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_MINUTES, 30);
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_SECONDS, 0);
+    SampleRateHMSCallBack(hSetPanel, SETLOGGER_MINUTES, rt::EVENT_VAL_CHANGED, nullptr, 0, 0);
+    EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), 5400);
+
+    // A commit alone changes nothing.
+    SampleRateHMSCallBack(hSetPanel, SETLOGGER_MINUTES, rt::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), 5400);
+
+    pSetLoggerCallBack(hSetPanel, rt::EVENT_CLOSE, nullptr, 0, 0);
+    EXPECT_EQ(wState, 0x100);
+    EXPECT_EQ(rt::topPopup(), 0);
+}
+
+TEST_F(LoggerSettingsTest, SetRateSendsTheIntervalField)
+{
+    open();
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, 300);
+    setSampleRateCallBack(hSetPanel, SETLOGGER_SETRATE, rt::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(lpSampleRate, 300);
+    EXPECT_EQ(wState, 0x401);
+    EXPECT_EQ(sendCmdChar, 'S');
+    EXPECT_EQ(genTimer, 20u);
+    EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Setting...");
+}
+
+// A blank would add an argument to the J command and a carriage return would
+// start a second command, so neither gets into the logger's ID.
+TEST_F(LoggerSettingsTest, OnlyVisibleAsciiUpToElevenCharactersBecomesTheId)
+{
+    open();
+    auto* edit = qobject_cast<QLineEdit*>(rt::ctrlWidget(hSetPanel, SETLOGGER_ID));
+    ASSERT_NE(edit, nullptr);
+    struct Case {
+        const char* typed;
+        const char* field; // what the field holds after typing
+    } typing[] = {
+        {"CO2-ROOM7", "CO2-ROOM7"}, {"AB CD", "ABCD"}, {"ABCDEFGHIJKLM", "ABCDEFGHIJK"}, {"x\ry", "xy"},
+    };
+    for (const Case& c : typing) {
+        edit->clear();
+        for (const char* k = c.typed; *k; ++k) // typed key by key
+            edit->insert(QString(QLatin1Char(*k)));
+        EXPECT_EQ(edit->text().toStdString(), c.field) << c.typed;
+    }
+
+    struct Sent {
+        const char* text; // put into the field by other means
+        bool accepted;
+    } sent[] = {{"TV-317", true}, {"A B", false}, {"", false}, {"ID\rS 1", false},
+                {"\tX", false}, {"Ä1", false}};
+    for (const Sent& c : sent) {
+        SCOPED_TRACE(c.text);
+        std::strcpy(lpSetId, "TV-316");
+        wState = 0x400;
+        edit->setText(QString::fromUtf8(c.text));
+        setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
+        EXPECT_EQ(wState, c.accepted ? 0x401 : 0x400);
+        EXPECT_STREQ(lpSetId, c.accepted ? c.text : "TV-316");
+        if (!c.accepted) {
+            EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorRed);
+        }
+        rt::RemovePopup(0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// The parser of the logger's answers, on captured lines: how fields are cut,
+// which lines are accepted, what they store, and when a download completes.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "records/stats.h"
+#include "test_serial_support.h"
+
+namespace {
+
+class ParserTest : public LinkTest {
+protected:
+    void startDownload(int readings)
+    {
+        wState = 0x300;
+        sendCmdChar = 'D';
+        ackCmdChar = 'm';
+        clearFile_InfoData(0);
+        eLength[0] = readings;
+        rtcPtr[0][0] = 1000;
+        eSampleRateDatalogger = 60;
+    }
+};
+
+std::vector<std::string> fieldsOf(const char* line)
+{
+    std::snprintf(rxBuf, sizeof rxBuf, "%s", line);
+    rxLen = static_cast<int>(std::strlen(rxBuf));
+    std::vector<std::string> out;
+    for (int i = 0; i < 6; ++i) {
+        const char* f = nextToken(i == 0);
+        out.push_back(f ? f : "<none>");
+    }
+    return out;
+}
+
+TEST(ParserTokens, FieldsAreCutAtSingleDelimitersAndTenCharacters)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"m 300 60 C 1D11 81F5", {"m", "300", "60", "C", "1D11", "81F5"}},
+        {"d\t1\n2", {"d", "1", "2", "<none>", "<none>", "<none>"}},
+        {"d 235  551", {"d", "235", "<none>", "551", "<none>", "<none>"}},
+        {" i A", {"<none>", "i", "A", "<none>", "<none>", "<none>"}},
+        // Of 12 characters the first 10 are the field, the 11th is lost.
+        {"i ABCDEFGHIJKL X", {"i", "ABCDEFGHIJ", "L", "X", "<none>", "<none>"}},
+        {"", {"<none>", "<none>", "<none>", "<none>", "<none>", "<none>"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldsOf(c.line), c.fields) << c.line;
+}
+
+TEST(ParserTokens, NumberReaders)
+{
+    struct Case {
+        const char* field;
+        int number;
+        int hex;
+    } cases[] = {
+        {"235", 235, 0x235},   {"-52", -52, 0x52},        {"+7", 7, 7},          {"E3", 100030, 0xE3},
+        {"12ab", 12, 0x12AB},  {"1D11", 1, 0x1D11},    {"1G", 1, 16},         {"81F5A7", 81, 0x81F5},
+        {"abc", 0, 0xABC},     {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(rxBuf, sizeof rxBuf, "x %s", c.field);
+        nextToken(1);
+        EXPECT_EQ(isNumber(), c.number) << c.field;
+        std::snprintf(rxBuf, sizeof rxBuf, "x %s", c.field);
+        nextToken(1);
+        EXPECT_EQ(isHexNumber(), c.hex) << c.field;
+    }
+    EXPECT_EQ(hex2Dec('f'), 15);
+    EXPECT_EQ(hex2Dec('g'), 0);
+}
+
+TEST_F(ParserTest, OnlyTheAwaitedAnswerOrThePromptIsAccepted)
+{
+    struct Case {
+        const char* line;
+        char awaited;
+        bool accepted;
+    } cases[] = {
+        {">", 'i', true},      {">", 'm', true},        {"i TV-316 X", 'i', true}, {"m 3 2 C 0 0", 'i', false},
+        {"I", 'i', false},     {"d", 'd', false},       {"I TV-316 X", 'i', false}, {"M 3 2 C 0 0", 'm', false},
+        {"ii A B", 'i', false}, {"", 'i', false},       {" i A B", 'i', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        sendCmdChar = 'I';
+        ackCmdChar = c.awaited;
+        sendCmdTimer = 3;
+        feed(c.line);
+        EXPECT_EQ(sendCmdChar == 0, c.accepted);
+        EXPECT_EQ(ackCmdChar == 0, c.accepted);
+        EXPECT_EQ(sendCmdTimer == 0, c.accepted);
+    }
+}
+
+TEST_F(ParserTest, IdentityAndParameterAnswersAreStored)
+{
+    ackCmdChar = 'i';
+    sendCmdChar = 'I';
+    feed("i TV-316 TLV4150");
+    EXPECT_STREQ(eIdDatalogger, "TV-316");
+    EXPECT_STREQ(eDeviceName, "TLV4150");
+
+    ackCmdChar = 'm';
+    sendCmdChar = 'M';
+    feed("m 300 60 C 1D11 81F5");
+    EXPECT_EQ(eLengthDatalogger, 300);
+    EXPECT_EQ(eSampleRateDatalogger, 60);
+    EXPECT_EQ(eUnitDatalogger, 'C');
+    EXPECT_EQ(static_cast<unsigned>(eStartTime), 0x1D1181F5u);
+    EXPECT_EQ(sendCmdChar, 0);
+
+    // A start time past 2068 reads as a negative int, the same 32 bits.
+    ackCmdChar = 'm';
+    feed("m 0 1 F FFFF FFFF");
+    EXPECT_EQ(static_cast<unsigned>(eStartTime), 0xFFFFFFFFu);
+    EXPECT_EQ(eUnitDatalogger, 'F');
+}
+
+TEST_F(ParserTest, RecordLinesBecomePointsOfSetZero)
+{
+    struct Case {
+        const char* line;
+        double t, c, h;
+    } cases[] = {
+        {"d 235 450 551", 23.50001, 450.00001, 55.10001},
+        {"d -52 E3 551", -5.19999, 10003.00001, 55.10001},
+        {"d E5 E12 E7", 10005.00001, 10012.00001, 10007.00001},
+        {"d 235  450 551", 23.50001, 0.00001, 45.00001},
+        {"d 1x 2y", 0.10001, 2.00001, 0.00001},
+    };
+    startDownload(300);
+    feed("m 300 60 C 0 3E8");
+    ASSERT_EQ(ackCmdChar, 'd');
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.line);
+        feed(c.line);
+        ASSERT_EQ(loggedLength[0], static_cast<int>(i + 1));
+        EXPECT_NEAR(vTemPtr[0][i], c.t, 1e-9);
+        EXPECT_NEAR(vTem2Ptr[0][i], c.c, 1e-9);
+        EXPECT_NEAR(vRhPtr[0][i], c.h, 1e-9);
+        EXPECT_EQ(rtcPtr[0][i], 1000u + 60u * i);
+        EXPECT_EQ(genTimer, 20u);
+        EXPECT_EQ(sendCmdTimer, 5);
+    }
+    EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 5\n");
+    // Error readings stay out of the extremes.
+    EXPECT_NEAR(lpMaxVal[0][0], 23.50001, 1e-9);
+}
+
+TEST_F(ParserTest, DownloadCompletesWhenThePointsCoverTheRecordCount)
+{
+    struct Case {
+        int readings;
+        int linesToComplete; // accepted lines after D, the parameter line included
+    } cases[] = {{9, 4}, {10, 5}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readings);
+        startDownload(c.readings);
+        int lines = 0;
+        feed("m 9 60 C 0 0");
+        ++lines;
+        while (sendCmdChar == 'D' && lines < 10) {
+            feed("d 1 2 3");
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.linesToComplete);
+        EXPECT_EQ(sendCmdChar, 0);
+        EXPECT_EQ(ackCmdChar, 0);
+        // Nothing more is accepted.
+        feed("d 1 2 3");
+        EXPECT_EQ(loggedLength[0], c.linesToComplete - 1);
+    }
+}
+
+TEST_F(ParserTest, RecordLinesBeforeTheParameterAnswerAreIgnored)
+{
+    startDownload(9);
+    feed("d 1 2 3");
+    EXPECT_EQ(loggedLength[0], 0);
+    feed(">");
+    EXPECT_EQ(ackCmdChar, 'd');
+    feed("d 1 2 3");
+    EXPECT_EQ(loggedLength[0], 1);
+}
+
+TEST_F(ParserTest, WhileQuitIsPendingEachRecordLineIsKeptAndAsksToStop)
+{
+    loggersim::Pty pty;
+    ASSERT_TRUE(pty.open());
+    rt::setPortDevice(3, pty.devicePath());
+    portNo = 3;
+    openCMPort(3);
+    startDownload(300);
+    feed("m 300 60 C 0 0");
+    feed("d 1 2 3");
+    sendCmdChar = 'Q';
+    feed("d 4 5 6");
+    EXPECT_EQ(pty.readAvailable(500), "Q\r");
+    EXPECT_EQ(loggedLength[0], 2);
+    EXPECT_EQ(genTimer, 10u);
+    EXPECT_EQ(sendCmdTimer, 5);
+    EXPECT_EQ(sendCmdChar, 'Q');
+    feed("d 7 8 9");
+    EXPECT_EQ(pty.readAvailable(500), "Q\r");
+    feed(">");
+    EXPECT_EQ(sendCmdChar, 0);
+    EXPECT_EQ(loggedLength[0], 3);
+}
+
+TEST_F(ParserTest, ASetThatIsFullTakesNoMorePointsAndTheDownloadFails)
+{
+    startDownload(17000); // more readings than the store holds
+    feed("m 17000 60 C 0 0");
+    for (int i = 0; i < kMaxPoints; ++i)
+        feed("d 1 2 3");
+    ASSERT_EQ(loggedLength[0], kMaxPoints);
+    const double lastRh = vRhPtr[0][kMaxPoints - 1];
+    feed("d 9 9 9");
+    EXPECT_EQ(loggedLength[0], kMaxPoints);
+    EXPECT_EQ(vRhPtr[0][kMaxPoints - 1], lastRh);
+    EXPECT_GE(genTimer, 100u);
+    EXPECT_EQ(sendCmdChar, 'Q');
+}
+
+} // namespace

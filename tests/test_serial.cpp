@@ -1,0 +1,212 @@
+// The serial port manager over real pseudo-terminals: the scan and the port
+// menu's marks, lines cut at the carriage return whatever the chunks, the
+// queues emptied before each command, and a device that goes away.
+#include <string>
+#include <thread>
+
+#include "test_serial_support.h"
+
+namespace {
+
+class SerialTest : public LinkTest {
+protected:
+    int bar() const { return rt::GetPanelMenuBar(hMainPanel); }
+    bool checked(int port) const { return rt::GetMenuChecked(bar(), MENU_COM1 + port - 1); }
+    bool dimmed(int port) const { return rt::GetMenuDimmed(bar(), MENU_COM1 + port - 1); }
+    bool emphasis(int port) const { return rt::GetMenuEmphasis(bar(), MENU_COM1 + port - 1); }
+    std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
+
+    // The port awaits an identity answer; true once the parser took one.
+    void awaitIdentity()
+    {
+        ackCmdChar = 'i';
+        sendCmdChar = 'I';
+        eIdDatalogger[0] = '\0';
+    }
+};
+
+TEST_F(SerialTest, ScanOpensTheSelectedPortOrTheFirstUsableOne)
+{
+    loggersim::Pty pty5, pty9;
+    ASSERT_TRUE(pty5.open() && pty9.open());
+    rt::setPortDevice(5, pty5.devicePath());
+    rt::setPortDevice(9, pty9.devicePath());
+
+    struct Case {
+        int selected;
+        int expectPort;
+    } cases[] = {{3, 5}, {9, 9}, {0, 5}, {17, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        portNo = c.selected;
+        check_COMPort_available(0);
+        EXPECT_EQ(portNo, c.expectPort);
+        EXPECT_EQ(COMPortOpened, 1);
+        EXPECT_EQ(rt::GetComStat(c.expectPort), 0);
+        EXPECT_EQ(status(), "COM Port Connected.");
+        for (int port = 1; port <= 16; ++port) {
+            const bool usable = port == 5 || port == 9;
+            EXPECT_EQ(dimmed(port), !usable) << port;
+            EXPECT_EQ(emphasis(port), usable) << port;
+            EXPECT_EQ(checked(port), port == c.expectPort) << port;
+        }
+    }
+    EXPECT_TRUE(prompts.seen.empty());
+}
+
+TEST_F(SerialTest, ScanWithoutAnyPortWarnsOnceAndKeepsTheSelection)
+{
+    portNo = 17;
+    check_COMPort_available(0);
+    EXPECT_EQ(portNo, 3);
+    EXPECT_EQ(COMPortOpened, 0);
+    for (int port = 1; port <= 16; ++port) {
+        EXPECT_TRUE(dimmed(port)) << port;
+        EXPECT_EQ(checked(port), port == 3) << port;
+    }
+    EXPECT_EQ(status(), "Warning! Invalid port number!");
+    EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorRed);
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen[0].title, "Warning!");
+    EXPECT_EQ(prompts.seen[0].text, "Invalid port number!");
+}
+
+TEST_F(SerialTest, ReceivedBytesBecomeLinesAtTheCarriageReturn)
+{
+    loggersim::Pty pty;
+    ASSERT_TRUE(pty.open());
+    rt::setPortDevice(4, pty.devicePath());
+    portNo = 4;
+    openCMPort(4);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> chunks; // written with the event loop run in between
+        const char* id;                  // what the parser stored
+        const char* device;
+    } cases[] = {
+        {"one chunk", {"i TV-316 TLV\r"}, "TV-316", "TLV"},
+        {"byte by byte", {"i", " ", "A", "B", " ", "C", "\r"}, "AB", "C"},
+        {"echo before the answer", {"I\ri X1 Y1\r"}, "X1", "Y1"},
+        {"a lone carriage return is no line", {"\r\ri Z Q\r"}, "Z", "Q"},
+        // The line feed is not special: it begins the next line, which then
+        // has no keyword and is dropped.
+        {"line feed stays in the next line", {"\ni LF LF\r"}, "", ""},
+        // More than 1024 bytes without a carriage return come in pieces.
+        {"overlong line in pieces", {std::string(1024, 'x') + "i LONG DEV\r"}, "LONG", "DEV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitIdentity();
+        std::strcpy(eDeviceName, "-");
+        // The logger side writes on its own thread, as a device would, while
+        // the program's event loop runs (and its read waits for the rest).
+        std::thread writer([&] {
+            for (const std::string& chunk : c.chunks) {
+                pty.write(chunk);
+                QThread::msleep(5);
+            }
+        });
+        pump(150);
+        writer.join();
+        pump(50);
+        EXPECT_STREQ(eIdDatalogger, c.id);
+        if (*c.id) {
+            EXPECT_STREQ(eDeviceName, c.device);
+        }
+    }
+}
+
+TEST_F(SerialTest, ALineSlowerThanTheReadTimeOutIsHandedOverInTheArrivedPart)
+{
+    loggersim::Pty pty;
+    ASSERT_TRUE(pty.open());
+    rt::setPortDevice(4, pty.devicePath());
+    portNo = 4;
+    openCMPort(4);
+    awaitIdentity();
+    pty.write("i SLOW");
+    ASSERT_TRUE(waitUntil([] { return eIdDatalogger[0] != '\0'; }, 3000));
+    pty.write(" DEV\r");
+    pump(100);
+    EXPECT_STREQ(eIdDatalogger, "SLOW");
+    EXPECT_STREQ(eDeviceName, ""); // the rest came as a line of its own, without keyword
+}
+
+TEST_F(SerialTest, TxCommandDropsUnreadInputAndWritesTheCommand)
+{
+    loggersim::Pty pty;
+    ASSERT_TRUE(pty.open());
+    rt::setPortDevice(6, pty.devicePath());
+    portNo = 6;
+    openCMPort(6);
+    awaitIdentity();
+    // Sent by the logger but not yet read by the program when the next
+    // command goes out: dropped.
+    pty.write("i STALE X\r");
+    QThread::msleep(20);
+    txCommand("I\r", 2);
+    EXPECT_EQ(pty.readAvailable(500), "I\r");
+    pump(100);
+    EXPECT_STREQ(eIdDatalogger, "");
+    EXPECT_EQ(COMPortOpened, 1);
+    EXPECT_TRUE(emphasis(6));
+}
+
+TEST_F(SerialTest, ADeviceThatGoesAwayIsClosedAndTheNextCommandReopens)
+{
+    auto pty = std::make_unique<loggersim::Pty>();
+    ASSERT_TRUE(pty->open());
+    const std::string path = std::string(testProgramDir()) + "/logger-link";
+    ASSERT_TRUE(pty->linkTo(path));
+    rt::setPortDevice(7, path);
+    portNo = 7;
+    check_COMPort_available(0);
+    ASSERT_EQ(portNo, 7);
+    awaitIdentity();
+    pty->write("i PART");
+    pump(50);
+    pty.reset(); // the cable is pulled
+    ASSERT_TRUE(waitUntil([] { return rt::GetComStat(7) < 0; }, 3000));
+    pump(200); // no notifier fires for the dead device any more
+    EXPECT_LT(rt::GetInQLen(7), 0);
+
+    txCommand("I\r", 2);
+    EXPECT_EQ(COMPortOpened, 0);
+    EXPECT_TRUE(dimmed(7));
+    EXPECT_FALSE(emphasis(7));
+
+    // Plugged in again under the same name: the next command reopens it.
+    loggersim::Pty again;
+    ASSERT_TRUE(again.open());
+    ASSERT_TRUE(again.linkTo(path));
+    txCommand("M\r", 2);
+    EXPECT_EQ(again.readAvailable(500), "M\r");
+    txCommand("I\r", 2);
+    EXPECT_EQ(COMPortOpened, 1);
+    EXPECT_FALSE(dimmed(7));
+}
+
+TEST_F(SerialTest, ChoosingAPortInTheMenuSwitchesAndListensOnIt)
+{
+    loggersim::Pty pty2, pty8;
+    ASSERT_TRUE(pty2.open() && pty8.open());
+    rt::setPortDevice(2, pty2.devicePath());
+    rt::setPortDevice(8, pty8.devicePath());
+    portNo = 2;
+    check_COMPort_available(0);
+    COMPortSelectCallBack(bar(), MENU_COM1 + 7, nullptr, hMainPanel);
+    EXPECT_EQ(portNo, 8);
+    EXPECT_TRUE(checked(8));
+    EXPECT_FALSE(checked(2));
+    EXPECT_LT(rt::GetComStat(2), 0);
+    awaitIdentity();
+    pty8.write("i EIGHT D\r");
+    EXPECT_TRUE(waitUntil([] { return std::strcmp(eIdDatalogger, "EIGHT") == 0; }));
+
+    // An item that belongs to no port leaves the selection alone.
+    COMPortSelectCallBack(bar(), MENU_ABOUT, nullptr, hMainPanel);
+    EXPECT_EQ(portNo, 8);
+}
+
+} // namespace
