@@ -38,10 +38,10 @@ std::vector<Point> makeRecording(int points, int sampleRate, uint32_t startTime,
         co2 += (target - co2) * (rate > 1.0 ? 1.0 : rate);
         Point p;
         const double temp = 215.0 + 30.0 * std::sin(2 * pi * (hour - 9.0) / 24.0) + (occupied ? 8.0 : 0.0) +
-                            2.0 * noise(rng);
+                            0.6 * noise(rng);
         p.value[0] = static_cast<int>(std::lround(temp));
         p.value[1] = static_cast<int>(std::lround(co2 + 6.0 * noise(rng)));
-        double rh = 480.0 - (temp - 215.0) * 1.6 + (occupied ? 25.0 : 0.0) + 4.0 * noise(rng);
+        double rh = 480.0 - (temp - 215.0) * 1.6 + (occupied ? 25.0 : 0.0) + 1.2 * noise(rng);
         rh = rh < 0 ? 0 : (rh > 1000 ? 1000 : rh);
         p.value[2] = static_cast<int>(std::lround(rh));
         // Now and then a sensor cannot take its reading: CO2 while it warms
