@@ -353,6 +353,21 @@ int InstallPopup(int panel)
     if (!rec)
         return -1;
     std::erase(g_popups, panel);
+    // A popup appears in the middle of the window it belongs to, the most
+    // recent one still shown (the main panel, or the popup under it).
+    QWidget* over = nullptr;
+    for (auto it = g_popups.rbegin(); it != g_popups.rend() && !over; ++it)
+        if (PanelRec* under = panelRec(*it); under && under->widget->isVisible())
+            over = under->widget;
+    for (auto& [handle, other] : g_panels)
+        if (!over && other.widget && other.widget != rec->widget && qobject_cast<QMainWindow*>(other.widget) &&
+            other.widget->isVisible())
+            over = other.widget;
+    if (over) {
+        const QSize size = rec->widget->size().expandedTo(rec->widget->sizeHint());
+        const QPoint centre = over->frameGeometry().center();
+        rec->widget->move(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+    }
     g_popups.push_back(panel);
     rec->widget->setWindowModality(Qt::ApplicationModal);
     rec->widget->show();
