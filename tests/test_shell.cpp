@@ -241,3 +241,15 @@ TEST_F(ShellTest, ManualOpensTheShippedManualWithTheDesktopViewer)
 }
 
 } // namespace
+
+namespace {
+
+// The main window must stay usable on a 1024x700 screen (less a title bar).
+TEST_F(ShellTest, MainPanelFitsASmallScreen)
+{
+    const QSize minimum = rt::panelWidget(hMainPanel)->minimumSizeHint();
+    EXPECT_LE(minimum.width(), 1024);
+    EXPECT_LE(minimum.height(), 670);
+}
+
+} // namespace

@@ -56,9 +56,9 @@ def legend_row():
                                      acc(f'{SETS[s]} {long} colour'))))
             # The label text names the trace in the cursor readout ("Air 1 12# ...").
             items.append(item(label(f'TRACE_{s}_{c}', f'{short} {s + 1} ')))
-        items.append(item(widget('QWidget', f'legendGap{s}', minsize(16, 1))))
+        items.append(item(widget('QWidget', f'legendGap{s}', minsize(10, 1))))
     items.append(spacer('legendSpacer'))
-    items.append(item(label('AXISDATE', '', acc('Axis date'), minsize(110, 0))))
+    items.append(item(label('AXISDATE', '', acc('Axis date'), minsize(90, 0))))
     return layout('QHBoxLayout', 'legendRow', items, spacing=4)
 
 def set_group(s):
@@ -74,7 +74,7 @@ def set_group(s):
 
 def main_panel():
     top_row = layout('QHBoxLayout', 'topRow', [
-        item(readonly_line('STATUS', 'Status', minsize(260, 0))),
+        item(readonly_line('STATUS', 'Status', minsize(180, 0))),
         item(widget('QLabel', 'PORTSTATUS', prop('text', string('Invalid port number!')), acc('Port status'), minsize(150, 0),
                     prop('frameShape', '<enum>QFrame::StyledPanel</enum>'))),
         item(button('INFO', 'Info', 'dataloggerInfoCallBack')),
@@ -88,16 +88,16 @@ def main_panel():
         item(check('CHK_TEMP', 'Temperature', 'xAxisTimeRecordsCallBack', True)),
         item(check('CHK_RH', 'Humidity', 'xAxisTimeRecordsCallBack', True)),
         item(check('CHK_CO2', 'CO2', 'xAxisTimeRecordsCallBack', True)),
-        item(widget('QWidget', 'controlsGap', minsize(12, 1))),
+        item(widget('QWidget', 'controlsGap', minsize(6, 1))),
         item(check('XAXIS', 'Time axis', 'xAxisTimeRecordsCallBack', False, acc('X axis shows time'))),
         item(check('CURSOR', 'Cursor readout', 'cCursorCallBack', True)),
         spacer('controlsSpacer'),
         item(button('REDRAW', 'Redraw', 'cRedrawCallBack')),
         item(button('CLEAR', 'Clear', 'cClearCallBack')),
-    ], spacing=8)
+    ], spacing=6)
     left = layout('QVBoxLayout', 'leftColumn', [item(top_row), item(chart_row), item(legend_row()), item(controls_row)],
                   spacing=6, stretch='0,1,0,0')
-    right_widget = widget('QWidget', 'rightColumn', minsize(400, 0), maxsize(460, 16777215), children=layout('QVBoxLayout', 'rightLayout', [
+    right_widget = widget('QWidget', 'rightColumn', minsize(350, 0), maxsize(460, 16777215), children=layout('QVBoxLayout', 'rightLayout', [
         item(set_group(0)),
         item(set_group(1)),
         item(label('selectorLabel', 'Shown in the table:')),
