@@ -32,7 +32,7 @@ struct Run {
     bool ok = false;
 };
 
-Run runUntilIdle(const std::string& exe)
+Run runUntilIdle(const std::string& exe, const char* arg = nullptr)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -45,7 +45,7 @@ Run runUntilIdle(const std::string& exe)
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDERR_FILENO);
         setenv("TALVERION_REPORT_IDLE", "1", 1);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        execl(exe.c_str(), exe.c_str(), arg, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -129,12 +129,13 @@ int main(int argc, char** argv)
         ini << "\r\n[DataLoggerSET]\r\nSampleRate = 2\r\n\r\n";
     }
 
-    std::vector<double> tProgram, tPeer;
-    std::vector<long> rssProgram, rssPeer;
+    std::vector<double> tProgram, tPeer, tText;
+    std::vector<long> rssProgram, rssPeer, rssText;
     for (int i = 0; i < 10; ++i) {
         const Run a = runUntilIdle((dir / "TALVERION").string());
         const Run b = runUntilIdle((binDir / "minimal_window").string());
-        if (!a.ok || !b.ok) {
+        const Run c = runUntilIdle((binDir / "minimal_window").string(), "--text");
+        if (!a.ok || !b.ok || !c.ok) {
             std::fprintf(stderr, "run %d did not reach idle (program %d, peer %d)\n", i, a.ok, b.ok);
             continue;
         }
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
         tPeer.push_back(b.seconds);
         rssProgram.push_back(a.maxRssKiB);
         rssPeer.push_back(b.maxRssKiB);
+        tText.push_back(c.seconds);
+        rssText.push_back(c.maxRssKiB);
     }
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
@@ -156,5 +159,9 @@ int main(int argc, char** argv)
     std::printf("  TALVERION       %7.1f ms   peak RSS %6.1f MiB\n", tp * 1000, rp);
     std::printf("  minimal window  %7.1f ms   peak RSS %6.1f MiB\n", tq * 1000, rq);
     std::printf("  ratio %.2f (goal <= 1.5), memory above peer %.1f MiB (goal <= 15)\n", tp / tq, rp - rq);
+    // For context: the same empty window with one line of text, which makes
+    // Qt load its font database as every window with text must.
+    std::printf("  minimal window with one label %7.1f ms   peak RSS %6.1f MiB\n", median(tText) * 1000,
+                median(rssText) / 1024.0);
     return 0;
 }

@@ -2,6 +2,8 @@
 // shows one empty window of the main panel's size. It reports "idle" the
 // same way TALVERION does under TALVERION_REPORT_IDLE.
 #include <QApplication>
+#include <QLabel>
+#include <cstring>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QWidget w;
     w.resize(1240, 740);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
+        (new QLabel(QStringLiteral("TALVERION"), &w))->move(10, 10);
     w.show();
     auto* poll = new QTimer(&app);
     QObject::connect(poll, &QTimer::timeout, [&] {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSerialPort>
@@ -165,6 +166,13 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     // Opening an open port starts it afresh: a device that went away and
     // came back under the same name gets a new handle, not the stale one.
     dropPort(port);
+    // A device that does not exist cannot open; asking the serial library
+    // would first take and drop a lock file, which makes a scan of sixteen
+    // ports noticeably slower on a PC that has few of them.
+#ifndef _WIN32
+    if (device.empty() || !QFileInfo::exists(QString::fromStdString(device)))
+        return kCannotOpen;
+#endif
     PortRec& rec = g_ports[port];
     auto* sp = new QSerialPort(QCoreApplication::instance());
     sp->setPortName(QString::fromStdString(device));
