@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "local_time.h"
 #include "records/clock.h"
 #include "rt/clock.h"
 
@@ -223,14 +224,7 @@ TEST_F(ClockTexts, ParseTexts) {
 }
 
 TEST_F(ClockTexts, TodayFollowsTheDateOrderAndMatchesTheValueText) {
-    std::tm now{};
-    now.tm_year = 2015 - 1900;
-    now.tm_mon = 5;
-    now.tm_mday = 15;
-    now.tm_hour = 12;
-    now.tm_min = 30;
-    now.tm_sec = 45;
-    rt::setFakeNow(now);
+    rt::setFakeNow(localTime(2015, 6, 15, 12, 30, 45));
 
     char pcDate[11], pcTime[9];
     rt::DateStr(pcDate);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "local_time.h"
 #include "exchange/operations.h"
 #include "link/logger_settings.h"
 #include "rt/clock.h"
@@ -301,14 +302,7 @@ TEST_F(ExchangeTest, TheUnsavedDownloadQuestionComesFirst)
 
 TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
 {
-    std::tm now{};
-    now.tm_year = 115;
-    now.tm_mon = 5;
-    now.tm_mday = 15;
-    now.tm_hour = 12;
-    now.tm_min = 30;
-    now.tm_sec = 45;
-    rt::setFakeNow(now);
+    rt::setFakeNow(localTime(2015, 6, 15, 12, 30, 45));
     struct Case {
         rt::CtrlCallback button;
         const char* wire;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "local_time.h"
 #include "app/flags.h"
 #include "app/ids.h"
 #include "app/shell.h"
@@ -20,17 +21,7 @@
 #include "table/summary.h"
 
 // 2024-01-31 14:25:30 as a broken-down local time.
-inline std::tm exampleNow()
-{
-    std::tm t{};
-    t.tm_year = 124;
-    t.tm_mon = 0;
-    t.tm_mday = 31;
-    t.tm_hour = 14;
-    t.tm_min = 25;
-    t.tm_sec = 30;
-    return t;
-}
+inline std::tm exampleNow() { return localTime(2024, 1, 31, 14, 25, 30); }
 
 // Clock value of a date and time, year-month-day.
 inline unsigned int clockOf(const char* date, const char* time)

@@ -6,6 +6,7 @@
 #include "app/handlers.h"
 #include "app/ids.h"
 #include "app/settings_file.h"
+#include "chart/chart_commands.h"
 #include "chart/chart_view.h"
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
@@ -72,14 +73,12 @@ void startUp_Init()
         }
     // Each axis wears the colour of the first set's trace drawn against it.
     chartLook_Init();
-    rt::SetAxisColor(hMainPanel, MAINPANEL_CHART, rt::LEFT_Y_AXIS, 0x800000);
-    rt::SetAxisColor(hMainPanel, MAINPANEL_CHART, rt::RIGHT_Y_AXIS, 0x0000FF);
-    rt::SetAxisColor(hMainPanel, MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS, 0x808000);
+    rt::SetAxisColor(hMainPanel, MAINPANEL_CHART, rt::LEFT_Y_AXIS, arrPlotColor[0][0]);
+    rt::SetAxisColor(hMainPanel, MAINPANEL_CHART, rt::RIGHT_Y_AXIS, arrPlotColor[0][2]);
+    rt::SetAxisColor(hMainPanel, MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS, arrPlotColor[0][1]);
 
-    const int menuBar = rt::GetPanelMenuBar(hMainPanel);
-    for (int item = MENU_ZOOM_1; item <= MENU_ZOOM_4; ++item)
-        rt::SetMenuChecked(menuBar, item, item == MENU_ZOOM_1);
-    rt::SetZoomStyle(hMainPanel, MAINPANEL_CHART, 0);
+    // The first zoom style, checked in the menu, as if the user had chosen it.
+    zoomStyleCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_ZOOM_1, nullptr, hMainPanel);
 
     if (portNo < 1 || portNo > 16)
         portNo = 3;

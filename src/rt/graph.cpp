@@ -608,12 +608,6 @@ int GraphPlotCount(int panel, int ctrl)
     return s ? int(s->plots.size()) : 0;
 }
 
-bool GraphPlotExists(int panel, int ctrl, int plot)
-{
-    GraphState* s = graph(panel, ctrl);
-    return s && s->plots.count(plot) > 0;
-}
-
 std::vector<int> GetGraphPlots(int panel, int ctrl)
 {
     std::vector<int> out;
@@ -670,12 +664,6 @@ void SetActiveYAxis(int panel, int ctrl, GraphAxis axis)
         s->activeY = axis == RIGHT_Y_AXIS ? RIGHT_Y_AXIS : LEFT_Y_AXIS;
 }
 
-GraphAxis GetActiveYAxis(int panel, int ctrl)
-{
-    GraphState* s = graph(panel, ctrl);
-    return s ? s->activeY : LEFT_Y_AXIS;
-}
-
 void SetAxisRange(int panel, int ctrl, GraphAxis axis, double min, double max)
 {
     GraphState* s = graph(panel, ctrl);
@@ -729,14 +717,6 @@ int GetAxisColor(int panel, int ctrl, GraphAxis axis)
 {
     GraphState* s = graph(panel, ctrl);
     return s ? fromColor(s->axis(axis)->basePen().color()) : 0;
-}
-
-void SetAxisVisible(int panel, int ctrl, GraphAxis axis, bool visible)
-{
-    if (GraphState* s = graph(panel, ctrl)) {
-        s->axis(axis)->setVisible(visible);
-        s->changed();
-    }
 }
 
 void SetXLabelFormat(int panel, int ctrl, AxisLabelFormat format)

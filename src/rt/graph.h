@@ -60,9 +60,8 @@ int PlotText(int panel, int ctrl, double x, double y, const std::string& text, i
 // Removes one plot, or every plot with plot = -1 (the cursor stays). With
 // refreshNow the graph repaints at once. 0, or -1 for an unknown plot.
 int DeleteGraphPlot(int panel, int ctrl, int plot, bool refreshNow);
-// Number of plots on the graph, and whether a handle is one of them.
+// Number of plots on the graph.
 int GraphPlotCount(int panel, int ctrl);
-bool GraphPlotExists(int panel, int ctrl, int plot);
 
 // What a plot is and where it is drawn.
 enum PlotKind { PLOT_LINE, PLOT_POINT, PLOT_TEXT };
@@ -83,7 +82,6 @@ bool GetPlotInfo(int panel, int ctrl, int plot, PlotInfo* info);
 // Axes. Ranges are set with manual scaling: they stay until the program or
 // the user changes them.
 void SetActiveYAxis(int panel, int ctrl, GraphAxis axis);
-GraphAxis GetActiveYAxis(int panel, int ctrl);
 void SetAxisRange(int panel, int ctrl, GraphAxis axis, double min, double max);
 void GetAxisRange(int panel, int ctrl, GraphAxis axis, double* min, double* max);
 void SetAxisTitle(int panel, int ctrl, GraphAxis axis, const std::string& title);
@@ -91,7 +89,6 @@ std::string GetAxisTitle(int panel, int ctrl, GraphAxis axis);
 // Axis line, ticks, tick labels and title in one colour.
 void SetAxisColor(int panel, int ctrl, GraphAxis axis, int rgb);
 int GetAxisColor(int panel, int ctrl, GraphAxis axis);
-void SetAxisVisible(int panel, int ctrl, GraphAxis axis, bool visible);
 
 // Labels of the x axis: plain numbers, or times of day. In time form an x
 // value counts seconds from a midnight (the graph only needs that the value

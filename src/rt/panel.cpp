@@ -433,7 +433,6 @@ void QuitUserInterface(int code)
         QApplication::exit(code);
 }
 
-bool userInterfaceRunning() { return g_running; }
 
 void setTimersEnabled(bool enabled)
 {
@@ -725,6 +724,5 @@ void runWhenIdle(std::function<void()> fn)
         g_deferred.push_back(std::move(fn));
 }
 
-bool handlerRunning() { return g_depth > 0; }
 
 } // namespace rt

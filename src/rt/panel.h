@@ -41,7 +41,6 @@ int topPopup(); // the most recent popup, 0 when none
 
 int RunUserInterface();
 void QuitUserInterface(int code);
-bool userInterfaceRunning();
 
 // Timers of loaded panels run when enabled (the default). Tests switch them
 // off and call the tick handler by hand so that time-outs are exact.
@@ -90,6 +89,5 @@ QAction* menuAction(int menuBar, int item);
 // handler has returned. Used by sources of events (serial input) that must
 // never enter a handler while another one is still running.
 void runWhenIdle(std::function<void()> fn);
-bool handlerRunning();
 
 } // namespace rt
