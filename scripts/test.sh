@@ -14,4 +14,4 @@ else
   bash scripts/setup.sh build
   cd build
 fi
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

@@ -29,17 +29,35 @@ TEST_F(LoggerSettingsTest, IntervalFieldsFollowEachOther)
     struct Case {
         int interval;
         std::vector<int> parts;
-    } cases[] = {{3725, {1, 2, 5}}, {90000, {1, 0, 0}}, {59, {0, 0, 59}}};
+    } cases[] = {{3725, {1, 2, 5}}, {90000, {25, 0, 0}}, {59, {0, 0, 59}}, {999999, {277, 46, 39}}};
     for (const Case& c : cases) {
         rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, c.interval);
         SampleRatecRtcCallBack(hSetPanel, SETLOGGER_INTERVAL, rt::EVENT_VAL_CHANGED, nullptr, 0, 0);
         EXPECT_EQ(hms(), c.parts) << c.interval;
     }
+    // What the user types into the three fields, what the interval becomes,
+    // and what the fields then read: always the same length of time.
+    struct Typed {
+        std::vector<int> typed;
+        int interval;
+        std::vector<int> shown;
+    } typed[] = {
+        {{1, 30, 0}, 5400, {1, 30, 0}},    {{0, 90, 0}, 5400, {0, 90, 0}},
+        {{0, 0, 300}, 300, {0, 0, 300}},   {{0, 0, 0}, 1, {0, 0, 1}},
+        {{277, 9999, 0}, 999999, {277, 46, 39}},
+    };
+    for (const Typed& c : typed) {
+        rt::SetCtrlInt(hSetPanel, SETLOGGER_HOURS, c.typed[0]);
+        rt::SetCtrlInt(hSetPanel, SETLOGGER_MINUTES, c.typed[1]);
+        rt::SetCtrlInt(hSetPanel, SETLOGGER_SECONDS, c.typed[2]);
+        SampleRateHMSCallBack(hSetPanel, SETLOGGER_MINUTES, rt::EVENT_VAL_CHANGED, nullptr, 0, 0);
+        EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), c.interval) << c.typed[1];
+        EXPECT_EQ(hms(), c.shown) << c.interval;
+    }
     rt::SetCtrlInt(hSetPanel, SETLOGGER_HOURS, 1);
     rt::SetCtrlInt(hSetPanel, SETLOGGER_MINUTES, 30);
     rt::SetCtrlInt(hSetPanel, SETLOGGER_SECONDS, 0);
     SampleRateHMSCallBack(hSetPanel, SETLOGGER_MINUTES, rt::EVENT_VAL_CHANGED, nullptr, 0, 0);
-    EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), 5400);
 
     // A commit alone changes nothing.
     SampleRateHMSCallBack(hSetPanel, SETLOGGER_MINUTES, rt::EVENT_COMMIT, nullptr, 0, 0);
@@ -63,8 +81,9 @@ TEST_F(LoggerSettingsTest, SetRateSendsTheIntervalField)
 }
 
 // A blank would add an argument to the J command and a carriage return would
-// start a second command, so neither gets into the logger's ID.
-TEST_F(LoggerSettingsTest, OnlyVisibleAsciiUpToElevenCharactersBecomesTheId)
+// start a second command, so neither gets into the logger's ID; what the user
+// typed stays as typed, and a refused ID says why.
+TEST_F(LoggerSettingsTest, AnIdBreakingTheRuleIsRefusedWithTheRuleAndKeptAsTyped)
 {
     open();
     auto* edit = qobject_cast<QLineEdit*>(rt::ctrlWidget(hSetPanel, SETLOGGER_ID));
@@ -72,9 +91,7 @@ TEST_F(LoggerSettingsTest, OnlyVisibleAsciiUpToElevenCharactersBecomesTheId)
     struct Case {
         const char* typed;
         const char* field; // what the field holds after typing
-    } typing[] = {
-        {"CO2-ROOM7", "CO2-ROOM7"}, {"AB CD", "ABCD"}, {"ABCDEFGHIJKLM", "ABCDEFGHIJK"}, {"x\ry", "xy"},
-    };
+    } typing[] = {{"CO2-ROOM7", "CO2-ROOM7"}, {"AB CD", "AB CD"}, {"ABCDEFGHIJKLM", "ABCDEFGHIJK"}};
     for (const Case& c : typing) {
         edit->clear();
         for (const char* k = c.typed; *k; ++k) // typed key by key
@@ -83,20 +100,25 @@ TEST_F(LoggerSettingsTest, OnlyVisibleAsciiUpToElevenCharactersBecomesTheId)
     }
 
     struct Sent {
-        const char* text; // put into the field by other means
+        const char* text;
         bool accepted;
-    } sent[] = {{"TV-317", true}, {"A B", false}, {"", false}, {"ID\rS 1", false},
-                {"\tX", false}, {"Ä1", false}};
+    } sent[] = {{"TV-317", true}, {"AB CD", false}, {"", false}, {"ID\rS 1", false},
+                {"\tX", false}, {"Ä1", false}, {"~!{}", true}};
     for (const Sent& c : sent) {
         SCOPED_TRACE(c.text);
         std::strcpy(lpSetId, "TV-316");
         wState = 0x400;
+        prompts.seen.clear();
         edit->setText(QString::fromUtf8(c.text));
         setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
         EXPECT_EQ(wState, c.accepted ? 0x401 : 0x400);
         EXPECT_STREQ(lpSetId, c.accepted ? c.text : "TV-316");
-        if (!c.accepted) {
+        EXPECT_EQ(edit->text().toUtf8().toStdString(), c.text);
+        if (c.accepted) {
+            EXPECT_TRUE(prompts.seen.empty());
+        } else {
             EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorRed);
+            ASSERT_EQ(prompts.texts(), std::vector<std::string>{kLoggerIdRule});
         }
         rt::RemovePopup(0);
     }

@@ -1,6 +1,9 @@
 // The settings file: what start-up reads, which boxes it shows, and what exit
 // writes back (only a changed port or rate, with CR LF, keeping the rest).
+#include <QDir>
 #include <QFile>
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include "app/settings_file.h"
@@ -150,6 +153,28 @@ TEST_F(SettingsFileTest, ChangedRateRewritesTheFileWithCrLfKeepingEverythingElse
                                       "Date Format = Y-M-D\nDefault Unit = C\n\n[COMPort]\nCOMPortNo = 5\n\n"
                                       "[DataLoggerSET]\nSampleRate = 120\n\n");
     EXPECT_EQ(readFile(iniPath()), expected);
+}
+
+// A disk that fills up while the settings are written back: the file of
+// the last run stays whole, and no half-written file is left beside it.
+TEST_F(SettingsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
+{
+    readAtStartUp(crlf(kGood));
+    lpSampleRate = 120;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 40; // the disk is full after 40 bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    load_iniFile(1);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(readFile(iniPath()), crlf(kGood));
+    QStringList left = QDir(QString::fromStdString(testProgramDir())).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left.join(u' ').toStdString(), "TALVERION.uir local.ini");
 }
 
 TEST_F(SettingsFileTest, ShippedFileKeepsItsCommentsWhenThePortChanges)

@@ -176,9 +176,9 @@ def settings_panel():
       <item row="1" column="1" colspan="3">{spin('INTERVAL', 1, 999999, 'Sample interval in seconds')}</item>
       <item row="1" column="4" rowspan="2">{button('SETRATE', 'Set rate', 'setSampleRateCallBack')}</item>
       <item row="2" column="0">{label('hmsLabel', 'hours : minutes : seconds')}</item>
-      <item row="2" column="1">{spin('HOURS', 0, 23, 'Interval hours')}</item>
-      <item row="2" column="2">{spin('MINUTES', 0, 59, 'Interval minutes')}</item>
-      <item row="2" column="3">{spin('SECONDS', 0, 59, 'Interval seconds')}</item>
+      <item row="2" column="1">{spin('HOURS', 0, 277, 'Interval hours')}</item>
+      <item row="2" column="2">{spin('MINUTES', 0, 9999, 'Interval minutes')}</item>
+      <item row="2" column="3">{spin('SECONDS', 0, 99999, 'Interval seconds')}</item>
       <item row="3" column="0" colspan="4">{label('syncLabel', "Set the logger's clock from this PC:")}</item>
       <item row="3" column="4">{button('SYNCTIME', 'Sync time', 'synPCTimeCallBack')}</item>
       <item row="4" column="4">{button('EXIT', 'Exit', 'cLogExitCallBack')}</item>

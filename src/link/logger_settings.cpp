@@ -1,7 +1,6 @@
 #include "link/logger_settings.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <cstdio>
 #include <string>
 
@@ -9,32 +8,33 @@
 #include "app/shell.h"
 #include "exchange/state_machine.h"
 #include "link/commands.h"
-#include "records/clock.h"
 #include "rt/events.h"
 #include "rt/panel.h"
+#include "rt/popup.h"
 
 namespace {
 
-// The ID travels as one argument of the J command: a blank would split it
-// into two and a control character (a carriage return) would end the command
-// early and start another one, so only visible ASCII is let in.
-void guardIdField()
+// The interval field's range: the logger takes at least one second and the
+// field holds six digits.
+constexpr int kMinInterval = 1;
+constexpr int kMaxInterval = 999999;
+
+// The ID field takes at most 11 characters; what the user types is never
+// changed behind their back. An ID that breaks the rule is refused when it
+// is to be sent, with a message that states the rule.
+void limitIdField()
 {
-    auto* edit = qobject_cast<QLineEdit*>(rt::ctrlWidget(hSetPanel, SETLOGGER_ID));
-    if (!edit || edit->validator())
-        return;
-    edit->setMaxLength(11);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x21-\\x7E]{0,11}")), edit));
+    if (auto* edit = qobject_cast<QLineEdit*>(rt::ctrlWidget(hSetPanel, SETLOGGER_ID)))
+        edit->setMaxLength(11);
 }
 
+// The three fields show the whole interval: hours may pass 23, so that the
+// fields and the interval field always agree.
 void showIntervalParts(int interval)
 {
-    int year, month, day, hour, minute, second;
-    cRtc2BRtc(static_cast<unsigned int>(interval), &year, &month, &day, &hour, &minute, &second);
-    rt::SetCtrlInt(hSetPanel, SETLOGGER_HOURS, hour);
-    rt::SetCtrlInt(hSetPanel, SETLOGGER_MINUTES, minute);
-    rt::SetCtrlInt(hSetPanel, SETLOGGER_SECONDS, second);
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_HOURS, interval / 3600);
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_MINUTES, interval % 3600 / 60);
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_SECONDS, interval % 60);
 }
 
 void startSetting(char letter)
@@ -55,6 +55,9 @@ void leave()
 
 } // namespace
 
+const char* const kLoggerIdRule =
+    "The logger ID takes 1 to 11 characters: letters, digits and signs of plain ASCII, no blank.";
+
 int loggerIdValid(const char* text)
 {
     int n = 0;
@@ -66,7 +69,7 @@ int loggerIdValid(const char* text)
 
 void LoggerSetting(int, int, void*, int)
 {
-    guardIdField();
+    limitIdField();
     rt::InstallPopup(hSetPanel);
     wState = 0x400;
     rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, lpSampleRate);
@@ -93,7 +96,8 @@ int setIDCallBack(int, int, int event, void*, int, int)
         return 0;
     const std::string id = rt::GetCtrlText(hSetPanel, SETLOGGER_ID);
     if (id.empty() || !loggerIdValid(id.c_str())) {
-        sendUserMessage("Invalid logger ID: 1 to 11 characters, no blank!", kColorRed);
+        sendUserMessage("Invalid logger ID!", kColorRed);
+        rt::MessagePopup("Warning!", kLoggerIdRule);
         return 0;
     }
     startSetting('J');
@@ -128,8 +132,14 @@ int SampleRateHMSCallBack(int, int, int event, void*, int, int)
 {
     if (event != rt::EVENT_VAL_CHANGED)
         return 0;
-    const int interval = rt::GetCtrlInt(hSetPanel, SETLOGGER_HOURS) * 3600 +
-                         rt::GetCtrlInt(hSetPanel, SETLOGGER_MINUTES) * 60 + rt::GetCtrlInt(hSetPanel, SETLOGGER_SECONDS);
+    const long total = rt::GetCtrlInt(hSetPanel, SETLOGGER_HOURS) * 3600L +
+                       rt::GetCtrlInt(hSetPanel, SETLOGGER_MINUTES) * 60L + rt::GetCtrlInt(hSetPanel, SETLOGGER_SECONDS);
+    // Outside the interval's range (0:00:00, or more than the field holds)
+    // the interval takes the nearest value it can, and the three fields show
+    // that value: what is shown is what Set rate sends.
+    const int interval = static_cast<int>(total < kMinInterval ? kMinInterval : total > kMaxInterval ? kMaxInterval : total);
     rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, interval);
+    if (interval != total)
+        showIntervalParts(interval);
     return 0;
 }

@@ -13,3 +13,6 @@ int SampleRateHMSCallBack(int panel, int control, int event, void* callbackData,
 // 1 when a text may be sent as the logger's ID: at most 11 characters, all
 // visible ASCII (no blank, no control character).
 int loggerIdValid(const char* text);
+
+// What the user is told when an ID breaks that rule.
+extern const char* const kLoggerIdRule;

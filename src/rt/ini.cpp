@@ -1,5 +1,7 @@
 #include "rt/ini.h"
 
+#include <QSaveFile>
+
 // Settings are plain ASCII; no wide-character conversion is wanted.
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
@@ -128,11 +130,19 @@ int Ini_ReadFromFile(IniText ini, const std::string& path)
 int Ini_WriteToFile(IniText ini, const std::string& path)
 {
     const std::string text = serialize(*ini);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    // The new text goes into a file beside the old one, which replaces the
+    // old one only once it is complete: a full disk or a crash half-way
+    // leaves the previous settings whole rather than a truncated file.
+    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
+    // Unbuffered, so that a failing write is seen here and not only when the
+    // file is closed, which the commit would not notice.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return -2;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return (std::fclose(f) == 0 && ok) ? 0 : -3;
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        return -3;
+    }
+    return file.commit() ? 0 : -3;
 }
 
 int Ini_NumberOfSections(IniText ini)

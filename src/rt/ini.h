@@ -15,7 +15,8 @@ void Ini_Dispose(IniText ini);
 // 0 when the whole file was read; negative when it is missing, unreadable or
 // not INI text.
 int Ini_ReadFromFile(IniText ini, const std::string& path);
-// 0 on success, negative when the file could not be written.
+// 0 on success, negative when the file could not be written; the file is
+// replaced whole or not at all.
 int Ini_WriteToFile(IniText ini, const std::string& path);
 int Ini_NumberOfSections(IniText ini);
 int Ini_NumberOfItems(IniText ini, const std::string& section);
