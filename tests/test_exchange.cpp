@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "local_time.h"
+#include "app/settings_file.h"
 #include "exchange/operations.h"
 #include "link/logger_settings.h"
 #include "rt/clock.h"
@@ -31,6 +32,19 @@ struct ScriptedLogger {
         EXPECT_TRUE(waitUntil(taken)) << line;
     }
 };
+
+// Sends a line as the logger and runs the event loop until the receive
+// handler has handed it to the parser.
+void arrives(ScriptedLogger& logger, const std::string& line)
+{
+    rxBuf[0] = '\0';
+    logger.pty.write(line + "\r");
+    // The parser may cut the line into fields in place: its first field shows it came.
+    const std::string first = line.substr(0, line.find(' '));
+    EXPECT_TRUE(waitUntil([&] { return std::strncmp(rxBuf, first.c_str(), first.size() + 1) == 0 ||
+                                       std::strncmp(rxBuf, line.c_str(), line.size()) == 0; }))
+        << line;
+}
 
 int countOf(const std::string& haystack, const std::string& needle)
 {
@@ -63,6 +77,23 @@ protected:
             ++n;
         }
         return n;
+    }
+    // Ticks until the connect is over; the number of ticks taken.
+    int ticksWhileConnecting(int limit = 200)
+    {
+        int n = 0;
+        while ((wState == 0x200 || wState == 0x201) && n < limit) {
+            tick();
+            ++n;
+        }
+        return n;
+    }
+    // After an exchange has ended nothing is in flight, and whatever the
+    // logger still sends is no answer.
+    void expectNothingInFlight()
+    {
+        EXPECT_EQ(sendCmdChar, 0);
+        EXPECT_EQ(ackCmdChar, 0);
     }
     // Runs the connect on `logger` up to the parameter answer (ticks 1 and 2).
     void connectThrough(ScriptedLogger& logger, const char* params)
@@ -134,14 +165,28 @@ TEST_F(ExchangeTest, AutoConnectSearchesTheAvailablePortsAndMovesTheCheckMark)
     EXPECT_EQ(start.sent(0) + silent.sent(0), ""); // one I each
 }
 
-TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereFailsAtTheEightyFirstTick)
+TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereEndsWithTwentyTicksOnTheStartPort)
 {
     std::vector<std::unique_ptr<ScriptedLogger>> ports;
     for (int port = 1; port <= 16; ++port)
         ports.push_back(std::make_unique<ScriptedLogger>(port));
     portNo = 3;
     autoConnect();
-    EXPECT_EQ(ticksWhile(0x200), 81);
+    tick(79);
+    std::vector<std::string> heard;
+    for (int port = 1; port <= 16; ++port)
+        heard.push_back(ports[port - 1]->sent(0));
+    // Back at the start port at the 80th tick, which is then asked as Info
+    // asks: an I every 5 ticks, 20 ticks in all.
+    std::string startPort;
+    int n = 79;
+    while (wState == 0x200 && n < 200) {
+        tick();
+        ++n;
+        startPort += ports[2]->sent(0);
+    }
+    EXPECT_EQ(n, 100);
+    EXPECT_EQ(startPort, "I\rI\rI\rI\r");
     EXPECT_EQ(portNo, 3);
     EXPECT_EQ(rt::GetComStat(3), 0); // the start port is open again
     EXPECT_EQ(status(), "Cannot connect Datalogger!");
@@ -152,7 +197,134 @@ TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereFailsAtTheEightyFirstTick)
     EXPECT_EQ(rt::topPopup(), 0);
     EXPECT_EQ(loggerConnected, 0);
     for (int port = 1; port <= 16; ++port)
-        EXPECT_GE(countOf(ports[port - 1]->sent(0), "I\r"), 1) << port;
+        EXPECT_GE(countOf(heard[port - 1], "I\r"), 1) << port;
+}
+
+TEST_F(ExchangeTest, ASearchThatEndsEarlyGoesBackToTheStartPort)
+{
+    struct Case {
+        const char* name;
+        bool quit;    // Quit while port 7 is asked
+        bool answerI; // port 7 answers I but never M
+        int failTick;
+    } cases[] = {
+        {"Quit during the search", true, false, 6},
+        {"a port that answers I but never M", false, true, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLogger start(3), other(7);
+        portNo = 3;
+        prompts.seen.clear();
+        autoConnect();
+        tick(5);
+        ASSERT_EQ(portNo, 7);
+        ASSERT_EQ(other.sent(), "I\r");
+        if (c.answerI)
+            other.answer("i TV-316 TLV4150");
+        if (c.quit)
+            quit();
+        EXPECT_EQ(5 + ticksWhileConnecting(), c.failTick);
+        EXPECT_EQ(status(), "Cannot connect Datalogger!");
+        EXPECT_EQ(portNo, 3);
+        EXPECT_EQ(rt::GetComStat(3), 0);
+        EXPECT_LT(rt::GetComStat(7), 0);
+        EXPECT_TRUE(rt::GetMenuChecked(bar(), MENU_COM1 + 2));
+        EXPECT_FALSE(rt::GetMenuChecked(bar(), MENU_COM1 + 6));
+        expectNothingInFlight();
+        load_iniFile(1); // the port kept at exit
+        EXPECT_NE(readFile(testProgramDir() + "/local.ini").find("COMPortNo = 3\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(ExchangeTest, AConnectWhoseAnswersCameIsNeverReportedAsFailed)
+{
+    enum Start { kAutoOnePort, kInfo, kDownload };
+    struct Case {
+        const char* name;
+        Start start;
+        int iAfterTick; // the logger answers I after this tick; 0 never
+        int mAfterTick; // and M after this one
+        bool quitAfterM;
+        int endTick;
+        const char* result;
+        const char* wire;
+    } cases[] = {
+        // The search is back at its start port after 5 ticks.
+        {"one usable port, I answered after the fifth tick", kAutoOnePort, 5, 6, false, 7, "Datalogger Connected.",
+         "I\rI\rM\r"},
+        {"one usable port, silent: four more I in 20 ticks", kAutoOnePort, 0, 0, false, 25,
+         "Cannot connect Datalogger!", "I\rI\rI\rI\rI\r"},
+        {"M answered in the last tick before the time-out", kInfo, 1, 19, false, 20, "Datalogger Connected.",
+         "I\rM\rM\rM\rM\r"},
+        {"Quit after the logger answered: connected, no download", kDownload, 1, 2, true, 3,
+         "Datalogger Connected.", "I\rM\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLogger logger(3);
+        portNo = 3;
+        prompts.seen.clear();
+        if (c.start == kAutoOnePort) {
+            autoConnect();
+        } else {
+            openCMPort(3);
+            c.start == kInfo ? info() : download();
+        }
+        std::string wire = logger.sent(c.start == kAutoOnePort ? 200 : 0);
+        int n = 0;
+        while ((wState == 0x200 || wState == 0x201) && n < 200) {
+            tick();
+            ++n;
+            wire += logger.sent(5);
+            if (n == c.iAfterTick)
+                logger.answer("i TV-316 TLV4150");
+            if (n == c.mAfterTick)
+                logger.answer("m 30 2 C 0 0");
+            if (n == c.mAfterTick && c.quitAfterM)
+                quit();
+        }
+        EXPECT_EQ(n, c.endTick);
+        EXPECT_EQ(wire, c.wire);
+        EXPECT_EQ(status(), c.result);
+        EXPECT_EQ(wState, 0x100);
+        EXPECT_EQ(portNo, 3);
+        EXPECT_EQ(rt::topPopup(), 0);
+    }
+}
+
+TEST_F(ExchangeTest, ALineBeforeTheCommandWentOutIsNoAnswer)
+{
+    struct Case {
+        const char* name;
+        rt::CtrlCallback button;
+        bool setting;
+        const char* line;
+        const char* wire;
+        int state;
+    } cases[] = {
+        {"Info, prompt", dataloggerInfoCallBack, false, ">", "I\r", 0x200},
+        {"Set ID, prompt", setIDCallBack, true, ">", "J TV-316 1\r", 0x401},
+        {"Set ID, a line without keyword", setIDCallBack, true, "hello", "J TV-316 1\r", 0x401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetExchange();
+        rt::RemovePopup(1);
+        ScriptedLogger logger(3);
+        portNo = 3;
+        openCMPort(3);
+        sendUserMessage("", kColorBlue);
+        if (c.setting)
+            LoggerSetting(bar(), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
+        c.button(c.setting ? hSetPanel : hMainPanel, 0, rt::EVENT_COMMIT, nullptr, 0, 0);
+        arrives(logger, c.line);
+        tick();
+        EXPECT_EQ(logger.sent(), c.wire);
+        EXPECT_EQ(wState, c.state);
+        EXPECT_EQ(status(), "");
+    }
+    resetExchange();
 }
 
 TEST_F(ExchangeTest, AutoConnectWithoutAnyPortFailsAfterTheFirstFiveTicks)
@@ -202,6 +374,7 @@ TEST_F(ExchangeTest, ConnectTimeOutsAndQuit)
         EXPECT_EQ(status(), "Cannot connect Datalogger!");
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Cannot connect Datalogger!"});
         EXPECT_EQ(wState, 0x100);
+        expectNothingInFlight();
     }
 }
 
@@ -216,6 +389,8 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         int ticksToEnd;     // ticks after the last line until the end
         const char* result;
         int pointsKept;
+        bool quitFirst = false;            // Quit before the logger's first answer to D
+        const char* firstAnswer = nullptr; // that answer, when not the parameter line
     } cases[] = {
         {"record count 0", 0, 0, -1, false, 1, "Download OK!", 0},
         {"nine readings, three points", 9, 3, -1, false, 1, "Download OK!", 3},
@@ -223,6 +398,9 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         {"Quit after 100 points, prompt", 900, 101, 100, true, 2, "Download failed!", 101},
         {"Quit after 100 points, no prompt", 900, 101, 100, false, 90, "Download failed!", 101},
         {"logger stops sending", 300, 7, -1, false, 80, "Download failed!", 7},
+        {"Quit before the parameter answer", 900, 0, -1, true, 2, "Download failed!", 0, true},
+        {"Quit before the first answer, the prompt", 900, 0, -1, true, 2, "Download failed!", 0, true, ">"},
+        {"Quit when every point has arrived", 9, 3, 3, false, 1, "Download OK!", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,18 +417,22 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         ASSERT_EQ(wState, 0x300);
         EXPECT_EQ(genTimer, 20u);
         EXPECT_EQ(logger.sent(), "D\r");
-        logger.answer(params, [] { return ackCmdChar != 'm'; });
+        if (c.quitFirst)
+            quit();
+        logger.answer(c.firstAnswer ? c.firstAnswer : params, [] { return ackCmdChar != 'm'; });
         for (int i = 0; i < c.pointsSent; ++i) {
             if (i == c.quitAfter)
                 quit();
             const int before = loggedLength[0];
             logger.answer("d 235 450 551", [before] { return loggedLength[0] == before + 1; });
         }
-        if (c.quitAfter >= 0) {
-            EXPECT_EQ(logger.sent(), "Q\r");
-            if (c.prompt)
-                logger.answer(">");
-        }
+        if (c.quitAfter == c.pointsSent)
+            quit();
+        // Q goes out once for each line the logger sent after Quit.
+        const bool stopped = c.quitFirst || (c.quitAfter >= 0 && c.quitAfter < c.pointsSent);
+        EXPECT_EQ(logger.sent(stopped ? 200 : 0), stopped ? "Q\r" : "");
+        if (stopped && c.prompt)
+            logger.answer(">");
         EXPECT_EQ(ticksWhile(0x300), c.ticksToEnd);
         EXPECT_EQ(status(), c.result);
         EXPECT_EQ(loggedLength[0], c.pointsKept);
@@ -263,6 +445,11 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         if (c.pointsKept) {
             EXPECT_EQ(rtcPtr[0][c.pointsKept - 1], 0x1D1181F5u + 60u * (c.pointsKept - 1));
         }
+        // Record lines that come after the end are no part of the download.
+        expectNothingInFlight();
+        arrives(logger, "d 235 450 551");
+        EXPECT_EQ(loggedLength[0], c.pointsKept);
+        EXPECT_EQ(logger.sent(0), "");
     }
 }
 
@@ -292,12 +479,56 @@ TEST_F(ExchangeTest, TheUnsavedDownloadQuestionComesFirst)
         EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Confirm);
         EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
         EXPECT_EQ(wState, c.state);
-        EXPECT_EQ(loggerDownloaded, c.answer ? 0 : 1);
+        EXPECT_EQ(loggerDownloaded, 1); // set 0 is not replaced before the logger answers
         EXPECT_EQ(rt::topPopup(), c.answer ? hProgressPanel : 0);
         if (!c.answer) {
             EXPECT_EQ(status(), "WARNING: Data is not store !");
         }
     }
+}
+
+TEST_F(ExchangeTest, AKeptDownloadStaysUnsavedUntilSetZeroIsReplaced)
+{
+    struct Case {
+        const char* name;
+        bool search;  // Auto connect, else Info
+        bool answers; // the logger answers
+        int unsaved;
+    } cases[] = {
+        {"Info, no logger", false, false, 1},
+        {"Auto connect, no logger", true, false, 1},
+        {"Info, the logger answers", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetExchange();
+        rt::RemovePopup(1);
+        ScriptedLogger logger(3);
+        portNo = 3;
+        openCMPort(3);
+        clearFile_InfoData(0);
+        loggedLength[0] = 2;
+        fileFirst = 1;
+        loggerDownloaded = 1;
+        file1Saved = 0;
+        prompts.seen.clear();
+        prompts.answers = {1};
+        c.search ? autoConnect() : info();
+        if (c.answers)
+            connectThrough(logger, "m 30 2 C 0 0");
+        ticksWhileConnecting();
+        EXPECT_EQ(status(), c.answers ? "Datalogger Connected." : "Cannot connect Datalogger!");
+        EXPECT_EQ(loggerDownloaded, c.unsaved);
+        EXPECT_EQ(file1Saved, 0);
+        EXPECT_EQ(loggedLength[0], c.unsaved ? 2 : 0);
+        // While the download is kept, the next command asks again.
+        prompts.seen.clear();
+        prompts.answers = {0};
+        info();
+        EXPECT_EQ(prompts.count(rt::Prompt::Confirm), c.unsaved);
+    }
+    resetExchange();
+    rt::RemovePopup(1);
 }
 
 TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
@@ -347,6 +578,7 @@ TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
                 EXPECT_EQ(countOf(wire, c.wire), 14);
                 EXPECT_EQ(status(), "Setting failed!");
                 EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Setting failed!"});
+                expectNothingInFlight();
             }
             EXPECT_EQ(wState, 0x400);
             EXPECT_EQ(rt::topPopup(), hSetPanel); // the settings panel stays open

@@ -86,6 +86,8 @@ TEST_F(ParserTest, OnlyTheAwaitedAnswerOrThePromptIsAccepted)
         {">", 'i', true},      {">", 'm', true},        {"i TV-316 X", 'i', true}, {"m 3 2 C 0 0", 'i', false},
         {"I", 'i', false},     {"d", 'd', false},       {"I TV-316 X", 'i', false}, {"M 3 2 C 0 0", 'm', false},
         {"ii A B", 'i', false}, {"", 'i', false},       {" i A B", 'i', false},
+        // Nothing sent yet, so nothing awaited: no line is an answer.
+        {">", 0, false},       {"hello", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -94,7 +96,7 @@ TEST_F(ParserTest, OnlyTheAwaitedAnswerOrThePromptIsAccepted)
         sendCmdTimer = 3;
         feed(c.line);
         EXPECT_EQ(sendCmdChar == 0, c.accepted);
-        EXPECT_EQ(ackCmdChar == 0, c.accepted);
+        EXPECT_EQ(ackCmdChar, c.accepted ? 0 : c.awaited);
         EXPECT_EQ(sendCmdTimer == 0, c.accepted);
     }
 }

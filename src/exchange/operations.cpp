@@ -17,6 +17,15 @@ void showProgress(const char* text)
     rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, text);
 }
 
+// Set 0 is emptied only when the logger answers (and a download that was not
+// saved keeps its mark until then), so a connect that fails leaves both as
+// they were: Exit, Load and Clear still ask before they discard it.
+void keepUnsavedMark()
+{
+    if (!loggerDownloaded)
+        file1Saved = 1;
+}
+
 // Info and Download: the logger is asked on the selected port only; the
 // first I goes out at the next tick.
 void startConnect(unsigned char download)
@@ -31,8 +40,7 @@ void startConnect(unsigned char download)
     sendCmdChar = 'I';
     sendCmdTimer = 0;
     scanCOMPort = 0;
-    loggerDownloaded = 0;
-    file1Saved = 1;
+    keepUnsavedMark();
 }
 
 } // namespace
@@ -52,8 +60,7 @@ void AutoConnectCallBack(int, int, void*, int)
     ackCmdChar = 'i';
     sendCmdTimer = 5;
     scanCOMPort = 1;
-    file1Saved = 1;
-    loggerDownloaded = 0;
+    keepUnsavedMark();
 }
 
 int dataloggerInfoCallBack(int, int, int event, void*, int, int)
@@ -74,9 +81,20 @@ int QuitDownloadCallBack(int, int, int event, void*, int, int)
 {
     if (event != rt::EVENT_COMMIT)
         return 0;
-    if (wState == 0x300)
-        sendCmdChar = 'Q';
-    else
+    if (wState == 0x300) {
+        // Q goes out with the logger's next line, whether its first answer
+        // to D or a record. A download whose points have all arrived has
+        // nothing left to stop: the next tick reports it good.
+        if (sendCmdChar == 'D')
+            sendCmdChar = 'Q';
+    } else {
         genTimer = 100;
+        if ((wState & 0xF00) == 0x200) {
+            // No answer after Quit counts, and no download follows a connect
+            // that the logger completed just before Quit.
+            ackCmdChar = 0;
+            downloadCmd = 0;
+        }
+    }
     return 0;
 }

@@ -28,13 +28,43 @@ const char* const arrConnect[4] = {"Connecting .", "Connecting ..", "Connecting 
 
 namespace {
 
-void failExchange(int nextState, const char* text)
+// Every end of an exchange, good or failed: no command is in flight any more,
+// so whatever the logger still sends is no answer and changes nothing.
+void endExchange(int nextState)
 {
     wState = nextState;
+    sendCmdChar = 0;
+    ackCmdChar = 0;
+    sendCmdTimer = 0;
     rt::RemovePopup(0);
+}
+
+void failExchange(int nextState, const char* text)
+{
+    endExchange(nextState);
     sendUserMessage(text, kColorRed);
     rt::MessagePopup("Warning!", text);
     openCMPort(portNo);
+}
+
+void checkPortItem(int port, bool checked)
+{
+    if (port >= 1 && port <= 16)
+        rt::SetMenuChecked(rt::GetPanelMenuBar(hMainPanel), arrCOMPortMenuItem[port], checked);
+}
+
+// A search that did not find the logger leaves the program on the port it
+// started from, the one the user chose: open again, checked in the port menu
+// and kept at exit. Only a port where the logger answered becomes current.
+void backToStartPort()
+{
+    scanCOMPort = 0;
+    if (prePortNo < 1 || prePortNo > 16 || portNo == prePortNo)
+        return;
+    rt::CloseCom(portNo);
+    checkPortItem(portNo, false);
+    portNo = prePortNo;
+    checkPortItem(portNo, true);
 }
 
 // The logger answered both questions: set 0 starts afresh with the logger's
@@ -49,6 +79,8 @@ void connectSuccess()
     eLength[0] = eLengthDatalogger;
     eUnit[0] = eUnitDatalogger;
     rtcPtr[0][0] = static_cast<unsigned int>(eStartTime);
+    // Set 0 is replaced now; a download it held is gone, saved or not.
+    loggerDownloaded = 0;
     std::snprintf(fileName, sizeof fileName, "%s", "*.txt");
     setFile_description(0);
     fileMinMax_Init(0);
@@ -58,28 +90,44 @@ void connectSuccess()
     update_table(2);
 }
 
-// Moves on to the next usable port of an automatic connect; back at the port
-// where the search began, the connect has failed.
+// Moves on to the next usable port of an automatic connect. Back at the port
+// where it began, the search is over: that port is then asked as Info asks
+// the selected port, an I every 5 ticks for 20 ticks (with a single usable
+// port this happens after the first 5 ticks). Without any usable port there
+// is nobody to ask and the connect fails at the next tick.
 void nextSearchPort()
 {
-    rt::CloseCom(portNo);
-    for (;;) {
-        if (++portNo > 16)
-            portNo = 1;
-        if (portNo == prePortNo) {
-            genTimer = 100;
-            break;
-        }
-        if (arrCOMPortAvail[portNo])
-            break;
+    int next = portNo;
+    do {
+        next = next % 16 + 1;
+    } while (next != prePortNo && !arrCOMPortAvail[next]);
+    // The port being asked stays open: an answer on its way is not lost.
+    if (next != portNo) {
+        rt::CloseCom(portNo);
+        portNo = next;
+        openCMPort(portNo);
     }
-    openCMPort(portNo);
+    if (portNo == prePortNo) {
+        scanCOMPort = 0;
+        // The search takes at most 16 x 5 ticks, so this never shortens it.
+        genTimer = arrCOMPortAvail[portNo] ? 80 : 100;
+    }
+}
+
+void failConnect()
+{
+    if (scanCOMPort)
+        backToStartPort();
+    failExchange(0x100, "Cannot connect Datalogger!");
 }
 
 void connectStep()
 {
-    if (genTimer >= 100) {
-        failExchange(0x100, "Cannot connect Datalogger!");
+    // Both answers in hand: the connect has succeeded, even at the tick of
+    // its time-out or after a Quit that came too late to stop it.
+    const bool answered = wState == 0x201 && sendCmdChar == 0;
+    if (genTimer >= 100 && !answered) {
+        failConnect();
         return;
     }
     if (genTimer % 4 == 0)
@@ -111,15 +159,11 @@ void connectStep()
             ackCmdChar = 'm';
             scanCOMPort = 0;
         } else {
-            wState = 0x100;
-            rt::RemovePopup(0);
+            endExchange(0x100);
             sendUserMessage("Datalogger Connected.", kColorBlue);
             if (scanCOMPort == 1) {
-                const int bar = rt::GetPanelMenuBar(hMainPanel);
-                if (prePortNo >= 1 && prePortNo <= 16)
-                    rt::SetMenuChecked(bar, arrCOMPortMenuItem[prePortNo], false);
-                if (portNo >= 1 && portNo <= 16)
-                    rt::SetMenuChecked(bar, arrCOMPortMenuItem[portNo], true);
+                checkPortItem(prePortNo, false);
+                checkPortItem(portNo, true);
             }
         }
         connectSuccess();
@@ -132,8 +176,7 @@ void downloadStep()
         failExchange(0x100, "Download failed!");
     } else if (sendCmdTimer == 0 && sendCmdChar == 0) {
         if (loggedLength[0] * 3 == eLength[0]) {
-            wState = 0x100;
-            rt::RemovePopup(0);
+            endExchange(0x100);
             sendUserMessage("Download OK!", kColorBlue);
         } else {
             genTimer = 100;
@@ -177,8 +220,7 @@ void settingStep()
         ackCmdChar = 'i';
         break;
     default:
-        wState = 0x400;
-        rt::RemovePopup(0);
+        endExchange(0x400);
         sendUserMessage("Setting OK!", kColorBlue);
         break;
     }

@@ -175,6 +175,10 @@ void eiPaser()
 {
     if (rxLen == 1 && rxBuf[0] != '>')
         return;
+    // Nothing awaited: no command has gone out since the last exchange ended
+    // (or the one just started has not sent yet), so no line is an answer.
+    if (ackCmdChar == 0)
+        return;
     eCmd = isCommand();
     if (eCmd != ackCmdChar && eCmd != '>')
         return;
@@ -223,10 +227,14 @@ void eiPaser()
             sendCmdChar = 0;
             sendCmdTimer = 0;
         }
-    } else if (sendCmdChar == 'Q' && eCmd == 'd') {
+    } else if (sendCmdChar == 'Q' && (eCmd == 'd' || ackCmdChar == 'm')) {
+        // Quit was asked during the download: every record line that still
+        // arrives asks the logger to stop, and so does its first answer to D
+        // when Quit came before it. The prompt that answers Q then ends it.
         genTimer = 10;
         sendCommand('Q');
         sendCmdTimer = 5;
+        ackCmdChar = 'd';
     } else {
         ackCmdChar = 0;
         sendCmdChar = 0;
