@@ -590,4 +590,31 @@ TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
     rt::setFakeNow(std::nullopt);
 }
 
+// The logger took the setting: an answer that came just before the time-out
+// tick, or just before Quit, is a good setting, not a failed one.
+TEST_F(ExchangeTest, ASettingTheLoggerAnsweredIsNeverReportedAsFailed)
+{
+    for (bool byQuit : {false, true}) {
+        SCOPED_TRACE(byQuit ? "answer, then Quit" : "answer, then the time-out tick");
+        ScriptedLogger logger(3);
+        portNo = 3;
+        openCMPort(3);
+        prompts.seen.clear();
+        LoggerSetting(bar(), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
+        setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
+        while (genTimer < (byQuit ? 50u : 99u))
+            tick();
+        ASSERT_EQ(wState, 0x401);
+        logger.answer("i TV-316 TLV");
+        if (byQuit)
+            quit();
+        tick();
+        EXPECT_EQ(status(), "Setting OK!");
+        EXPECT_TRUE(prompts.seen.empty());
+        EXPECT_EQ(wState, 0x400);
+        expectNothingInFlight();
+        cLogExitCallBack(hSetPanel, SETLOGGER_EXIT, rt::EVENT_COMMIT, nullptr, 0, 0);
+    }
+}
+
 } // namespace

@@ -199,7 +199,9 @@ void settingStep()
 {
     if (wState != 0x401)
         return;
-    if (genTimer >= 100) {
+    // An answer in hand means the logger took the setting, even when the
+    // time-out or Quit falls on the same tick.
+    if (genTimer >= 100 && sendCmdChar != 0) {
         failExchange(0x400, "Setting failed!");
         return;
     }
