@@ -94,7 +94,7 @@ void startUp_Init()
         std::exit(-1);
     }
 
-    wState = 0x100;
+    wState = kStateIdle;
     clearAllRecordSets();
 }
 

@@ -32,7 +32,7 @@ void startConnect(unsigned char download)
 {
     if (!confirmDataClear())
         return;
-    wState = 0x200;
+    wState = kStateConnect;
     loggerConnected = 0;
     downloadCmd = download;
     showProgress("Connecting ....");
@@ -53,7 +53,7 @@ void AutoConnectCallBack(int, int, void*, int)
     check_COMPort_available(0);
     genTimer = 0;
     prePortNo = portNo;
-    wState = 0x200;
+    wState = kStateConnect;
     downloadCmd = 0;
     showProgress("Connecting ....");
     sendCommand('I');
@@ -81,7 +81,7 @@ int QuitDownloadCallBack(int, int, int event, void*, int, int)
 {
     if (event != rt::EVENT_COMMIT)
         return 0;
-    if (wState == 0x300) {
+    if (wState == kStateDownload) {
         // Q goes out with the logger's next line, whether its first answer
         // to D or a record. A download whose points have all arrived has
         // nothing left to stop: the next tick reports it good.
@@ -89,7 +89,7 @@ int QuitDownloadCallBack(int, int, int event, void*, int, int)
             sendCmdChar = 'Q';
     } else {
         genTimer = 100;
-        if ((wState & 0xF00) == 0x200) {
+        if ((wState & kPhaseMask) == kStateConnect) {
             // No answer after Quit counts, and no download follows a connect
             // that the logger completed just before Quit.
             ackCmdChar = 0;

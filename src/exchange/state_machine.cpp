@@ -20,7 +20,7 @@
 #include "table/summary.h"
 #include "table/table_view.h"
 
-int wState = 0x100;
+int wState = kStateIdle;
 unsigned int genTimer = 0;
 int sendCmdTimer = 0;
 unsigned int tick100msCnt = 0;
@@ -118,14 +118,14 @@ void failConnect()
 {
     if (scanCOMPort)
         backToStartPort();
-    failExchange(0x100, "Cannot connect Datalogger!");
+    failExchange(kStateIdle, "Cannot connect Datalogger!");
 }
 
 void connectStep()
 {
     // Both answers in hand: the connect has succeeded, even at the tick of
     // its time-out or after a Quit that came too late to stop it.
-    const bool answered = wState == 0x201 && sendCmdChar == 0;
+    const bool answered = wState == kStateConnectParams && sendCmdChar == 0;
     if (genTimer >= 100 && !answered) {
         failConnect();
         return;
@@ -135,31 +135,31 @@ void connectStep()
     if (sendCmdTimer != 0)
         return;
     sendCmdTimer = 5;
-    if (wState == 0x200) {
+    if (wState == kStateConnect) {
         if (sendCmdChar == 'I') {
             if (scanCOMPort)
                 nextSearchPort();
             sendCommand('I');
             ackCmdChar = 'i';
         } else {
-            wState = 0x201;
+            wState = kStateConnectParams;
             sendCmdChar = 'M';
         }
     }
-    if (wState == 0x201) {
+    if (wState == kStateConnectParams) {
         if (sendCmdChar == 'M') {
             sendCommand('M');
             ackCmdChar = 'm';
             return;
         }
         if (downloadCmd) {
-            wState = 0x300;
+            wState = kStateDownload;
             genTimer = 20;
             sendCommand('D');
             ackCmdChar = 'm';
             scanCOMPort = 0;
         } else {
-            endExchange(0x100);
+            endExchange(kStateIdle);
             sendUserMessage("Datalogger Connected.", kColorBlue);
             if (scanCOMPort == 1) {
                 checkPortItem(prePortNo, false);
@@ -173,16 +173,16 @@ void connectStep()
 void downloadStep()
 {
     if (genTimer >= 100) {
-        failExchange(0x100, "Download failed!");
+        failExchange(kStateIdle, "Download failed!");
     } else if (sendCmdTimer == 0 && sendCmdChar == 0) {
         if (loggedLength[0] * 3 == eLength[0]) {
-            endExchange(0x100);
+            endExchange(kStateIdle);
             sendUserMessage("Download OK!", kColorBlue);
         } else {
             genTimer = 100;
         }
     }
-    if (wState == 0x100) {
+    if (wState == kStateIdle) {
         loggerDownloaded = 1;
         fileFirst = 1;
         downloadCmd = 0;
@@ -197,12 +197,12 @@ void downloadStep()
 
 void settingStep()
 {
-    if (wState != 0x401)
+    if (wState != kStateSetting)
         return;
     // An answer in hand means the logger took the setting, even when the
     // time-out or Quit falls on the same tick.
     if (genTimer >= 100 && sendCmdChar != 0) {
-        failExchange(0x400, "Setting failed!");
+        failExchange(kStateSettingsOpen, "Setting failed!");
         return;
     }
     if (sendCmdTimer != 0)
@@ -222,7 +222,7 @@ void settingStep()
         ackCmdChar = 'i';
         break;
     default:
-        endExchange(0x400);
+        endExchange(kStateSettingsOpen);
         sendUserMessage("Setting OK!", kColorBlue);
         break;
     }
@@ -239,10 +239,10 @@ int timeTickCallBack(int, int, int event, void*, int, int)
         --sendCmdTimer;
     ++genTimer;
 
-    switch (wState & 0xF00) {
-    case 0x200: connectStep(); break;
-    case 0x300: downloadStep(); break;
-    case 0x400: settingStep(); break;
+    switch (wState & kPhaseMask) {
+    case kStateConnect: connectStep(); break;
+    case kStateDownload: downloadStep(); break;
+    case kStateSettingsOpen: settingStep(); break;
     default: break;
     }
 

@@ -39,7 +39,7 @@ void showIntervalParts(int interval)
 
 void startSetting(char letter)
 {
-    wState = 0x401;
+    wState = kStateSetting;
     rt::InstallPopup(hProgressPanel);
     rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, "Setting...");
     genTimer = 20;
@@ -50,7 +50,7 @@ void startSetting(char letter)
 void leave()
 {
     rt::RemovePopup(0);
-    wState = 0x100;
+    wState = kStateIdle;
 }
 
 } // namespace
@@ -71,7 +71,7 @@ void LoggerSetting(int, int, void*, int)
 {
     limitIdField();
     rt::InstallPopup(hSetPanel);
-    wState = 0x400;
+    wState = kStateSettingsOpen;
     rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, lpSampleRate);
     showIntervalParts(lpSampleRate);
 }

@@ -195,7 +195,7 @@ void eiPaser()
         const int high = isHexNumber();
         const int low = isHexNumber();
         eStartTime = static_cast<int>(static_cast<unsigned int>(high) * 65536u + static_cast<unsigned int>(low));
-        if (wState == 0x300)
+        if (wState == kStateDownload)
             fileMinMax_Init(0);
         break;
     }
