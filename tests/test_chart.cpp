@@ -147,8 +147,7 @@ TEST_F(ChartTest, ErrorPointsAreDrawnAtTheLastGoodValueWithThinnedMarkers)
     } cases[] = {
         {"three leading errors", {10001, 10002, 10003, 20.0, 21.0}, {0, 2}, {20, 20, 20, 20, 21}},
         {"error run inside", {20, 10004, 10004, 22, 10007}, {1, 2, 4}, {20, 20, 20, 22, 22}},
-        {"exactly 10000 is a reading", {19, 10000, 19.5}, {}, {19, 10000, 19.5}},
-        {"nothing but errors", {10001, 10001}, {0, 1}, {0, 0}},
+        {"exactly 10000 is E00", {19, 10000, 19.5}, {1}, {19, 19, 19.5}},
         {"25 errors in a row", [] {
              std::vector<double> v(25, 10005.0);
              v.push_back(18.0);
@@ -177,26 +176,121 @@ TEST_F(ChartTest, ErrorPointsAreDrawnAtTheLastGoodValueWithThinnedMarkers)
     }
 }
 
-TEST_F(ChartTest, SinglePointKeepsThePreviousPlotsAndUnitMismatchWarnsOnEveryRedraw)
+// A channel whose readings are all errors has its markers inside the plot,
+// on the axis it is drawn against, whatever the other channels hold.
+TEST_F(ChartTest, MarkersOfAChannelWithOnlyErrorsLieInsideThePlot)
+{
+    const Reading err = k(10004);
+    struct Case {
+        const char* name;
+        Reading temp, co2, rh;
+        rt::GraphAxis axis;
+    } cases[] = {
+        {"temperature", err, ramp(400, 50), ramp(30, 5), rt::LEFT_Y_AXIS},
+        {"CO2", ramp(18, 0.5), err, ramp(30, 5), rt::RIGHT_Y_AXIS},
+        {"humidity", ramp(18, 0.5), ramp(400, 50), err, rt::RIGHT_Y_AXIS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startUp_Init();
+        fillSet(0, 10, 1000, 60, 'C', c.temp, c.co2, c.rh);
+        refresh();
+        double lo, hi;
+        range(MAINPANEL_CHART, c.axis, &lo, &hi);
+        const Drawn d = drawn();
+        ASSERT_EQ(d.points.size(), 2u); // first and last point of the run
+        for (const rt::PlotInfo& m : d.points) {
+            EXPECT_EQ(m.yAxis, c.axis);
+            EXPECT_GT(m.y[0], lo);
+            EXPECT_LT(m.y[0], hi);
+        }
+    }
+}
+
+// A set of one point, or of equal time stamps on a time axis, replaces what
+// was drawn before: the chart shows exactly the sets held, a lone point as a
+// visible point in the middle of a widened x range.
+TEST_F(ChartTest, OnePointOrEqualTimeStampsReplaceThePreviousTraces)
+{
+    struct Case {
+        const char* name;
+        int n0, interval, n1;
+        int timeAxis;
+        double xLo, xHi;
+    } cases[] = {
+        {"one point", 1, 60, 0, 0, 0.0, 2.0},
+        {"one point, time axis", 1, 60, 0, 1, 1000.0 - 60, 1000.0 + 60},
+        {"equal time stamps", 5, 0, 0, 1, 1000.0 - 60, 1000.0 + 60},
+        {"one point in each set", 1, 60, 1, 0, 0.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startUp_Init();
+        fillSet(0, 30, 5000, 60, 'C', ramp(20, 0.1), k(800), k(50));
+        fillSet(1, 30, 5000, 60, 'C', ramp(20, 0.1), k(800), k(50));
+        refresh();
+        fillSet(0, c.n0, 1000, c.interval, 'C', ramp(22, 0.1), k(900), k(55));
+        fileSecond = 0;
+        if (c.n1)
+            fillSet(1, c.n1, 1000, c.interval, 'C', k(23), k(950), k(56));
+        rt::SetCtrlInt(hMainPanel, MAINPANEL_XAXIS, c.timeAxis);
+        refresh();
+        double lo, hi;
+        range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
+        EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(c.xLo, c.xHi));
+        const Drawn d = drawn();
+        const size_t sets = c.n1 ? 2 : 1;
+        ASSERT_EQ(d.lines.size(), 3 * sets);
+        EXPECT_EQ(d.lines[0].x.size(), size_t(c.n0));
+        EXPECT_EQ(d.lines[0].y[0], 22.0);
+        EXPECT_EQ(d.texts.size(), 3 * sets);
+        if (c.n0 == 1) {
+            // A line through one point draws nothing: each trace gets a
+            // point of its own colour.
+            ASSERT_EQ(d.points.size(), 3 * sets);
+            for (size_t i = 0; i < d.points.size(); ++i) {
+                EXPECT_EQ(d.points[i].color, d.lines[i].color);
+                EXPECT_EQ(d.points[i].x, d.lines[i].x);
+                EXPECT_EQ(d.points[i].y, d.lines[i].y);
+            }
+        } else {
+            EXPECT_EQ(d.points.size(), 0u);
+        }
+        rt::SetCtrlInt(hMainPanel, MAINPANEL_XAXIS, 0);
+    }
+}
+
+// The unit box comes once, with the redraw of the change that makes the two
+// shown sets differ; the red status stays while they do.
+TEST_F(ChartTest, UnitMismatchIsAnnouncedOnceWhenItArises)
 {
     fillSet(0, 30, 1000, 60, 'C', ramp(20, 0.1), k(800), k(50));
     refresh();
-    const std::vector<int> before = rt::GetGraphPlots(hMainPanel, MAINPANEL_CHART);
-    loggedLength[0] = 1;
-    refresh();
-    EXPECT_EQ(rt::GetGraphPlots(hMainPanel, MAINPANEL_CHART), before);
-
-    fillSet(0, 30, 1000, 60, 'C', ramp(20, 0.1), k(800), k(50));
     fillSet(1, 30, 1000, 60, 'F', ramp(68, 0.1), k(800), k(50));
     refresh();
-    refresh();
-    EXPECT_EQ(prompts.count(rt::Prompt::Message), 2);
+    ASSERT_EQ(prompts.count(rt::Prompt::Message), 1);
     EXPECT_EQ(prompts.seen.at(0).title, "Warning! ");
     EXPECT_EQ(prompts.seen.at(0).text, "Unit is different!");
-    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Unit is different!");
-    EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), 0xFF0000);
     EXPECT_EQ(rt::GetAxisTitle(hMainPanel, MAINPANEL_CHART, rt::LEFT_Y_AXIS), "Temp.(C)");
     EXPECT_EQ(drawn().lines.size(), 6u); // drawn anyway
+
+    // Redraws of every kind: no second box, the status stays red.
+    sendUserMessage("", kColorBlue);
+    refresh();
+    cRedrawCallBack(hMainPanel, MAINPANEL_REDRAW, rt::EVENT_COMMIT, nullptr, 0, 0);
+    rt::SetCtrlInt(hMainPanel, MAINPANEL_CHK_TEMP, 0);
+    xAxisTimeRecordsCallBack(hMainPanel, MAINPANEL_CHK_TEMP, rt::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(prompts.count(rt::Prompt::Message), 1);
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Unit is different!");
+    EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), 0xFF0000);
+
+    // Once the sets agree again, a new difference is announced again.
+    fillSet(1, 30, 1000, 60, 'C', ramp(20, 0.1), k(800), k(50));
+    refresh();
+    EXPECT_EQ(prompts.count(rt::Prompt::Message), 1);
+    fillSet(1, 30, 1000, 60, 'f', ramp(68, 0.1), k(800), k(50));
+    refresh();
+    EXPECT_EQ(prompts.count(rt::Prompt::Message), 2);
 }
 
 // The CO2 scale and the chart's right axis stay in step through the mapping,

@@ -220,6 +220,37 @@ TEST_F(ClockTexts, ParseTexts) {
         EXPECT_EQ(rc, c.rc) << c.date << ' ' << c.time << " order " << int(c.order);
         EXPECT_EQ(value, c.rc == 0 ? c.value : 0xDEADBEEFu)
             << c.date << ' ' << c.time << " order " << int(c.order);
+
+        // Reading in every order at once agrees with the order set.
+        std::snprintf(date, sizeof date, "%s", c.date);
+        std::snprintf(time, sizeof time, "%s", c.time);
+        unsigned int values[3] = {};
+        const unsigned char orders = rtc2CRtcAnyOrder(date, time, values);
+        EXPECT_EQ((orders >> c.order) & 1, c.rc == 0 ? 1 : 0) << c.date << ' ' << c.time;
+        if (c.rc == 0) {
+            EXPECT_EQ(values[c.order], c.value) << c.date << ' ' << c.time;
+        }
+    }
+}
+
+// Which date orders read a date: day and month apart only above 12, a year
+// first only in year-month-day.
+TEST_F(ClockTexts, OrdersThatReadADate) {
+    struct Case {
+        const char* date;
+        const char* time;
+        unsigned char orders; // bit 0 month-day-year, 1 day-month-year, 2 year-month-day
+    } cases[] = {
+        {"05-03-2024", "10:00:00", 0b011}, {"13-01-2024", "10:00:00", 0b010},
+        {"01-13-2024", "10:00:00", 0b001}, {"2024-01-12", "10:00:00", 0b100},
+        {"31-02-2024", "10:00:00", 0b000}, {"2024-01-31", "25:00:00", 0b000},
+    };
+    for (const Case& c : cases) {
+        char date[16], time[16];
+        std::snprintf(date, sizeof date, "%s", c.date);
+        std::snprintf(time, sizeof time, "%s", c.time);
+        unsigned int values[3] = {};
+        EXPECT_EQ(rtc2CRtcAnyOrder(date, time, values), c.orders) << c.date << ' ' << c.time;
     }
 }
 

@@ -1,6 +1,7 @@
 // The record text file: saving set 0 byte for byte, loading into either set,
 // and what the user sees when a file is odd or cannot be written.
 #include <clocale>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -101,23 +102,48 @@ TEST_F(RecordFile, SaveWritesTheGoldenFileAndEndsTheUnsavedState)
               path);
 }
 
-TEST_F(RecordFile, SaveOfASavedOrEmptySet)
+TEST_F(RecordFile, SaveOfASavedSetKeepsItsName)
 {
     // Set 0 holding a loaded file: saving writes it but leaves its name
-    // field alone; an empty set writes the six header lines only.
-    fillSet(0, {}, 0, 0, "");
+    // field alone.
+    fillSet(0, kGoldenPoints, clockOf("2024-01-31", "14:25:30"), 90);
     rt::SetCtrlText(hMainPanel, MAINPANEL_NAME_0, "/earlier/name.txt");
-    const std::string path = docsPath("empty.txt");
+    const std::string path = docsPath("saved.txt");
     save(path);
-    EXPECT_EQ(readFile(path), "   #23\r\nDate: 2024-01-31\r\nID= \r\nSample_Rate= 00:00:00\r\n"
-                              "Total_Records= 0\r\nUnit: C\r\n");
+    EXPECT_EQ(readFile(path), readFile(TALVERION_SOURCE_DIR "/tests/data/golden_set.txt"));
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0), "/earlier/name.txt");
+    EXPECT_EQ(status(), "Save file completed.");
+}
 
-    load(path, MENU_LOAD_2);
-    EXPECT_EQ(status(), "File Open OK.");
-    EXPECT_EQ(loggedLength[1], 0);
-    EXPECT_STREQ(eId[1], "");
-    EXPECT_EQ(eUnit[1], 'C');
+// A set 0 without points has nothing to save: the user is told so, no
+// dialog opens and no file is written, whatever set 1 holds.
+TEST_F(RecordFile, SaveWithNoPointsInSetZeroWritesNoFile)
+{
+    struct Case {
+        const char* name;
+        bool first, connected;
+    } cases[] = {
+        {"only set 1 loaded", false, false},
+        {"set 0 flagged but empty", true, false},
+        {"logger connected, nothing downloaded", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.seen.clear();
+        fillSet(1, kGoldenPoints, 0, 60);
+        fillSet(0, {}, 0, 60);
+        eLength[0] = 900; // a logger's count does not make points
+        fileFirst = c.first;
+        loggerConnected = c.connected;
+        save(docsPath("nothing.txt"));
+        EXPECT_EQ(prompts.count(Prompt::FileSave), 0);
+        EXPECT_FALSE(rt::fileExists(docsPath("nothing.txt")));
+        EXPECT_EQ(statusColor(), kColorRed);
+        EXPECT_EQ(status(), "Nothing to save: set 1 holds no points.");
+        ASSERT_EQ(boxes("Warning!"), 1);
+        EXPECT_EQ(prompts.seen.back().text, status());
+    }
+    loggerConnected = 0;
 }
 
 TEST_F(RecordFile, ReplaceQuestionAndCancel)
@@ -246,8 +272,8 @@ TEST_F(RecordFile, LoadingOddFiles)
         {"line ends without CR and no final line end", header(6) + "    1  2024-01-31 10:00:00 21.0 500 40.0\n" +
                                                           "    2  2024-01-31 10:01:00 E07 10000 10000.0",
          2, true, clockOf("2024-01-31", "10:01:00")},
-        {"bad time keeps stamp 0", header(6) + r1 + row(2, "2024-01-31", "25:01:00", "E07", "10000", "10000.0"), 2,
-         true, 0},
+        {"bad time: stamp 0, and said so", header(6) + r1 + row(2, "2024-01-31", "25:01:00", "E07", "10000", "10000.0"),
+         2, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,20 +300,111 @@ TEST_F(RecordFile, LoadingOddFiles)
     }
 }
 
-TEST_F(RecordFile, DateOrderChangedBetweenSaveAndLoad)
+// A file saved under any date order loads with its own time stamps, whatever
+// order is configured when it is loaded; the file on disk keeps its order.
+TEST_F(RecordFile, FileSavedUnderAnotherDateOrderKeepsItsTimeStamps)
 {
     fillSet(0, kGoldenPoints, clockOf("2024-01-31", "14:25:30"), 90);
-    const std::string path = docsPath("ymd.txt");
-    save(path);
-    dateFormat = 1; // day-month-year now
-    load(path, MENU_LOAD_2);
-    ASSERT_EQ(loggedLength[1], 6);
-    EXPECT_EQ(status(), "File Open OK.");
-    for (int k = 0; k < 6; ++k) {
-        EXPECT_EQ(rtcPtr[1][k], 0u);
-        EXPECT_EQ(vTem2Ptr[1][k], vTem2Ptr[0][k] > 10000 ? vTem2Ptr[1][k] : std::round(vTem2Ptr[0][k]));
+    const std::string path = docsPath("order.txt");
+    for (unsigned char savedIn : {0, 1, 2})
+        for (unsigned char loadedIn : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "saved " << int(savedIn) << " loaded " << int(loadedIn));
+            prompts.seen.clear();
+            dateFormat = savedIn;
+            save(path);
+            const std::string before = readFile(path);
+            dateFormat = loadedIn;
+            load(path, MENU_LOAD_2);
+            ASSERT_EQ(loggedLength[1], 6);
+            EXPECT_EQ(status(), "File Open OK.");
+            EXPECT_EQ(statusColor(), kColorBlue);
+            EXPECT_EQ(boxes("File Open Error! "), 0);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(rtcPtr[1][k], rtcPtr[0][k]) << k;
+            EXPECT_EQ(readFile(path), before);
+        }
+}
+
+// Which order a file is read in: the rows of one file share one order, the
+// one that reads them all; where day and month cannot be told apart, the
+// date of saving in the header decides, else the configured order holds.
+TEST_F(RecordFile, DateOrderOfAFileIsTheOneThatReadsItsRows)
+{
+    const std::string path = docsPath("dates.txt");
+    auto file = [](const char* saved, std::initializer_list<const char*> dates) {
+        std::string text = "   #23\r\nDate: " + std::string(saved) +
+                           "\r\nID= X\r\nSample_Rate= 00:01:00\r\nTotal_Records= " +
+                           std::to_string(dates.size() * 3) + "\r\nUnit: C\r\n";
+        int n = 0;
+        for (const char* d : dates) {
+            ++n;
+            text += row(n, d, "10:00:00", "21.0", "500", "40.0");
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        unsigned char configured;
+        std::vector<const char*> expect; // year-month-day of each point
+    } cases[] = {
+        {"day and month told apart by one row", file("xx", {"12-01-2024", "13-01-2024"}), 0,
+         {"2024-01-12", "2024-01-13"}},
+        {"year first", file("xx", {"2024-05-03"}), 1, {"2024-05-03"}},
+        {"undecided: month-day-year configured", file("xx", {"05-03-2024"}), 0, {"2024-05-03"}},
+        {"undecided: day-month-year configured", file("xx", {"05-03-2024"}), 1, {"2024-03-05"}},
+        {"the date of saving tells them apart", file("31-01-2024", {"05-03-2024"}), 0, {"2024-03-05"}},
+        {"undecided, year first configured: the program's default",
+         file("2024-01-31", {"05-03-2024"}), 2, {"2024-05-03"}},
+        {"the configured order reads them all", file("xx", {"2024-01-12"}), 2, {"2024-01-12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.seen.clear();
+        writeText(path, c.text);
+        dateFormat = c.configured;
+        load(path, MENU_LOAD_2);
+        ASSERT_EQ(loggedLength[1], static_cast<int>(c.expect.size()));
+        EXPECT_EQ(status(), "File Open OK.");
+        for (size_t k = 0; k < c.expect.size(); ++k)
+            EXPECT_EQ(rtcPtr[1][k], clockOf(c.expect[k], "10:00:00")) << k;
     }
-    EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 2, 1), "01-01-2000");
+}
+
+// Dates that no order reads are never taken silently as the clock's first
+// second: the rows are loaded, and a red status and the box say so.
+TEST_F(RecordFile, DatesThatFitNoOrderAreReported)
+{
+    const std::string path = docsPath("bad.txt");
+    writeText(path, header(9) + row(1, "2024-01-31", "10:00:00", "21.0", "500", "40.0") +
+                        row(2, "2024-13-45", "10:01:00", "21.0", "500", "40.0") +
+                        row(3, "31-31-2024", "10:02:00", "21.0", "500", "40.0"));
+    load(path, MENU_LOAD_2);
+    ASSERT_EQ(loggedLength[1], 3);
+    EXPECT_EQ(rtcPtr[1][0], clockOf("2024-01-31", "10:00:00"));
+    EXPECT_EQ(status(), "File Open Error! ");
+    EXPECT_EQ(statusColor(), kColorRed);
+    ASSERT_EQ(boxes("File Open Error! "), 1);
+    EXPECT_EQ(prompts.seen.back().text,
+              path + "\nThe date or time of 2 rows could not be read; they are shown at 2000-01-01 00:00:00.");
+}
+
+// E and the code round-trip as they were written; a reading of exactly 10000
+// is the error point E00 everywhere, and is written so.
+TEST_F(RecordFile, ErrorPointsRoundTripAsTheyWereWritten)
+{
+    const std::string path = docsPath("codes.txt");
+    writeText(path, header(9) + row(1, "2024-01-31", "10:00:00", "E00", "E05", "10000.0") +
+                        row(2, "2024-01-31", "10:01:00", "21.0", "10000", "E123") +
+                        row(3, "2024-01-31", "10:02:00", "21.5", "501", "40.0"));
+    load(path, MENU_LOAD_1);
+    EXPECT_EQ(status(), "File Open OK.");
+    EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 4, 1), "E00  ");
+    save(docsPath("again.txt"));
+    const std::string again = readFile(docsPath("again.txt"));
+    EXPECT_NE(again.find("    1  2024-01-31 10:00:00  E00  E05  E00 \r\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("    2  2024-01-31 10:01:00   21.0  E00  E123 \r\n"), std::string::npos) << again;
+    EXPECT_EQ(again.find("10000"), std::string::npos);
 }
 
 TEST_F(RecordFile, OversizedFilesStayWithinTheStore)
@@ -380,7 +497,7 @@ TEST(RecordFileValues, WordsAndFields)
     struct Word {
         const char* word;
         double value;
-    } words[] = {{"23.5", 23.5}, {"E07", 10007}, {"E", 10000}, {"E123", 10123}, {"10000.0", 10000},
+    } words[] = {{"23.5", 23.5}, {"E07", 10007}, {"E", 10000}, {"E123", 10123}, {"E-5", 10000}, {"10000.0", 10000},
                  {"-4.2", -4.2}, {"+3", 3},       {"12abc", 12},  {"abc", 0},      {"nan", 0},
                  {"inf", 0},     {"e05", 0},      {"", 0}};
     for (const Word& w : words)
@@ -390,8 +507,9 @@ TEST(RecordFileValues, WordsAndFields)
         double value;
         signed char oneDecimal;
         const char* text;
-    } fields[] = {{23.5, 1, "  23.5 "},   {850.4, 0, "   850 "},  {10000.0, 1, " 10000.0 "},
-                  {10000.0, 0, " 10000 "}, {10005.9, 1, " E05 "},   {10005.9, 0, " E05 "},
+    } fields[] = {{23.5, 1, "  23.5 "},   {850.4, 0, "   850 "},  {10000.0, 1, " E00 "},
+                  {10000.0, 0, " E00 "},   {10005.9, 1, " E05 "},   {10005.9, 0, " E05 "},
+                  {9999.96, 1, " 9999.9 "}, {9999.6, 0, "  9999 "}, {NAN, 1, " E00 "},
                   {-0.04, 1, "  -0.0 "},  {45.25001, 7, "    45 "}, {123456.0, 2, " E113456 "}};
     for (const Field& f : fields) {
         std::FILE* mem = std::tmpfile();

@@ -1,9 +1,11 @@
-// Record store: block layout and emptying one record set.
+// Record store: block layout and emptying one record set; what a reading is.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "records/reading.h"
 #include "records/store.h"
 
 namespace {
@@ -135,6 +137,31 @@ TEST_F(RecordStore, ClearForgetsAFullLengthIdentifier) {
     eId[0][11] = '\0';
     clearFile_InfoData(0);
     for (char c : eId[0]) EXPECT_EQ(c, '\0');
+}
+
+// One rule for every part of the program: 10000 or more is an error point,
+// and its code is what lies above 10000, as E and at least two digits.
+TEST(Reading, ErrorRuleAndCode) {
+    struct Case {
+        double value;
+        bool error;
+        const char* text;  // for error points
+    } cases[] = {
+        {9999.99, false, ""},           {-40.0, false, ""},
+        {-HUGE_VAL, false, ""},         {10000.0, true, "E00"},
+        {10000.00001, true, "E00"},     {10005.9, true, "E05"},
+        {10123.0, true, "E123"},        {1e300, true, "E999999"},
+        {HUGE_VAL, true, "E999999"},    {NAN, true, "E00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(isErrorReading(c.value), c.error);
+        if (c.error) {
+            char text[8];
+            EXPECT_EQ(formatErrorText(c.value, text, sizeof text), static_cast<int>(std::strlen(c.text)));
+            EXPECT_STREQ(text, c.text);
+        }
+    }
 }
 
 }  // namespace

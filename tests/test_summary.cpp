@@ -32,15 +32,29 @@ TEST_F(Summary, FourLinesOfASet)
          "StartTime: 2000-01-01 00:00:00\n"
          "EndTime:   2000-01-01 00:00:00\n"
          "SampleRate:           00:01:30"},
-        // A count of 2 (no whole point) ends one interval before the start.
+        // One point held of a count of 2: start and end are that point.
         {"ABCDEFGHIJK", 1, 2, 2, "10:00:00",
          "ID: ABCDEFGHIJK       Records: 2\n"
          "StartTime: 2024-01-31 10:00:00\n"
-         "EndTime:   2024-01-31 09:59:58\n"
+         "EndTime:   2024-01-31 10:00:00\n"
          "SampleRate:           00:00:02"},
-        // The end is computed from the count, not read from the last point.
+        // An interrupted recording: the end is the last point held, not what
+        // the count would reach (2024-02-01 07:00:00).
         {"X", 2, 30, 3600, "22:00:00",
          "ID: X                 Records: 30\n"
+         "StartTime: 2024-01-31 22:00:00\n"
+         "EndTime:   2024-01-31 23:00:00\n"
+         "SampleRate:           01:00:00"},
+        // Points held under a header without a count: their own span.
+        {"Y", 3, 0, 60, "08:00:00",
+         "ID: Y                 Records: 0\n"
+         "StartTime: 2024-01-31 08:00:00\n"
+         "EndTime:   2024-01-31 08:02:00\n"
+         "SampleRate:           00:01:00"},
+        // Nothing held yet (the logger's information after a connect): the
+        // span the logger reports, from its count and rate.
+        {"TLV002", 0, 30, 3600, "22:00:00",
+         "ID: TLV002            Records: 30\n"
          "StartTime: 2024-01-31 22:00:00\n"
          "EndTime:   2024-02-01 07:00:00\n"
          "SampleRate:           01:00:00"},
@@ -48,6 +62,7 @@ TEST_F(Summary, FourLinesOfASet)
     for (const Case& c : cases) {
         fillSet(1, std::vector<Point>(c.points, {20, 500, 40}), clockOf("2024-01-31", c.start), c.rate, c.id);
         eLength[1] = c.count;
+        rtcPtr[1][0] = clockOf("2024-01-31", c.start); // a connect stores the logger's start there
         std::snprintf(fileName, sizeof fileName, "/home/user/Documents/%s.txt", c.id);
         setFile_description(1);
         EXPECT_EQ(summaryText(1), c.expect);

@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "chart/y_axes.h"
 #include "records/clock.h"
+#include "records/reading.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/graph.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kErrorMarkerColor = 0xFF0000;
 constexpr rt::PointStyle kErrorMarkerStyle = rt::POINT_SOLID_CIRCLE;
+constexpr rt::PointStyle kLonePointStyle = rt::POINT_SOLID_SQUARE;
 // Room above and below the plot area, shared by the chart and the CO2 scale
 // beside it so that both vertical axes span the same height.
 constexpr int kPlotAreaTop = 10;
@@ -40,6 +42,14 @@ constexpr int kPlotAreaBottom = 40;
 
 // 'f' is written by some loggers for Fahrenheit; anything else is Celsius.
 bool isFahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
+
+// Whether the sets shown differed in their temperature unit at the last
+// redraw: the box is shown when they start to differ, not on every redraw.
+bool unitsDiffered = false;
+
+// A marker that stands for a whole trace when it has nothing but failed
+// readings: a little above the bottom of its axis, inside the plot.
+constexpr double kNoReadingHeight = 0.05;
 
 void setSetControls(int set, bool enabled, bool nameEnabled)
 {
@@ -49,6 +59,30 @@ void setSetControls(int set, bool enabled, bool nameEnabled)
     }
     rt::SetCtrlDimmed(hMainPanel, set == 0 ? MAINPANEL_SUMMARY_0 : MAINPANEL_SUMMARY_1, !enabled);
     rt::SetCtrlDimmed(hMainPanel, set == 0 ? MAINPANEL_NAME_0 : MAINPANEL_NAME_1, !nameEnabled);
+}
+
+// The x range of the shown sets: point numbers from 1 to the longer set, or
+// on a time axis the time stamps of the first shown set (earliest to latest,
+// so that a set whose clock went back is shown whole). A range without
+// extent (one point, equal time stamps) is widened around its point.
+void xRange(int first, int last, bool timeAxis, double* x1, double* x2)
+{
+    if (timeAxis) {
+        const int n = std::min(loggedLength[first], kMaxPoints);
+        if (n > 0) {
+            const auto [lo, hi] = std::minmax_element(rtcPtr[first], rtcPtr[first] + n);
+            *x1 = *lo;
+            *x2 = *hi;
+        }
+    } else {
+        *x1 = 1.0;
+        *x2 = std::max(loggedLength[first], loggedLength[last]);
+    }
+    if (!(*x1 < *x2)) {
+        const double half = timeAxis ? (eSampleRate[first] > 0 ? eSampleRate[first] : 60) : 1.0;
+        *x1 -= half;
+        *x2 += half;
+    }
 }
 
 } // namespace
@@ -109,25 +143,10 @@ void update_chart(unsigned char mode)
 
     if (mode == 1) {
         const unsigned char timeAxis = static_cast<unsigned char>(rt::GetCtrlInt(p, MAINPANEL_XAXIS));
-        double x1 = 1.0, x2 = 1.0;
-        if (timeAxis == 1) {
-            rt::SetXLabelFormat(p, c, rt::LABEL_TIME);
-            const int n = std::min(loggedLength[first], kMaxPoints);
-            if (n > 0) {
-                x1 = rtcPtr[first][0];
-                x2 = rtcPtr[first][n - 1];
-            }
-        } else {
-            x1 = 1.0;
-            x2 = std::max(loggedLength[first], loggedLength[end - 1]);
-            rt::SetXLabelFormat(p, c, rt::LABEL_NUMBERS);
-        }
-        if (shown == 0 || (loggedLength[first] == 0 && loggedLength[end - 1] == 0)) {
-            x1 = 1.0;
-            x2 = 1000.0;
-        }
-        if (!(x1 < x2))
-            return; // a single point has no extent: keep what is drawn
+        rt::SetXLabelFormat(p, c, timeAxis == 1 ? rt::LABEL_TIME : rt::LABEL_NUMBERS);
+        double x1 = 1.0, x2 = 1000.0;
+        if (shown > 0 && (loggedLength[first] > 0 || loggedLength[end - 1] > 0))
+            xRange(first, end - 1, timeAxis == 1, &x1, &x2);
         rt::SetAxisRange(p, c, rt::X_AXIS, x1, x2);
         rt::SetAxisRange(p, c, rt::LEFT_Y_AXIS, tmpMinVal[0], tmpMaxVal[0]);
         rt::SetAxisRange(p, c, rt::RIGHT_Y_AXIS, tmpMinVal[2], tmpMaxVal[2]);
@@ -139,6 +158,7 @@ void update_chart(unsigned char mode)
     const int chkTemp = rt::GetCtrlInt(p, MAINPANEL_CHK_TEMP);
     const int chkRh = rt::GetCtrlInt(p, MAINPANEL_CHK_RH);
     const int chkCo2 = rt::GetCtrlInt(p, MAINPANEL_CHK_CO2);
+    bool unitsDiffer = false;
     for (int set = first; set < end; ++set) {
         if (loggedLength[set] <= 0)
             continue;
@@ -146,10 +166,8 @@ void update_chart(unsigned char mode)
             rt::SetActiveYAxis(p, c, rt::LEFT_Y_AXIS);
             rt::SetAxisTitle(p, c, rt::LEFT_Y_AXIS, isFahrenheit(eUnit[set]) ? wTempF : wTempC);
         }
-        if (isFahrenheit(eUnit[set]) != isFahrenheit(eUnit[first])) {
-            sendUserMessage("Unit is different!", kColorRed);
-            rt::MessagePopup("Warning! ", "Unit is different!");
-        }
+        if (isFahrenheit(eUnit[set]) != isFahrenheit(eUnit[first]))
+            unitsDiffer = true;
         if (chkTemp)
             update_channel(0, static_cast<unsigned char>(set));
         if (chkRh)
@@ -157,6 +175,15 @@ void update_chart(unsigned char mode)
         if (chkCo2)
             update_channel(1, static_cast<unsigned char>(set));
     }
+    // The status line says it on every redraw while it lasts; the box only
+    // when the change that made the sets differ (a load, a download) is
+    // drawn, not again at each tick of a check box or each Redraw.
+    if (unitsDiffer) {
+        sendUserMessage("Unit is different!", kColorRed);
+        if (!unitsDiffered)
+            rt::MessagePopup("Warning! ", "Unit is different!");
+    }
+    unitsDiffered = unitsDiffer;
 
     update_yAxis(0);
 }
@@ -181,7 +208,7 @@ void update_channel(int channel, unsigned char set)
     double lastValid = 0.0;
     for (int i = 0; i < n; ++i) {
         const double v = src[i];
-        if (v > 10000.0) {
+        if (isErrorReading(v)) {
             y[i] = lastValid;
             errorPointFlag[i] = 1;
         } else {
@@ -191,11 +218,19 @@ void update_channel(int channel, unsigned char set)
         }
     }
     // A trace that starts with failed readings is drawn from its first good
-    // one backwards, or at the bottom of the range when it has none.
+    // one backwards. One without any good reading is drawn low inside the
+    // plot on the axis it belongs to, where its markers can be seen.
     int lead = 0;
     while (lead < n && errorPointFlag[lead])
         ++lead;
-    const double fill = lead < n ? y[lead] : tmpMinVal[channel];
+    double fill = 0.0;
+    if (lead < n) {
+        fill = y[lead];
+    } else {
+        double lo = 0.0, hi = 0.0;
+        rt::GetAxisRange(p, c, channel == 0 ? rt::LEFT_Y_AXIS : rt::RIGHT_Y_AXIS, &lo, &hi);
+        fill = lo + (hi - lo) * kNoReadingHeight;
+    }
     for (int i = 0; i < lead; ++i)
         y[i] = fill;
 
@@ -221,6 +256,10 @@ void update_channel(int channel, unsigned char set)
     }
 
     const int color = arrPlotColor[set][channel];
+    // A line through a single point draws nothing; the point is drawn as a
+    // marker of the trace's colour (a failed reading has its red one).
+    if (n == 1 && !errorPointFlag[0])
+        rt::PlotPoint(p, c, xAt(0), y[0], kLonePointStyle, color);
     if (timeAxis)
         arrPlotHandle[set][channel] = rt::PlotXY(p, c, rtcPtr[set], y, n, color);
     else

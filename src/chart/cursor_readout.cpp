@@ -1,7 +1,5 @@
 #include "chart/cursor_readout.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "app/shell.h"
 #include "chart/chart_view.h"
 #include "records/clock.h"
+#include "records/reading.h"
 #include "records/store.h"
 #include "rt/graph.h"
 #include "rt/panel.h"
@@ -88,14 +87,13 @@ int updateCursorReadout()
     }
 
     char text[80];
-    if (v < 10000.0) {
+    if (!isErrorReading(v)) {
         std::snprintf(text, sizeof text, " %s%d# %s %s %.*f%s", name.c_str(), i + 1, rtcDate, rtcTime,
                       decimals, v, unit);
     } else {
-        // The logger sends 10000 plus its error code in place of a reading.
-        const double code = std::min(std::trunc(v - 10000.0), 999999999.0);
-        std::snprintf(text, sizeof text, " %s%d# %s %s E%02d", name.c_str(), i + 1, rtcDate, rtcTime,
-                      static_cast<int>(code));
+        char code[16];
+        formatErrorText(v, code, sizeof code);
+        std::snprintf(text, sizeof text, " %s%d# %s %s %s", name.c_str(), i + 1, rtcDate, rtcTime, code);
     }
 
     removeReadout();

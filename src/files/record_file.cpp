@@ -1,5 +1,6 @@
 #include "files/record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "app/shell.h"
 #include "chart/chart_view.h"
 #include "records/clock.h"
+#include "records/reading.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/clock.h"
@@ -32,8 +34,6 @@ const char* const kFileType = "ASCII files(*.txt)";
 const char* const kOpenError = "File Open Error! ";
 const char* const kSaveError = "File Save Error! ";
 constexpr int kWrittenDeviceId = 23;
-constexpr double kErrorFloor = 10000.0;
-constexpr double kMaxErrorCode = 999999.0;
 
 // The default folder of both dialogs, created on demand; a failure shows up
 // in the dialog, which then starts elsewhere.
@@ -150,18 +150,44 @@ bool readRate(const char* word, int* seconds)
     return true;
 }
 
-void readHeader(std::FILE* f, signed char set)
+// Each row's time stamp in every date order, and the orders that read it,
+// until the whole file is known and one order is chosen for all its rows.
+unsigned int rowStamps[3][kMaxPoints];
+unsigned char rowOrders[kMaxPoints];
+
+// The date orders that read a row's date and time texts (cut in place), as
+// bits 1 << order, with the time stamp in each order in rowStamps[order][k].
+unsigned char readableOrders(char* date, char* time, int k)
+{
+    unsigned int values[3] = {0, 0, 0};
+    const unsigned char orders = rtc2CRtcAnyOrder(date, time, values);
+    for (int order = 0; order < 3; ++order)
+        rowStamps[order][k] = values[order];
+    return orders;
+}
+
+// Returns the date orders that read the date of saving on line 2: it was
+// written under the same order as the rows.
+unsigned char readHeader(std::FILE* f, signed char set)
 {
     char* w[3];
+    unsigned char savedOrders = 0;
     for (int line = 1; line <= 6; ++line) {
         if (readLine(f) < 0)
-            return;
+            break;
         const int n = splitWords(lines, w, 3);
         int value = 0;
         switch (line) {
         case 1:
             if (n >= 1 && w[0][0] && leadingInt(w[0] + 1, &value))
                 currDeviceId[set] = value;
+            break;
+        case 2:
+            if (n >= 2) {
+                char midnight[] = "00:00:00";
+                unsigned int values[3];
+                savedOrders = rtc2CRtcAnyOrder(w[1], midnight, values);
+            }
             break;
         case 3:
             // The store keeps 11 characters of an identifier; the logger's
@@ -187,31 +213,71 @@ void readHeader(std::FILE* f, signed char set)
             break;
         }
     }
+    return savedOrders;
 }
 
-// Reads data rows into the set; true when rows were left out because the
-// set was full.
-bool readRows(std::FILE* f, signed char set)
+// The date order of a file: the one that reads most of its rows. Where
+// several read as many (day and month never above 12), the date of saving
+// may tell them apart; after that the configured order holds, and where it
+// does not fit (year first configured, the file's year last) the program's
+// own default, month-day-year.
+unsigned char fileDateOrder(int rows, unsigned char savedOrders)
 {
+    int count[3] = {0, 0, 0};
+    for (int k = 0; k < rows; ++k)
+        for (int order = 0; order < 3; ++order)
+            count[order] += (rowOrders[k] >> order) & 1;
+    const int most = std::max({count[0], count[1], count[2]});
+    unsigned char candidates = 0;
+    for (int order = 0; order < 3; ++order)
+        if (count[order] == most)
+            candidates |= 1u << order;
+    if (candidates & savedOrders)
+        candidates &= savedOrders;
+    if (candidates & (1u << dateFormat))
+        return dateFormat;
+    for (unsigned char order = 0; order < 3; ++order)
+        if (candidates & (1u << order))
+            return order;
+    return dateFormat;
+}
+
+struct RowsRead {
+    bool overflow = false; // rows left out because the set was full
+    int unreadable = 0;    // rows whose date or time no order reads
+};
+
+// Reads data rows into the set, each time stamp in the date order of the file.
+RowsRead readRows(std::FILE* f, signed char set, unsigned char savedOrders)
+{
+    RowsRead result;
     char* w[6];
     while (readLine(f) > 0) {
         int number = 0;
         if (splitWords(lines, w, 6) < 6 || !leadingInt(w[0], &number))
             break;
         const int k = loggedLength[set];
-        if (k >= kMaxPoints)
-            return true;
-        char date[kFileLineChars + 1], time[kFileLineChars + 1];
-        std::strcpy(date, w[1]);
-        std::strcpy(time, w[2]);
-        rtc2CRtc(date, time, &rtcPtr[set][k]); // a bad date keeps the cleared 0
+        if (k >= kMaxPoints) {
+            result.overflow = true;
+            break;
+        }
+        rowOrders[k] = readableOrders(w[1], w[2], k);
         vTemPtr[set][k] = GetFileVal(w[3]);
         vTem2Ptr[set][k] = GetFileVal(w[4]);
         vRhPtr[set][k] = GetFileVal(w[5]);
         GetLogMaxMinVal(vTemPtr[set][k], vTem2Ptr[set][k], vRhPtr[set][k], set);
         ++loggedLength[set];
     }
-    return false;
+
+    const int rows = loggedLength[set];
+    const unsigned char order = fileDateOrder(rows, savedOrders);
+    for (int k = 0; k < rows; ++k) {
+        if (rowOrders[k] & (1u << order))
+            rtcPtr[set][k] = rowStamps[order][k];
+        else
+            ++result.unreadable; // keeps the cleared 0, and is reported
+    }
+    return result;
 }
 
 } // namespace
@@ -220,27 +286,33 @@ double GetFileVal(const char* word)
 {
     if (!word)
         return 0.0;
+    // A word with E is an error point whatever follows; a code cannot be
+    // negative, which would make it a measurement below 10000.
     if (word[0] == 'E')
-        return kErrorFloor + leadingNumber(word + 1);
+        return kErrorFloor + std::max(0.0, leadingNumber(word + 1));
     return leadingNumber(word);
 }
 
 int BuildFileValStr(std::FILE* file, double value, signed char oneDecimal)
 {
     char field[32];
-    if (value > kErrorFloor) {
-        double code = std::trunc(value - kErrorFloor);
-        if (code > kMaxErrorCode)
-            code = kMaxErrorCode;
-        std::snprintf(field, sizeof field, " E%02d ", static_cast<int>(code));
+    if (isErrorReading(value)) {
+        char code[16];
+        formatErrorText(value, code, sizeof code);
+        std::snprintf(field, sizeof field, " %s ", code);
     } else {
         // " %5.1f " or " %5.0f ", written without the C library's locale so
         // that a German desktop still gets a decimal point.
+        const int decimals = oneDecimal == 1 ? 1 : 0;
         char num[24];
-        auto r = std::to_chars(num, num + sizeof num, value, std::chars_format::fixed, oneDecimal == 1 ? 1 : 0);
+        auto r = std::to_chars(num, num + sizeof num, value, std::chars_format::fixed, decimals);
         if (r.ec != std::errc())
             std::strcpy(num, "-99999999"), r.ptr = num + 9;
         *r.ptr = '\0';
+        // A measurement just below 10000 would round up to a text that reads
+        // back as the error point E00: write the largest measurement instead.
+        if (value > kErrorFloor - 1 && isErrorReading(GetFileVal(num)))
+            std::strcpy(num, decimals ? "9999.9" : "9999");
         std::snprintf(field, sizeof field, " %5s ", num);
     }
     return std::fputs(field, file) < 0 ? -1 : static_cast<int>(std::strlen(field));
@@ -272,6 +344,14 @@ bool writeRecordSet(std::FILE* f)
 
 void SaveFileCallBack(int, int, void*, int)
 {
+    // Save writes set 0, the one the window calls "Set 1". A file of the
+    // header alone would claim a recording that is not there.
+    if (loggedLength[0] <= 0) {
+        const char* const text = "Nothing to save: set 1 holds no points.";
+        sendUserMessage(text, kColorRed);
+        rt::MessagePopup("Warning!", text);
+        return;
+    }
     sendUserMessage("", kColorBlue);
     const std::string folder = defaultFolder();
 
@@ -367,19 +447,26 @@ int load_file(signed char set)
         loggerDownloaded = 0;
         downloadCmd = 0;
     }
-    readHeader(f, set);
+    const unsigned char savedOrders = readHeader(f, set);
     loggedLength[set] = 0;
     fileMinMax_Init(set);
-    const bool overflow = readRows(f, set);
+    const RowsRead rows = readRows(f, set, savedOrders);
     std::fclose(f);
 
-    if (!overflow && loggedLength[set] * 3 == eLength[set]) {
+    if (!rows.overflow && rows.unreadable == 0 && loggedLength[set] * 3 == eLength[set]) {
         sendUserMessage("File Open OK.", kColorBlue);
     } else {
         sendUserMessage(kOpenError, kColorRed);
         std::string text = fileName;
-        if (overflow)
+        if (rows.overflow)
             text += "\nA record set holds 5333 points; the rows after them were not loaded.";
+        if (rows.unreadable > 0) {
+            char date[12], time[12];
+            cRtc2Rtc(0, date, time);
+            const bool one = rows.unreadable == 1;
+            text += "\nThe date or time of " + std::to_string(rows.unreadable) + (one ? " row" : " rows") +
+                    " could not be read; " + (one ? "it is" : "they are") + " shown at " + date + " " + time + ".";
+        }
         rt::MessagePopup(kOpenError, text);
     }
 

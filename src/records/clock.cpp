@@ -126,28 +126,52 @@ int bRtc2Days(int year, int month, int day) {
     return static_cast<int>(days + day);
 }
 
-int rtc2CRtc(char* date, char* time, unsigned int* value) {
-    long long d3[3];
-    if (!readThree(date, '-', d3)) return -1;
-
+namespace {
+// Day number of three date pieces read in a date order (values as for
+// dateFormat); 0 when they are no date of the years 2000 to 2099.
+long long dayInOrder(const long long d3[3], unsigned char order) {
     long long year, month, day;
-    switch (dateFormat) {
+    switch (order) {
     case 2: year = d3[0]; month = d3[1]; day = d3[2]; break;
     case 1: day = d3[0]; month = d3[1]; year = d3[2]; break;
     default: month = d3[0]; day = d3[1]; year = d3[2]; break;
     }
     if (year < kFirstYear || year > kLastInputYear || month < 1 || month > 12 || day < 1 ||
         day > mMonthTab[isLeap(static_cast<int>(year))][month - 1])
-        return -1;
+        return 0;
+    return bRtc2Days(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+}
+
+bool timeFits(const long long t3[3]) { return t3[0] <= 23 && t3[1] <= 59 && t3[2] <= 59; }
+
+unsigned int clockValueOf(long long days, const long long t3[3]) {
+    return static_cast<unsigned int>(((days - 1) * 24 + t3[0]) * 3600 + t3[1] * 60 + t3[2]);
+}
+}  // namespace
+
+int rtc2CRtc(char* date, char* time, unsigned int* value) {
+    long long d3[3];
+    if (!readThree(date, '-', d3)) return -1;
+    const long long days = dayInOrder(d3, dateFormat);
+    if (days == 0) return -1;
 
     long long t3[3];
-    if (!readThree(time, ':', t3)) return -2;
-    if (t3[0] > 23 || t3[1] > 59 || t3[2] > 59) return -2;
-
-    const long long days = bRtc2Days(static_cast<int>(year), static_cast<int>(month),
-                                     static_cast<int>(day));
-    *value = static_cast<unsigned int>(((days - 1) * 24 + t3[0]) * 3600 + t3[1] * 60 + t3[2]);
+    if (!readThree(time, ':', t3) || !timeFits(t3)) return -2;
+    *value = clockValueOf(days, t3);
     return 0;
+}
+
+unsigned char rtc2CRtcAnyOrder(char* date, char* time, unsigned int values[3]) {
+    long long d3[3], t3[3];
+    if (!readThree(date, '-', d3) || !readThree(time, ':', t3) || !timeFits(t3)) return 0;
+    unsigned char orders = 0;
+    for (unsigned char order = 0; order < 3; ++order) {
+        const long long days = dayInOrder(d3, order);
+        if (days == 0) continue;
+        values[order] = clockValueOf(days, t3);
+        orders |= static_cast<unsigned char>(1u << order);
+    }
+    return orders;
 }
 
 char* dateStr() {

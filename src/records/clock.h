@@ -39,6 +39,11 @@ int bRtc2Days(int year, int month, int day);
 // time; *value is written only on success. Both texts are cut in place at
 // their separators, so pass copies you no longer need.
 int rtc2CRtc(char* date, char* time, unsigned int* value);
+// The same in every date order at once, for texts that may have been written
+// under another order than the one configured now: returns the orders that
+// read them as bits (1 << order, order as for dateFormat) and writes
+// values[order] for each; 0 when none does. Cuts both texts in place.
+unsigned char rtc2CRtcAnyOrder(char* date, char* time, unsigned int values[3]);
 
 // Today's date on the PC as a date text in the order of dateFormat; the
 // returned buffer is sDate.

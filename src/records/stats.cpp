@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/flags.h"
+#include "records/reading.h"
 #include "records/store.h"
 
 double lpMaxVal[2][3];
@@ -13,8 +14,6 @@ double coefA;
 double coefB;
 
 namespace {
-// Readings at or above this are 10000 + an error code sent by the logger.
-constexpr double kErrorFloor = 10000.0;
 constexpr double kNoMax = -10000.0;
 constexpr double kNoMin = 10000.0;
 
@@ -39,7 +38,7 @@ void GetLogMaxMinVal(double t, double c, double h, signed char set) {
     const double reading[3] = {t, c, h};
     for (int ch = 0; ch < 3; ++ch) {
         const double v = reading[ch];
-        if (!(v < kErrorFloor)) continue;
+        if (isErrorReading(v)) continue;
         if (v > lpMaxVal[set][ch]) lpMaxVal[set][ch] = v;
         if (v < lpMinVal[set][ch]) lpMinVal[set][ch] = v;
     }
@@ -103,6 +102,6 @@ void CO2Value2Rh_yAxis() {
         const double* co2 = vTem2Ptr[set];
         double* mapped = vCO2Ptr[set];
         for (int i = 0; i < points; ++i)
-            mapped[i] = co2[i] < kErrorFloor ? coefA * co2[i] + coefB : co2[i];
+            mapped[i] = isErrorReading(co2[i]) ? co2[i] : coefA * co2[i] + coefB;
     }
 }

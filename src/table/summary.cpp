@@ -1,5 +1,6 @@
 #include "table/summary.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -48,16 +49,24 @@ void setFile_description(signed char set)
     std::snprintf(line, sizeof line, "ID: %-18sRecords: %d\n", id, eLength[set]);
     std::string text = line;
 
+    // Start and end describe the points held; before any point is held
+    // (the logger's information after a connect) they describe what the
+    // logger reports: its start, and its count of readings at its rate.
+    const int held = std::min(loggedLength[set], kMaxPoints);
     char date[12], time[12];
-    const unsigned int start = eLength[set] == 0 ? 0u : rtcPtr[set][0];
+    const unsigned int start = eLength[set] == 0 && held == 0 ? 0u : rtcPtr[set][0];
     cRtc2Rtc(start, date, time);
     std::snprintf(line, sizeof line, "StartTime: %s %s\n", date, time);
     text += line;
 
-    // The end comes from the count and the rate, as the logger reports them;
-    // the last stored point is not read.
-    const std::int64_t points = eLength[set] / 3;
-    const unsigned int end = clockValue(static_cast<std::int64_t>(start) + (points - 1) * eSampleRate[set]);
+    // An interrupted recording thus shows the span it really covers.
+    unsigned int end = 0;
+    if (held > 0) {
+        end = rtcPtr[set][held - 1];
+    } else {
+        const std::int64_t points = eLength[set] / 3;
+        end = clockValue(static_cast<std::int64_t>(start) + (points - 1) * eSampleRate[set]);
+    }
     cRtc2Rtc(end, date, time);
     std::snprintf(line, sizeof line, "EndTime:   %s %s\n", date, time);
     text += line;

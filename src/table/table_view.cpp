@@ -1,7 +1,6 @@
 #include "table/table_view.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "app/shell.h"
 #include "chart/chart_view.h"
 #include "records/clock.h"
+#include "records/reading.h"
 #include "records/store.h"
 #include "rt/events.h"
 #include "rt/panel.h"
@@ -26,10 +26,7 @@ const char* pValue[kTabSlots];
 namespace {
 
 constexpr int kEmptyRows = 5;
-constexpr double kErrorFloor = 10000.0;
 constexpr int kErrorRed = 0xFF0000;
-// Codes beyond this are not the logger's; they are cut so the text fits.
-constexpr double kMaxErrorCode = 999999.0;
 
 enum Column { colNumber = 1, colDate, colTime, colTemp, colRh, colCO2 };
 
@@ -57,12 +54,9 @@ void fillColumn(int column, const double* values, bool oneDecimal, int n)
 
 bool formatTableValue(double value, bool oneDecimal, char* out)
 {
-    if (!(value < kErrorFloor)) {
-        // NaN counts as an error point too: it is not a measurement.
-        double code = std::isnan(value) ? 0.0 : std::trunc(value - kErrorFloor);
-        if (code > kMaxErrorCode)
-            code = kMaxErrorCode;
-        std::snprintf(out, kTabSlotChars, "E%02d  ", static_cast<int>(code));
+    if (isErrorReading(value)) {
+        const int n = formatErrorText(value, out, kTabSlotChars - 2);
+        std::strcpy(out + n, "  ");
         return true;
     }
     // Written without the C library's locale, so a reading never shows a
