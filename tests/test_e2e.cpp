@@ -30,14 +30,23 @@ protected:
             sim->stop();
         LinkTest::TearDown();
     }
+    // One timer tick after `ms` milliseconds. The tests tick ten times
+    // faster than the program, so a tick also waits, up to a real tick's
+    // time, until the logger has said all it had to and the program has
+    // read it: a simulator that is late on a busy machine is not a silent
+    // logger, while the time-outs of one that is silent stay exact.
+    void paceTick(int ms = 10)
+    {
+        pump(ms);
+        waitUntil([this] { return sim->quiet() && rt::GetInQLen(portNo) <= 0; }, 100);
+        tick();
+    }
     // Lets the exchange run with a tick every `ms` milliseconds (10 unless
     // the line's real pace matters) until it is over.
     void runExchange(int maxTicks = 3000, int ms = 10)
     {
-        for (int n = 0; n < maxTicks && exchangeRunning(); ++n) {
-            pump(ms);
-            tick();
-        }
+        for (int n = 0; n < maxTicks && exchangeRunning(); ++n)
+            paceTick(ms);
     }
     static bool exchangeRunning() { return wState != 0x100 && wState != 0x400; }
     std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
@@ -185,9 +194,8 @@ TEST_F(EndToEndTest, ReadNotificationsWithNothingToReadNeverEndADownload)
     const rt::ComCounters before = rt::comCounters(3);
     download();
     for (int n = 0; n < 3000 && exchangeRunning(); ++n) {
-        pump(10);
         rt::provokeEmptyReadNotification(3);
-        tick();
+        paceTick();
     }
     EXPECT_EQ(status(), "Download OK!");
     EXPECT_EQ(loggedLength[0], 400);

@@ -222,6 +222,16 @@ std::vector<std::string> Simulator::commands() const
     return commands_;
 }
 
+bool Simulator::quiet() const
+{
+    if (hungUp_ || !thread_.joinable() || !pty_.isOpen())
+        return true; // a logger that is gone says nothing more
+    if (!quiet_)
+        return false;
+    pollfd pfd{pty_.master(), POLLIN, 0};
+    return ::poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN);
+}
+
 bool Simulator::start(const std::string& linkPath)
 {
     if (!pty_.open())
@@ -387,6 +397,7 @@ void Simulator::serve()
             }
         }
 
+        quiet_ = out.empty() && !(downloading_ && !(opt_.stallAfter >= 0 && nextPoint_ >= opt_.stallAfter));
         const size_t due = out.empty() ? 0 : dueBytes(Clock::now());
         if (due > headSent) {
             Line& head = out.front();

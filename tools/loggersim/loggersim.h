@@ -116,6 +116,10 @@ public:
     uint64_t bytesSent() const { return bytesSent_; }
     int pointsSent() const { return pointsSent_; }
     bool hungUp() const { return hungUp_; }
+    // Nothing left to say: every command read, every answer and record sent
+    // (a stalled download counts as quiet). Tests tick only then, so that a
+    // late simulator on a busy machine is never taken for a silent logger.
+    bool quiet() const;
 
 private:
     void serve();
@@ -143,6 +147,7 @@ private:
     std::atomic<uint64_t> bytesSent_{0};
     std::atomic<int> pointsSent_{0};
     std::atomic<bool> hungUp_{false};
+    std::atomic<bool> quiet_{true};
 };
 
 } // namespace loggersim
