@@ -1,6 +1,7 @@
 // End to end: the program and the logger simulator on a pseudo-terminal,
-// with the timer ticking in real time; whole downloads, the logger's faults
-// and settings the logger then remembers.
+// with the timer ticking in real time; whole downloads, the logger's faults,
+// a noisy line, passing read errors, and settings the logger then remembers.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,26 +19,45 @@ protected:
     void startLogger(const loggersim::Options& options, int port = 3)
     {
         sim = std::make_unique<loggersim::Simulator>(options);
-        ASSERT_TRUE(sim->start());
-        rt::setPortDevice(port, sim->devicePath());
+        const std::string path = uniqueLinkPath();
+        ASSERT_TRUE(sim->start(path));
+        rt::setPortDevice(port, path);
     }
     void TearDown() override
     {
+        mapPortsNowhere(); // the program lets go of the port before the logger does
         if (sim)
             sim->stop();
         LinkTest::TearDown();
     }
-    // Lets the exchange run with a tick every 10 ms until it is over.
-    void runExchange(int maxTicks = 3000)
+    // One timer tick after `ms` milliseconds. The tests tick ten times
+    // faster than the program, so a tick also waits, up to a real tick's
+    // time, until the logger has said all it had to and the program has
+    // read it: a simulator that is late on a busy machine is not a silent
+    // logger, while the time-outs of one that is silent stay exact.
+    void paceTick(int ms = 10)
     {
-        for (int n = 0; n < maxTicks && wState != 0x100 && wState != 0x400; ++n) {
-            pump(10);
-            tick();
-        }
+        pump(ms);
+        waitUntil([this] { return sim->quiet() && rt::GetInQLen(portNo) <= 0; }, 100);
+        tick();
     }
+    // Lets the exchange run with a tick every `ms` milliseconds (10 unless
+    // the line's real pace matters) until it is over.
+    void runExchange(int maxTicks = 3000, int ms = 10)
+    {
+        for (int n = 0; n < maxTicks && exchangeRunning(); ++n)
+            paceTick(ms);
+    }
+    static bool exchangeRunning() { return wState != 0x100 && wState != 0x400; }
     std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
     void autoConnect() { AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel); }
     void download() { cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0); }
+    void quit() { QuitDownloadCallBack(hProgressPanel, PROGRESS_QUIT, rt::EVENT_COMMIT, nullptr, 0, 0); }
+    bool loggerGot(const std::string& command) const
+    {
+        const auto got = sim->commands();
+        return std::find(got.begin(), got.end(), command) != got.end();
+    }
 };
 
 TEST_F(EndToEndTest, AFullDownloadEqualsTheLoggersRecording)
@@ -121,10 +141,67 @@ TEST_F(EndToEndTest, LoggerFaults)
         resetExchange();
         loggerDownloaded = 0;
         dataloggerInfoCallBack(hMainPanel, MAINPANEL_INFO, rt::EVENT_COMMIT, nullptr, 0, 0);
-        runExchange();
+        runExchange(3000, 1); // nobody answers: only the time-out runs
         EXPECT_EQ(status(), "Cannot connect Datalogger!");
         prompts.seen.clear();
     }
+}
+
+// Random bytes at the real line rate after every line, bursts longer than
+// the program's line buffer among them: the window keeps turning through the
+// connect and the download, and Quit stops the logger.
+TEST_F(EndToEndTest, ANoisyLineNeverHoldsUpTheWindowAndQuitStopsTheLogger)
+{
+    loggersim::Options opt;
+    opt.noise = 1100;
+    startLogger(opt);
+    EventLoopGapProbe probe;
+    autoConnect();
+    runExchange(200, 100);
+    ASSERT_EQ(status(), "Datalogger Connected.");
+    download();
+    for (int n = 0; n < 100 && loggedLength[0] < 3; ++n) {
+        pump(100);
+        tick();
+    }
+    ASSERT_GE(loggedLength[0], 3);
+    ASSERT_EQ(wState, 0x300);
+    quit();
+    // Q goes out with the next record line, which the noise delays by up
+    // to a burst's line time.
+    for (int n = 0; n < 30 && !loggerGot("Q"); ++n) {
+        pump(100);
+        tick();
+    }
+    EXPECT_TRUE(loggerGot("Q"));
+    runExchange(200, 100);
+    EXPECT_FALSE(exchangeRunning());
+    EXPECT_LT(probe.longestGapMs(), 250);
+    EXPECT_LT(sim->pointsSent(), 100);
+}
+
+// The read notifier fires now and then with nothing to read, all through a
+// download: the port stays open and every point arrives.
+TEST_F(EndToEndTest, ReadNotificationsWithNothingToReadNeverEndADownload)
+{
+    loggersim::Options opt;
+    opt.points = 400;
+    opt.baud = 38400; // paced, so that the line is often quiet between lines
+    startLogger(opt);
+    autoConnect();
+    runExchange();
+    ASSERT_EQ(status(), "Datalogger Connected.");
+    const rt::ComCounters before = rt::comCounters(3);
+    download();
+    for (int n = 0; n < 3000 && exchangeRunning(); ++n) {
+        rt::provokeEmptyReadNotification(3);
+        paceTick();
+    }
+    EXPECT_EQ(status(), "Download OK!");
+    EXPECT_EQ(loggedLength[0], 400);
+    EXPECT_GT(rt::comCounters(3).transientErrors - before.transientErrors, 10);
+    EXPECT_EQ(rt::comCounters(3).hangUps, before.hangUps);
+    EXPECT_EQ(rt::GetComStat(3), 0);
 }
 
 TEST_F(EndToEndTest, TheLoggerRemembersWhatTheSettingsPanelSets)

@@ -1,6 +1,7 @@
 // The serial port manager over real pseudo-terminals: the scan and the port
 // menu's marks, lines cut at the carriage return whatever the chunks, the
-// queues emptied before each command, and a device that goes away.
+// queues emptied before each command, a passing read error that leaves the
+// port open, and a device that goes away.
 #include <string>
 #include <thread>
 
@@ -29,8 +30,8 @@ TEST_F(SerialTest, ScanOpensTheSelectedPortOrTheFirstUsableOne)
 {
     loggersim::Pty pty5, pty9;
     ASSERT_TRUE(pty5.open() && pty9.open());
-    rt::setPortDevice(5, pty5.devicePath());
-    rt::setPortDevice(9, pty9.devicePath());
+    rt::setPortDevice(5, linkedPath(pty5));
+    rt::setPortDevice(9, linkedPath(pty9));
 
     struct Case {
         int selected;
@@ -75,7 +76,7 @@ TEST_F(SerialTest, ReceivedBytesBecomeLinesAtTheCarriageReturn)
 {
     loggersim::Pty pty;
     ASSERT_TRUE(pty.open());
-    rt::setPortDevice(4, pty.devicePath());
+    rt::setPortDevice(4, linkedPath(pty));
     portNo = 4;
     openCMPort(4);
 
@@ -99,17 +100,21 @@ TEST_F(SerialTest, ReceivedBytesBecomeLinesAtTheCarriageReturn)
         SCOPED_TRACE(c.name);
         awaitIdentity();
         std::strcpy(eDeviceName, "-");
+        long bytes = 0;
+        for (const std::string& chunk : c.chunks)
+            bytes += static_cast<long>(chunk.size());
+        const long readBefore = rt::comCounters(4).bytesRead;
         // The logger side writes on its own thread, as a device would, while
-        // the program's event loop runs (and its read waits for the rest).
+        // the program's event loop runs.
         std::thread writer([&] {
             for (const std::string& chunk : c.chunks) {
                 pty.write(chunk);
                 QThread::msleep(5);
             }
         });
-        pump(150);
+        const bool handedOver = waitUntil([&] { return rt::comCounters(4).bytesRead == readBefore + bytes; });
         writer.join();
-        pump(50);
+        ASSERT_TRUE(handedOver);
         EXPECT_STREQ(eIdDatalogger, c.id);
         if (*c.id) {
             EXPECT_STREQ(eDeviceName, c.device);
@@ -117,18 +122,22 @@ TEST_F(SerialTest, ReceivedBytesBecomeLinesAtTheCarriageReturn)
     }
 }
 
-TEST_F(SerialTest, ALineSlowerThanTheReadTimeOutIsHandedOverInTheArrivedPart)
+TEST_F(SerialTest, ALineSlowerThanTheReadTimeOutIsHandedOverInTheArrivedPartWhileTheWindowGoesOn)
 {
     loggersim::Pty pty;
     ASSERT_TRUE(pty.open());
-    rt::setPortDevice(4, pty.devicePath());
+    rt::setPortDevice(4, linkedPath(pty));
     portNo = 4;
     openCMPort(4);
     awaitIdentity();
+    EventLoopGapProbe probe;
     pty.write("i SLOW");
     ASSERT_TRUE(waitUntil([] { return eIdDatalogger[0] != '\0'; }, 3000));
+    // The second of waiting for the rest was measured, not waited for.
+    EXPECT_LT(probe.longestGapMs(), 250);
+    const long readBefore = rt::comCounters(4).bytesRead;
     pty.write(" DEV\r");
-    pump(100);
+    ASSERT_TRUE(waitUntil([&] { return rt::comCounters(4).bytesRead == readBefore + 5; }));
     EXPECT_STREQ(eIdDatalogger, "SLOW");
     EXPECT_STREQ(eDeviceName, ""); // the rest came as a line of its own, without keyword
 }
@@ -137,20 +146,48 @@ TEST_F(SerialTest, TxCommandDropsUnreadInputAndWritesTheCommand)
 {
     loggersim::Pty pty;
     ASSERT_TRUE(pty.open());
-    rt::setPortDevice(6, pty.devicePath());
+    rt::setPortDevice(6, linkedPath(pty));
     portNo = 6;
     openCMPort(6);
     awaitIdentity();
     // Sent by the logger but not yet read by the program when the next
-    // command goes out: dropped.
+    // command goes out: dropped. (The event loop does not run meanwhile.)
     pty.write("i STALE X\r");
-    QThread::msleep(20);
+    QElapsedTimer waited;
+    waited.start();
+    while (rt::GetInQLen(6) < 10 && waited.elapsed() < 3000)
+        QThread::msleep(1);
+    ASSERT_EQ(rt::GetInQLen(6), 10);
     txCommand("I\r", 2);
-    EXPECT_EQ(pty.readAvailable(500), "I\r");
+    EXPECT_EQ(pty.readAvailable(3000), "I\r");
     pump(100);
     EXPECT_STREQ(eIdDatalogger, "");
     EXPECT_EQ(COMPortOpened, 1);
     EXPECT_TRUE(emphasis(6));
+}
+
+TEST_F(SerialTest, AReadNotificationWithNothingToReadLeavesThePortListening)
+{
+    loggersim::Pty pty;
+    ASSERT_TRUE(pty.open());
+    rt::setPortDevice(4, linkedPath(pty));
+    portNo = 4;
+    openCMPort(4);
+    // Once with nothing received, once in the middle of a line: the port
+    // stays open, and the line comes whole.
+    const rt::ComCounters before = rt::comCounters(4);
+    awaitIdentity();
+    ASSERT_TRUE(rt::provokeEmptyReadNotification(4));
+    const long heard = rt::comCounters(4).notifications;
+    pty.write("i PA");
+    ASSERT_TRUE(waitUntil([&] { return rt::comCounters(4).notifications > heard; }));
+    ASSERT_TRUE(waitUntil([] { return rt::provokeEmptyReadNotification(4); }));
+    pty.write("RT X\r");
+    EXPECT_TRUE(waitUntil([] { return std::strcmp(eIdDatalogger, "PART") == 0; }));
+    EXPECT_STREQ(eDeviceName, "X");
+    EXPECT_EQ(rt::GetComStat(4), 0);
+    EXPECT_EQ(rt::comCounters(4).transientErrors, before.transientErrors + 2);
+    EXPECT_EQ(rt::comCounters(4).hangUps, before.hangUps);
 }
 
 TEST_F(SerialTest, ADeviceThatGoesAwayIsClosedAndTheNextCommandReopens)
@@ -166,9 +203,13 @@ TEST_F(SerialTest, ADeviceThatGoesAwayIsClosedAndTheNextCommandReopens)
     awaitIdentity();
     pty->write("i PART");
     pump(50);
+    const rt::ComCounters before = rt::comCounters(7);
     pty.reset(); // the cable is pulled
     ASSERT_TRUE(waitUntil([] { return rt::GetComStat(7) < 0; }, 3000));
-    pump(200); // no notifier fires for the dead device any more
+    const rt::ComCounters closed = rt::comCounters(7);
+    EXPECT_EQ(closed.hangUps, before.hangUps + 1);
+    pump(300); // no notifier fires for the dead device any more
+    EXPECT_EQ(rt::comCounters(7).notifications, closed.notifications);
     EXPECT_LT(rt::GetInQLen(7), 0);
 
     txCommand("I\r", 2);
@@ -191,8 +232,8 @@ TEST_F(SerialTest, ChoosingAPortInTheMenuSwitchesAndListensOnIt)
 {
     loggersim::Pty pty2, pty8;
     ASSERT_TRUE(pty2.open() && pty8.open());
-    rt::setPortDevice(2, pty2.devicePath());
-    rt::setPortDevice(8, pty8.devicePath());
+    rt::setPortDevice(2, linkedPath(pty2));
+    rt::setPortDevice(8, linkedPath(pty8));
     portNo = 2;
     check_COMPort_available(0);
     COMPortSelectCallBack(bar(), MENU_COM1 + 7, nullptr, hMainPanel);

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -33,6 +35,46 @@ inline void mapPortsNowhere()
         rt::setPortDevice(port, "/nonexistent/talverion-test-COM" + std::to_string(port));
     }
 }
+
+// A device path of its own for each pseudo-terminal a test makes (a link to
+// it in the test's program directory): the serial library names its lock file
+// after the path, so no two tests, nor two copies of the suite running side
+// by side, ever meet on one.
+inline std::string uniqueLinkPath()
+{
+    static int made = 0;
+    return testProgramDir() + "/pty-" + std::to_string(++made);
+}
+
+inline std::string linkedPath(loggersim::Pty& pty)
+{
+    const std::string path = uniqueLinkPath();
+    return pty.linkTo(path) ? path : std::string();
+}
+
+// The longest time the event loop went without turning while the probe
+// lives: a timer due every 5 ms notes the gaps between its firings.
+class EventLoopGapProbe {
+public:
+    EventLoopGapProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
+        clock_.start();
+        timer_.start(5);
+    }
+    qint64 longestGapMs()
+    {
+        note();
+        return longest_;
+    }
+
+private:
+    void note() { longest_ = std::max(longest_, clock_.restart()); }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
 
 inline void resetExchange()
 {

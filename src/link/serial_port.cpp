@@ -122,17 +122,20 @@ void txCommand(const char* bytes, int count)
 
 void COMPortRxCallBack(int port, int, void*)
 {
-    // A logger sending as fast as the line allows could keep this loop busy
-    // for a whole download; after a batch of lines the event loop gets its
-    // turn (timer, Quit button) and the run-time calls again for the rest.
+    // Only what has arrived is read: the event thread never waits here for
+    // the rest of a line. A line still on its way stays queued in the
+    // run-time, which calls again when more comes or when the line's read
+    // time-out has run out; the part that came is then handed over. After a
+    // batch of lines the event loop gets its turn (timer, Quit button) and
+    // the run-time calls again for the rest.
     for (int lines = 0; lines < 200; ++lines) {
         rxLen = rt::GetInQLen(port);
-        // A port that failed or closed meanwhile ends the loop: nothing is
-        // read from it and nothing is retried here.
         if (rxLen <= 0)
             return;
         rt::SetComTime(port, 1.0);
         const int n = rt::ComRdTerm(port, rxBuf, 1024, '\r');
+        // The rest of the line is still on its way, or the port failed or
+        // closed meanwhile: nothing is retried here.
         if (n < 0)
             return;
         rxLen = n;

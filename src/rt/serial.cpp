@@ -6,8 +6,12 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #ifndef _WIN32
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -22,6 +26,11 @@ constexpr int kPortNotOpen = -3;
 constexpr int kCannotOpen = -2;
 constexpr int kBadPort = -1;
 
+// Errors in a row without a byte arriving in between after which a line
+// counts as dead even though none of the checks below says so: no notifier
+// may fire in a loop for ever.
+constexpr int kErrorsWithoutData = 64;
+
 struct PortRec {
     QPointer<QSerialPort> sp;
     std::string device;       // device the port was opened on
@@ -30,10 +39,18 @@ struct PortRec {
     void* callbackData = nullptr;
     int eventMask = 0;
     bool notifyPending = false; // one notification at a time is queued
+    // Bytes taken from the device that the program has not read yet; the
+    // line they begin is timed from its first byte.
+    QByteArray rx;
+    QElapsedTimer lineAge;
+    QPointer<QTimer> lineTimer; // calls again when that line's time-out runs out
+    long consumed = 0;          // bytes the program has read, to see progress
+    int errorsInARow = 0;
 };
 
 std::array<PortRec, 17> g_ports;
 std::array<std::string, 17> g_overrides;
+std::array<ComCounters, 17> g_counters;
 
 bool validPort(int port) { return port >= 1 && port <= 16; }
 
@@ -43,6 +60,14 @@ QSerialPort* openPort(int port)
         return nullptr;
     QSerialPort* sp = g_ports[port].sp.data();
     return sp && sp->isOpen() ? sp : nullptr;
+}
+
+void forgetReceived(PortRec& rec)
+{
+    rec.rx.clear();
+    rec.lineAge.invalidate();
+    if (rec.lineTimer)
+        rec.lineTimer->stop();
 }
 
 // Drops the port object at once: no notifier of a vanished device may fire
@@ -60,6 +85,8 @@ void dropPort(int port)
     rec.callback = nullptr;
     rec.callbackData = nullptr;
     rec.notifyPending = false;
+    rec.errorsInARow = 0;
+    forgetReceived(rec);
 }
 
 // Bytes the device holds that Qt has not yet taken into its own buffer.
@@ -75,41 +102,26 @@ qint64 bytesInDevice(QSerialPort* sp)
     return 0;
 }
 
-void onReadyRead(int port);
-
-// The device has hung up or vanished under an open port.
-bool deviceGone(int port)
+// Moves what Qt has read from the device into the port's own queue; true
+// when something came. Reading Qt's buffer empty also turns its read
+// notifier on again, which Qt turns off after a resource error.
+bool takeArrived(PortRec& rec, QSerialPort* sp)
 {
-    QSerialPort* sp = openPort(port);
-    if (!sp)
-        return true;
-#ifndef _WIN32
-    pollfd pfd{static_cast<int>(sp->handle()), POLLIN, 0};
-    if (::poll(&pfd, 1, 0) < 0)
-        return true;
-    return (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
+    const QByteArray got = sp->readAll();
+    if (got.isEmpty())
+        return false;
+    if (rec.rx.isEmpty())
+        rec.lineAge.start();
+    rec.rx += got;
+    rec.errorsInARow = 0;
     return true;
-#endif
 }
 
-void deliver(int port)
-{
-    PortRec& rec = g_ports[port];
-    rec.notifyPending = false;
-    QSerialPort* sp = openPort(port);
-    if (!rec.callback || !sp || sp->bytesAvailable() + bytesInDevice(sp) <= 0)
-        return;
-    rec.callback(port, rec.eventMask, rec.callbackData);
-    // A handler may take only part of what waits (to let the event loop
-    // breathe): it hears again about the rest.
-    if ((sp = openPort(port)) && sp->bytesAvailable() + bytesInDevice(sp) > 0)
-        onReadyRead(port);
-}
+void deliver(int port);
 
 // Data arrived: the program hears of it on the event thread once the running
 // handler (if any) has returned, never inside it.
-void onReadyRead(int port)
+void notify(int port)
 {
     PortRec& rec = g_ports[port];
     if (!rec.callback || rec.notifyPending)
@@ -117,6 +129,110 @@ void onReadyRead(int port)
     rec.notifyPending = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [port] { runWhenIdle([port] { deliver(port); }); }, Qt::QueuedConnection);
+}
+
+void deliver(int port)
+{
+    PortRec& rec = g_ports[port];
+    rec.notifyPending = false;
+    QSerialPort* sp = openPort(port);
+    if (!rec.callback || !sp)
+        return;
+    takeArrived(rec, sp);
+    if (rec.rx.isEmpty())
+        return;
+    const long consumedBefore = rec.consumed;
+    rec.callback(port, rec.eventMask, rec.callbackData);
+    // A handler may take only part of what waits (to let the event loop
+    // breathe): it hears again about the rest. One that took nothing is
+    // waiting for the rest of a line, which the next bytes or the line's
+    // time-out bring; calling it again now would only spin.
+    if (openPort(port) && !rec.rx.isEmpty() && rec.consumed != consumedBefore)
+        notify(port);
+}
+
+// The device has hung up or vanished under an open port: its file is gone,
+// the line reports a hang-up or an error, or it is readable with nothing to
+// read, which is how a terminal shows the end of its input.
+bool deviceGone(int port)
+{
+    QSerialPort* sp = openPort(port);
+    if (!sp)
+        return true;
+#ifndef _WIN32
+    if (!QFileInfo::exists(QString::fromStdString(g_ports[port].device)))
+        return true;
+    pollfd pfd{static_cast<int>(sp->handle()), POLLIN, 0};
+    if (::poll(&pfd, 1, 0) < 0)
+        return errno != EINTR && errno != EAGAIN;
+    if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    int n = 0;
+    return (pfd.revents & POLLIN) && ::ioctl(pfd.fd, FIONREAD, &n) == 0 && n == 0;
+#else
+    // The serial library reports a vanished device as a resource error;
+    // other errors leave the port usable.
+    return sp->error() == QSerialPort::ResourceError;
+#endif
+}
+
+void onDeviceGone(int port)
+{
+    ++g_counters[port].hangUps;
+    dropPort(port);
+}
+
+// An error of the port. A device that went away (unplugged adapter, closed
+// pseudo-terminal) is closed at once; the next transmission reopens it.
+// Anything else is passing: a read notification that finds nothing to read
+// (the serial library reports it as a read or resource error, after which it
+// stops reading), a spurious read error. The error is cleared and reading
+// goes on, with whatever came meanwhile handed on.
+void onError(int port, QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+    PortRec& rec = g_ports[port];
+    QSerialPort* sp = openPort(port);
+    if (!sp)
+        return;
+    ++g_counters[port].notifications;
+    if (deviceGone(port) || ++rec.errorsInARow >= kErrorsWithoutData) {
+        onDeviceGone(port);
+        return;
+    }
+    ++g_counters[port].transientErrors;
+    sp->clearError();
+    if (takeArrived(rec, sp))
+        notify(port);
+}
+
+// Every 50 ms while the port is open: a device that vanished without a word
+// is closed, and bytes that Qt holds but did not announce are handed on.
+// Reading Qt's buffer also gets its read notifier going again should it ever
+// have stayed off.
+void watch(int port)
+{
+    QSerialPort* sp = openPort(port);
+    if (!sp)
+        return;
+#ifndef _WIN32
+    if (deviceGone(port)) {
+        onDeviceGone(port);
+        return;
+    }
+#endif
+    if (takeArrived(g_ports[port], sp))
+        notify(port);
+}
+
+void armLineTimer(int port)
+{
+    PortRec& rec = g_ports[port];
+    if (!rec.lineTimer || rec.rx.isEmpty() || !rec.lineAge.isValid())
+        return;
+    const qint64 left = static_cast<qint64>(rec.timeout * 1000.0) - rec.lineAge.elapsed();
+    rec.lineTimer->start(static_cast<int>(std::max<qint64>(left, 0)) + 1);
 }
 
 QSerialPort::Parity toParity(int parity)
@@ -185,29 +301,20 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     }
     rec.sp = sp;
     rec.device = device;
-    QObject::connect(sp, &QSerialPort::readyRead, sp, [port] { onReadyRead(port); });
-    QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port](QSerialPort::SerialPortError e) {
-        // A device that went away (unplugged adapter, closed pseudo-
-        // terminal) is closed at once; the next transmission reopens it.
-        // A read or write error alone is not enough: a read notification
-        // that comes after a waiting read took the bytes finds nothing and
-        // reports one, while the device is perfectly well.
-        if (e == QSerialPort::ResourceError ||
-            ((e == QSerialPort::ReadError || e == QSerialPort::WriteError) && deviceGone(port)))
-            dropPort(port);
-        else if (e != QSerialPort::NoError && g_ports[port].sp)
-            g_ports[port].sp->clearError();
+    forgetReceived(rec);
+    QObject::connect(sp, &QSerialPort::readyRead, sp, [port] {
+        ++g_counters[port].notifications;
+        notify(port);
     });
-    // A watchdog for the notification: should the device's read notifier
-    // ever stay quiet while bytes wait, the program still hears of them.
-    auto* watch = new QTimer(sp);
-    watch->setInterval(50);
-    QObject::connect(watch, &QTimer::timeout, sp, [port] {
-        QSerialPort* p = openPort(port);
-        if (p && g_ports[port].callback && p->bytesAvailable() + bytesInDevice(p) > 0)
-            onReadyRead(port);
-    });
-    watch->start();
+    QObject::connect(sp, &QSerialPort::errorOccurred, sp,
+                     [port](QSerialPort::SerialPortError e) { onError(port, e); });
+    rec.lineTimer = new QTimer(sp);
+    rec.lineTimer->setSingleShot(true);
+    QObject::connect(rec.lineTimer, &QTimer::timeout, sp, [port] { notify(port); });
+    auto* watchdog = new QTimer(sp);
+    watchdog->setInterval(50);
+    QObject::connect(watchdog, &QTimer::timeout, sp, [port] { watch(port); });
+    watchdog->start();
     // Only line settings: no flow control and no modem lines, which
     // pseudo-terminals and many adapters refuse.
     sp->setBaudRate(static_cast<qint32>(baudRate));
@@ -234,6 +341,7 @@ int FlushInQ(int port)
         return kPortNotOpen;
     sp->clear(QSerialPort::Input);
     sp->readAll(); // whatever Qt already took from the device
+    forgetReceived(g_ports[port]);
     return 0;
 }
 
@@ -255,15 +363,17 @@ int InstallComCallback(int port, int eventMask, int, int, ComCallback callback, 
     rec.callback = callback;
     rec.callbackData = callbackData;
     rec.eventMask = eventMask;
-    if (callback && sp->bytesAvailable() > 0)
-        onReadyRead(port);
+    if (callback && (sp->bytesAvailable() > 0 || !rec.rx.isEmpty()))
+        notify(port);
     return 0;
 }
 
 int GetInQLen(int port)
 {
     QSerialPort* sp = openPort(port);
-    return sp ? static_cast<int>(sp->bytesAvailable() + bytesInDevice(sp)) : kPortNotOpen;
+    if (!sp)
+        return kPortNotOpen;
+    return static_cast<int>(g_ports[port].rx.size() + sp->bytesAvailable() + bytesInDevice(sp));
 }
 
 int SetComTime(int port, double seconds)
@@ -276,31 +386,41 @@ int SetComTime(int port, double seconds)
 
 int ComRdTerm(int port, char* buffer, int maxCount, int terminator)
 {
-    if (!openPort(port))
+    QSerialPort* sp = openPort(port);
+    if (!sp)
         return kPortNotOpen;
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 limitMs = static_cast<qint64>(g_ports[port].timeout * 1000.0);
-    int stored = 0;
-    while (stored < maxCount) {
-        QSerialPort* sp = openPort(port); // the device may vanish while we wait
-        if (!sp)
-            break;
-        char c = 0;
-        if (sp->bytesAvailable() > 0 && sp->getChar(&c)) {
-            if (static_cast<unsigned char>(c) == static_cast<unsigned char>(terminator))
-                return stored;
-            buffer[stored++] = c;
-            continue;
-        }
-        const qint64 left = limitMs - clock.elapsed();
-        if (left <= 0 && bytesInDevice(sp) <= 0)
-            break;
-        // Blocks only this read, without running other handlers: the rest
-        // of a line at 9600 baud is a few milliseconds away.
-        sp->waitForReadyRead(static_cast<int>(left > 0 ? left : 0));
+    PortRec& rec = g_ports[port];
+    takeArrived(rec, sp);
+    if (maxCount <= 0)
+        return 0;
+    const qsizetype window = std::min<qsizetype>(rec.rx.size(), maxCount);
+    const void* end = std::memchr(rec.rx.constData(), terminator, static_cast<size_t>(window));
+    qsizetype stored = 0;
+    qsizetype consumed = 0;
+    if (end) {
+        stored = static_cast<const char*>(end) - rec.rx.constData();
+        consumed = stored + 1;
+    } else if (rec.rx.size() >= maxCount ||
+               (!rec.rx.isEmpty() && rec.lineAge.hasExpired(static_cast<qint64>(rec.timeout * 1000.0)))) {
+        // A full buffer, or a line that stopped arriving: what came is
+        // handed over as it is.
+        stored = consumed = window;
+    } else {
+        armLineTimer(port);
+        return kComRdPending;
     }
-    return stored;
+    std::memcpy(buffer, rec.rx.constData(), static_cast<size_t>(stored));
+    rec.rx.remove(0, consumed);
+    rec.consumed += static_cast<long>(consumed);
+    g_counters[port].bytesRead += static_cast<long>(consumed);
+    if (rec.lineTimer)
+        rec.lineTimer->stop();
+    // What is left arrived by now; its line is timed from here.
+    if (rec.rx.isEmpty())
+        rec.lineAge.invalidate();
+    else
+        rec.lineAge.start();
+    return static_cast<int>(stored);
 }
 
 int GetComStat(int port)
@@ -318,6 +438,29 @@ int ComWrt(int port, const char* bytes, int count)
     const qint64 n = sp->write(bytes, count);
     sp->flush(); // to the device now, not at the next turn of the event loop
     return static_cast<int>(n);
+}
+
+ComCounters comCounters(int port)
+{
+    return validPort(port) ? g_counters[port] : ComCounters{};
+}
+
+bool provokeEmptyReadNotification(int port)
+{
+    QSerialPort* sp = openPort(port);
+    if (!sp || bytesInDevice(sp) > 0)
+        return false;
+    for (QSocketNotifier* n : sp->findChildren<QSocketNotifier*>()) {
+        if (n->type() != QSocketNotifier::Read || !n->isEnabled())
+            continue;
+        // The serial library reports whatever the event loop last left in
+        // errno; on a busy machine that is EAGAIN, a resource error.
+        errno = EAGAIN;
+        QEvent activation(QEvent::SockAct);
+        QCoreApplication::sendEvent(n, &activation);
+        return true;
+    }
+    return false;
 }
 
 } // namespace rt

@@ -21,17 +21,44 @@ int FlushInQ(int port);
 int FlushOutQ(int port);
 
 // Receive notification, delivered on the event thread, never while another
-// handler is running.
+// handler is running. It comes when bytes have arrived, and again when the
+// read time-out of a line that stopped arriving has run out.
 using ComCallback = void (*)(int port, int eventMask, void* callbackData);
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter, ComCallback callback,
                        void* callbackData);
 
 int GetInQLen(int port);                 // bytes waiting; negative when the port is not open
 int SetComTime(int port, double seconds); // time-out of the following reads
-// Reads until the terminator (consumed, not stored), `maxCount` bytes or the
-// time-out; returns the number of bytes stored, negative on error.
+
+// ComRdTerm's result while a line has not all arrived and its time-out has
+// not run out yet: the bytes stay queued, and the receive notification comes
+// again with the rest or when the time-out runs out.
+constexpr int kComRdPending = -4;
+
+// Reads what has arrived, never waiting: up to the terminator (consumed, not
+// stored), `maxCount` bytes, or the whole line once its time-out, counted
+// from the line's first byte, has run out. Returns the number of bytes
+// stored, kComRdPending, or another negative value when the port is not open.
 int ComRdTerm(int port, char* buffer, int maxCount, int terminator);
 int GetComStat(int port);                 // negative when not open or failed
 int ComWrt(int port, const char* bytes, int count);
+
+// What the run-time saw of the device behind a port number since the program
+// started: bytes the program read from it, notifications of its read side
+// (data or error), errors it cleared because the device was still there, and
+// closings because it was gone.
+struct ComCounters {
+    long bytesRead = 0;
+    long notifications = 0;
+    long transientErrors = 0;
+    long hangUps = 0;
+};
+ComCounters comCounters(int port);
+
+// Test seam: the port's read notifier fires while there is nothing to read,
+// as it does now and then on a busy machine; the serial library then reports
+// a resource error. False, with nothing done, when the port is not open, not
+// listening, or bytes wait in the device.
+bool provokeEmptyReadNotification(int port);
 
 } // namespace rt

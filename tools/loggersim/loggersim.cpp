@@ -1,5 +1,6 @@
 #include "loggersim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -180,6 +181,7 @@ using Clock = std::chrono::steady_clock;
 struct Line {
     std::string text;
     bool record = false;
+    bool noise = false;
 };
 
 const char* const kGarbage[] = {"## 17 zz", "\x01\x02\x7f", "OK", "mm 1 2 3", "ERR?"};
@@ -187,7 +189,7 @@ const char* const kGarbage[] = {"## 17 zz", "\x01\x02\x7f", "OK", "mm 1 2 3", "E
 } // namespace
 
 Simulator::Simulator(Options options)
-    : opt_(std::move(options)), id_(opt_.id), sampleRate_(opt_.sampleRate)
+    : opt_(std::move(options)), id_(opt_.id), sampleRate_(opt_.sampleRate), noiseRng_(opt_.seed)
 {
     recording_ = makeRecording(opt_.points + opt_.extraPoints, opt_.sampleRate, opt_.startTime, opt_.seed);
 }
@@ -220,6 +222,16 @@ std::vector<std::string> Simulator::commands() const
     return commands_;
 }
 
+bool Simulator::quiet() const
+{
+    if (hungUp_ || !thread_.joinable() || !pty_.isOpen())
+        return true; // a logger that is gone says nothing more
+    if (!quiet_)
+        return false;
+    pollfd pfd{pty_.master(), POLLIN, 0};
+    return ::poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN);
+}
+
 bool Simulator::start(const std::string& linkPath)
 {
     if (!pty_.open())
@@ -247,6 +259,21 @@ std::string Simulator::paramLine() const
     return line;
 }
 
+std::string Simulator::noiseBurst()
+{
+    std::uniform_int_distribution<int> length(1, opt_.noise);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string burst(static_cast<size_t>(length(noiseRng_)), '\0');
+    for (char& c : burst) {
+        do
+            c = static_cast<char>(byte(noiseRng_));
+        while (c == '\r');
+    }
+    // A byte above 127 first: no burst can read as an answer of the logger.
+    burst[0] = static_cast<char>(0x80 | byte(noiseRng_));
+    return burst + "\r";
+}
+
 void Simulator::serve()
 {
     std::deque<Line> out;
@@ -255,12 +282,27 @@ void Simulator::serve()
     Clock::time_point lineFree = Clock::now(); // the line is busy until then
     size_t headSent = 0;                        // bytes of the head line already written
     bool headTimed = false;
+    Clock::time_point headBegin{};
     Clock::time_point headDue{};
+    // Bytes of the head line that are due on the wire by `t`: a line of the
+    // logger arrives whole once its last byte has; noise trickles in byte by
+    // byte, as it does on a real line.
+    auto dueBytes = [&](Clock::time_point t) -> size_t {
+        const Line& head = out.front();
+        if (!opt_.paced || t >= headDue)
+            return head.text.size();
+        if (!head.noise || t <= headBegin)
+            return 0;
+        const double onWire = std::chrono::duration<double>(t - headBegin).count() / secondsPerByte;
+        return std::min(head.text.size(), static_cast<size_t>(onWire));
+    };
 
     auto queueLine = [&](const std::string& text, bool record) {
         if (opt_.garbage && (!record || ++garbageTick_ % 50 == 0))
             out.push_back({std::string(kGarbage[garbageTick_++ % 5]) + "\r", false});
         out.push_back({text + "\r", record});
+        if (opt_.noise > 0)
+            out.push_back({noiseBurst(), false, true});
     };
 
     while (!stop_) {
@@ -282,15 +324,20 @@ void Simulator::serve()
             // Back to back with the previous line unless the line was idle:
             // a late wake-up must not slow the line down.
             const Clock::time_point begin = now - lineFree > std::chrono::milliseconds(20) ? now : lineFree;
+            headBegin = begin;
             headDue = begin + std::chrono::duration_cast<Clock::duration>(
                                   std::chrono::duration<double>(out.front().text.size() * secondsPerByte));
             headTimed = true;
         }
-        const bool wantWrite = !out.empty() && (!opt_.paced || now >= headDue);
+        const bool wantWrite = !out.empty() && dueBytes(now) > headSent;
         int waitMs = 50;
         if (!out.empty() && !wantWrite)
-            waitMs = static_cast<int>(
-                         std::chrono::duration_cast<std::chrono::microseconds>(headDue - now).count() / 1000) + 1;
+            waitMs = out.front().noise ? 2
+                                       : static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                              headDue - now)
+                                                              .count() /
+                                                          1000) +
+                                             1;
         pollfd pfd{pty_.master(), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
         if (::poll(&pfd, 1, waitMs) < 0 && errno != EINTR)
             break;
@@ -324,7 +371,8 @@ void Simulator::serve()
                             } else if (c == 'Q') {
                                 // Stops at once: records not yet on the wire are dropped.
                                 downloading_ = false;
-                                while (!out.empty() && out.back().record && (out.size() > 1 || headSent == 0))
+                                while (!out.empty() && (out.back().record || out.back().noise) &&
+                                       (out.size() > 1 || headSent == 0))
                                     out.pop_back();
                                 queueLine(">", false);
                             } else if (c == 'J') {
@@ -349,9 +397,11 @@ void Simulator::serve()
             }
         }
 
-        if (!out.empty() && (!opt_.paced || Clock::now() >= headDue)) {
+        quiet_ = out.empty() && !(downloading_ && !(opt_.stallAfter >= 0 && nextPoint_ >= opt_.stallAfter));
+        const size_t due = out.empty() ? 0 : dueBytes(Clock::now());
+        if (due > headSent) {
             Line& head = out.front();
-            const ssize_t n = ::write(pty_.master(), head.text.data() + headSent, head.text.size() - headSent);
+            const ssize_t n = ::write(pty_.master(), head.text.data() + headSent, due - headSent);
             if (n > 0) {
                 headSent += static_cast<size_t>(n);
                 bytesSent_ += static_cast<uint64_t>(n);

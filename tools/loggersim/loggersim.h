@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,11 @@ struct Options {
     int stallAfter = -1;    // stops sending records after this many points
     int extraPoints = 0;    // sends this many points beyond the record count
     int hangUpAfter = -1;   // closes the line after this many points
+    // A noisy line: after every line, a burst of 1 to this many random bytes
+    // (never a carriage return inside, never the start of an answer) ended by
+    // a carriage return; 0 for none. Bursts over 1024 bytes are longer than
+    // the program's line buffer.
+    int noise = 0;
 };
 
 class Simulator {
@@ -110,12 +116,17 @@ public:
     uint64_t bytesSent() const { return bytesSent_; }
     int pointsSent() const { return pointsSent_; }
     bool hungUp() const { return hungUp_; }
+    // Nothing left to say: every command read, every answer and record sent
+    // (a stalled download counts as quiet). Tests tick only then, so that a
+    // late simulator on a busy machine is never taken for a silent logger.
+    bool quiet() const;
 
 private:
     void serve();
     void handle(const std::string& line);
     void queue(const std::string& text);
     std::string paramLine() const;
+    std::string noiseBurst();
 
     Options opt_;
     std::vector<Point> recording_;
@@ -132,9 +143,11 @@ private:
     bool downloading_ = false;
     int nextPoint_ = 0;
     int garbageTick_ = 0;
+    std::mt19937 noiseRng_;
     std::atomic<uint64_t> bytesSent_{0};
     std::atomic<int> pointsSent_{0};
     std::atomic<bool> hungUp_{false};
+    std::atomic<bool> quiet_{true};
 };
 
 } // namespace loggersim

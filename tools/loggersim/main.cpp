@@ -34,7 +34,8 @@ void usage()
         "  --odd-count        record count not a multiple of 3\n"
         "  --stall-after N    stop sending records after N points\n"
         "  --extra N          send N points more than the record count\n"
-        "  --hang-up-after N  close the line after N points");
+        "  --hang-up-after N  close the line after N points\n"
+        "  --noise N          after every line a burst of up to N random bytes");
 }
 
 } // namespace
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
         else if (a == "--stall-after") opt.stallAfter = std::atoi(next());
         else if (a == "--extra") opt.extraPoints = std::atoi(next());
         else if (a == "--hang-up-after") opt.hangUpAfter = std::atoi(next());
+        else if (a == "--noise") opt.noise = std::atoi(next());
         else if (a == "--help" || a == "-h") { usage(); return 0; }
         else { std::fprintf(stderr, "loggersim: unknown option %s\n", a.c_str()); usage(); return 2; }
     }
