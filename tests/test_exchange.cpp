@@ -21,7 +21,7 @@ struct ScriptedLogger {
     explicit ScriptedLogger(int port)
     {
         EXPECT_TRUE(pty.open());
-        rt::setPortDevice(port, pty.devicePath());
+        rt::setPortDevice(port, linkedPath(pty));
     }
     // Everything the program sent since the last look.
     std::string sent(int waitMs = 200) { return pty.readAvailable(waitMs); }

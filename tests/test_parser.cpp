@@ -197,7 +197,7 @@ TEST_F(ParserTest, WhileQuitIsPendingEachRecordLineIsKeptAndAsksToStop)
 {
     loggersim::Pty pty;
     ASSERT_TRUE(pty.open());
-    rt::setPortDevice(3, pty.devicePath());
+    rt::setPortDevice(3, linkedPath(pty));
     portNo = 3;
     openCMPort(3);
     startDownload(300);
