@@ -26,6 +26,7 @@
 #include "chart/chart_view.h"
 #include "exchange/state_machine.h"
 #include "link/serial_port.h"
+#include "records/store.h"
 #include "rt/panel.h"
 
 namespace {

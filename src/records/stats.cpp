@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/flags.h"
 #include "records/reading.h"
 #include "records/store.h"
 
