@@ -15,24 +15,6 @@
 
 namespace {
 
-// A logger played by the test on a pseudo-terminal behind a port number.
-struct ScriptedLogger {
-    loggersim::Pty pty;
-    explicit ScriptedLogger(int port)
-    {
-        EXPECT_TRUE(pty.open());
-        rt::setPortDevice(port, linkedPath(pty));
-    }
-    // Everything the program sent since the last look.
-    std::string sent(int waitMs = 200) { return pty.readAvailable(waitMs); }
-    // Sends a line and runs the event loop until the program took it.
-    void answer(const std::string& line, const std::function<bool()>& taken = [] { return sendCmdChar == 0; })
-    {
-        pty.write(line + "\r");
-        EXPECT_TRUE(waitUntil(taken)) << line;
-    }
-};
-
 // Sends a line as the logger and runs the event loop until the receive
 // handler has handed it to the parser.
 void arrives(ScriptedLogger& logger, const std::string& line)

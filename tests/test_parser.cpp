@@ -142,9 +142,9 @@ TEST_F(ParserTest, RecordLinesBeforeTheParameterAnswerAreIgnored)
 
 TEST_F(ParserTest, WhileQuitIsPendingEachRecordLineIsKeptAndAsksToStop)
 {
-    loggersim::Pty pty;
-    ASSERT_TRUE(pty.open());
-    rt::setPortDevice(3, linkedPath(pty));
+    ScriptedLogger logger(3);
+    ASSERT_TRUE(logger.attached);
+    loggersim::Pty& pty = logger.pty;
     portNo = 3;
     openCMPort(3);
     startDownload(300);

@@ -1,5 +1,6 @@
 // The record file's format alone, without panels or dialogs: the value
 // fields, and the golden file read into a set and written back byte for byte.
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -124,7 +125,8 @@ TEST_F(RecordFormat, ReadingEmptiesTheSetFirst)
 {
     readInto(1, kGolden);
     // A file of the header alone leaves no point of the one read before.
-    const std::string path = testProgramDir() + "/header-only.txt";
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/header-only.txt";
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);

@@ -14,6 +14,7 @@
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
+#include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/graph.h"
@@ -66,7 +67,8 @@ void resetProgramState()
     resetAnswerFields();
     resetParser();
     resetRecordStore();
-    allMinMax_Init();
+    resetStats();
+    resetClock();
 }
 
 void startUp_Init()

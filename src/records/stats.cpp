@@ -92,6 +92,12 @@ void allMinMax_process() {
     deriveMapping();
 }
 
+void resetStats() {
+    fileMinMax_Init(0);
+    fileMinMax_Init(1);
+    allMinMax_Init();
+}
+
 void CO2Value2Rh_yAxis() {
     const unsigned char holdsData[2] = {fileFirst, fileSecond};
     for (int set = 0; set < 2; ++set) {
