@@ -91,13 +91,34 @@ def circles(edges):
     return found
 
 
+def shortest_cycle(edges, group):
+    """One shortest road from the group's first unit back to itself."""
+    start, members = group[0], set(group)
+    came_from = {start: None}
+    queue = [start]
+    while queue:
+        v = queue.pop(0)
+        for w in sorted(edges.get(v, ())):
+            if w not in members:
+                continue
+            if w == start:
+                road = [v]
+                while came_from[road[-1]] is not None:
+                    road.append(came_from[road[-1]])
+                return road[::-1] + [start]  # start, ..., v, start
+            if w not in came_from:
+                came_from[w] = v
+                queue.append(w)
+    return group
+
+
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
     src = root / "src"
     edges, breaches = units_of(src)
     for group in circles(edges):
-        ties = [f"{a} -> {b}" for a in group for b in sorted(edges[a]) if b in group]
-        breaches.append("circle of includes: " + ", ".join(group) + " (" + "; ".join(ties) + ")")
+        breaches.append(f"circle of includes among {len(group)} units, for example: "
+                        + " -> ".join(shortest_cycle(edges, group)))
     for line in breaches:
         print(line)
     if breaches:
