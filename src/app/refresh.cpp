@@ -3,6 +3,7 @@
 #include "app/flags.h"
 #include "chart/chart_view.h"
 #include "chart/cursor_readout.h"
+#include "records/intake.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "table/summary.h"
@@ -29,8 +30,8 @@ void clearAllRecordSets()
     downloadCmd = 0;
     file1Saved = 1;
 
-    clearFile_InfoData(0);
-    clearFile_InfoData(1);
+    emptyRecordSet(0);
+    emptyRecordSet(1);
     showRecordSets(-1, 2);
 }
 

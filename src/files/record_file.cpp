@@ -10,6 +10,7 @@
 #include "app/refresh.h"
 #include "files/record_format.h"
 #include "records/clock.h"
+#include "records/intake.h"
 #include "records/store.h"
 #include "rt/clock.h"
 #include "rt/popup.h"
@@ -83,7 +84,7 @@ void SaveFileCallBack(int, int, void*, int)
         std::memcpy(fileName, previous, sizeof fileName);
         return;
     }
-    currDeviceId[0] = kWrittenDeviceId;
+    setDeviceId(0, kWrittenDeviceId);
     errno = 0;
     bool ok = writeRecordSet(f);
     ok &= std::fflush(f) == 0 && !std::ferror(f);

@@ -25,6 +25,12 @@ void setRecordSetInfo(signed char set, const RecordSetInfo& info)
         rtcPtr[set][0] = info.start;
 }
 
+void setDeviceId(signed char set, int deviceId)
+{
+    if (set >= 0 && set <= 1)
+        currDeviceId[set] = deviceId;
+}
+
 int appendPoint(signed char set, unsigned int stamp, double t, double c, double h)
 {
     if (set < 0 || set > 1 || !rtcPtr[set])

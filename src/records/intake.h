@@ -23,6 +23,9 @@ struct RecordSetInfo {
 void emptyRecordSet(signed char set);
 
 void setRecordSetInfo(signed char set, const RecordSetInfo& info);
+// The device number alone: a saved set is written, and then known, as the
+// program's own device.
+void setDeviceId(signed char set, int deviceId);
 
 // Appends one point (temperature, CO2, humidity) with its time stamp and
 // folds it into the set's extremes. Returns its index, or -1 when the set is
