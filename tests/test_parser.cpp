@@ -13,7 +13,7 @@ class ParserTest : public LinkTest {
 protected:
     void startDownload(int readings)
     {
-        wState = 0x300;
+        wState = kStateDownload;
         sendCmdChar = 'D';
         ackCmdChar = 'm';
         clearFile_InfoData(0);

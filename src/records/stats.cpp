@@ -13,8 +13,10 @@ double coefA;
 double coefB;
 
 namespace {
-constexpr double kNoMax = -10000.0;
-constexpr double kNoMin = 10000.0;
+// "No valid reading yet": no reading is below the error floor's negative, and
+// every valid one is below the floor itself.
+constexpr double kNoMax = -kErrorFloor;
+constexpr double kNoMin = kErrorFloor;
 
 constexpr int kTemp = 0;
 constexpr int kCO2 = 1;
