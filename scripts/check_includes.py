@@ -5,6 +5,9 @@
 - records/ includes only rt/ and records/.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask app/refresh.h to show it.
+- Of app/, the other folders include only the narrow headers: the frame
+  (panel handles, status line), the refresh of the views, the shared flags
+  and the panel ids.
 - No circle of includes among the units of src/, where a .cpp and its .h
   count as one unit.
 
@@ -29,6 +32,9 @@ FORBIDDEN = {
     "files": {"chart", "table"},
 }
 
+# The headers of app/ that the folders below it may use.
+APP_NARROW = {"app/frame.h", "app/refresh.h", "app/flags.h", "app/ids.h"}
+
 
 def units_of(src):
     """unit name ("app/shell") -> the units its .h and .cpp include."""
@@ -52,6 +58,9 @@ def units_of(src):
             if allowed is not None and to_folder not in allowed:
                 breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ may include only "
                                 + ", ".join(sorted(f + "/" for f in allowed)))
+            if to_folder == "app" and folder != "app" and included not in APP_NARROW:
+                breaches.append(f"{rel.as_posix()}: includes {included}; of app/ only "
+                                + ", ".join(sorted(APP_NARROW)) + " may be used outside it")
             if to_folder in FORBIDDEN.get(folder, set()):
                 breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ includes nothing of {to_folder}/")
     return edges, breaches
