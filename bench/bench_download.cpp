@@ -44,7 +44,7 @@ long rssKiB()
 
 void runUntilIdle()
 {
-    while (wState != 0x100)
+    while (wState != kStateIdle)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -84,13 +84,13 @@ Result download(int points, bool paced)
     {
         // The clock starts when D goes out; the connect before it is not
         // part of the download.
-        while (wState != 0x300 && wState != 0x100)
+        while (wState != kStateDownload && wState != kStateIdle)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         bytesBefore = sim.bytesSent();
         cpu0 = threadCpuSeconds();
         clock.restart();
     }
-    while (wState != 0x100) {
+    while (wState != kStateIdle) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const long rss = rssKiB();
         if (rss > r.rssPeak)

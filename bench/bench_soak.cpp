@@ -53,7 +53,7 @@ pid_t startBusyChild()
 
 void runUntilIdle()
 {
-    while (wState != 0x100)
+    while (wState != kStateIdle)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 

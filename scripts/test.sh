@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs the whole test suite headless.
+# Installs what is needed, checks the include rules, builds and runs the
+# whole test suite headless.
 # Usage: test.sh [--sanitize]   (--sanitize: AddressSanitizer + UBSan build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,4 +15,6 @@ else
   bash scripts/setup.sh build
   cd build
 fi
+# Who may include whom (see docs/architecture.md); a breach fails the run.
+python3 ../scripts/check_includes.py ..
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

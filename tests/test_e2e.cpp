@@ -48,7 +48,7 @@ protected:
         for (int n = 0; n < maxTicks && exchangeRunning(); ++n)
             paceTick(ms);
     }
-    static bool exchangeRunning() { return wState != 0x100 && wState != 0x400; }
+    static bool exchangeRunning() { return wState != kStateIdle && wState != kStateSettingsOpen; }
     std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
     void autoConnect() { AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel); }
     void download() { cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0); }
@@ -165,7 +165,7 @@ TEST_F(EndToEndTest, ANoisyLineNeverHoldsUpTheWindowAndQuitStopsTheLogger)
         tick();
     }
     ASSERT_GE(loggedLength[0], 3);
-    ASSERT_EQ(wState, 0x300);
+    ASSERT_EQ(wState, kStateDownload);
     quit();
     // Q goes out with the next record line, which the noise delays by up
     // to a burst's line time.

@@ -15,24 +15,6 @@
 
 namespace {
 
-// A logger played by the test on a pseudo-terminal behind a port number.
-struct ScriptedLogger {
-    loggersim::Pty pty;
-    explicit ScriptedLogger(int port)
-    {
-        EXPECT_TRUE(pty.open());
-        rt::setPortDevice(port, linkedPath(pty));
-    }
-    // Everything the program sent since the last look.
-    std::string sent(int waitMs = 200) { return pty.readAvailable(waitMs); }
-    // Sends a line and runs the event loop until the program took it.
-    void answer(const std::string& line, const std::function<bool()>& taken = [] { return sendCmdChar == 0; })
-    {
-        pty.write(line + "\r");
-        EXPECT_TRUE(waitUntil(taken)) << line;
-    }
-};
-
 // Sends a line as the logger and runs the event loop until the receive
 // handler has handed it to the parser.
 void arrives(ScriptedLogger& logger, const std::string& line)
@@ -82,7 +64,7 @@ protected:
     int ticksWhileConnecting(int limit = 200)
     {
         int n = 0;
-        while ((wState == 0x200 || wState == 0x201) && n < limit) {
+        while ((wState == kStateConnect || wState == kStateConnectParams) && n < limit) {
             tick();
             ++n;
         }
@@ -102,7 +84,7 @@ protected:
         ASSERT_EQ(logger.sent(), "I\r");
         logger.answer("i TV-316 TLV4150");
         tick();
-        ASSERT_EQ(wState, 0x201);
+        ASSERT_EQ(wState, kStateConnectParams);
         ASSERT_EQ(logger.sent(), "M\r");
         logger.answer(params);
     }
@@ -117,7 +99,7 @@ TEST_F(ExchangeTest, InfoConnectsOnTheSelectedPort)
     EXPECT_EQ(genTimer, 80u);
     connectThrough(logger, "m 300 60 C 1D11 81F5");
     tick();
-    EXPECT_EQ(wState, 0x100);
+    EXPECT_EQ(wState, kStateIdle);
     EXPECT_EQ(rt::topPopup(), 0);
     EXPECT_EQ(status(), "Datalogger Connected.");
     EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorBlue);
@@ -157,7 +139,7 @@ TEST_F(ExchangeTest, AutoConnectSearchesTheAvailablePortsAndMovesTheCheckMark)
     EXPECT_EQ(logger.sent(), "M\r");
     logger.answer("m 30 2 C 0 0");
     tick();
-    EXPECT_EQ(wState, 0x100);
+    EXPECT_EQ(wState, kStateIdle);
     EXPECT_EQ(status(), "Datalogger Connected.");
     EXPECT_EQ(portNo, 9);
     EXPECT_TRUE(rt::GetMenuChecked(bar(), MENU_COM1 + 8));
@@ -180,7 +162,7 @@ TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereEndsWithTwentyTicksOnTheStar
     // asks: an I every 5 ticks, 20 ticks in all.
     std::string startPort;
     int n = 79;
-    while (wState == 0x200 && n < 200) {
+    while (wState == kStateConnect && n < 200) {
         tick();
         ++n;
         startPort += ports[2]->sent(0);
@@ -273,7 +255,7 @@ TEST_F(ExchangeTest, AConnectWhoseAnswersCameIsNeverReportedAsFailed)
         }
         std::string wire = logger.sent(c.start == kAutoOnePort ? 200 : 0);
         int n = 0;
-        while ((wState == 0x200 || wState == 0x201) && n < 200) {
+        while ((wState == kStateConnect || wState == kStateConnectParams) && n < 200) {
             tick();
             ++n;
             wire += logger.sent(5);
@@ -287,7 +269,7 @@ TEST_F(ExchangeTest, AConnectWhoseAnswersCameIsNeverReportedAsFailed)
         EXPECT_EQ(n, c.endTick);
         EXPECT_EQ(wire, c.wire);
         EXPECT_EQ(status(), c.result);
-        EXPECT_EQ(wState, 0x100);
+        EXPECT_EQ(wState, kStateIdle);
         EXPECT_EQ(portNo, 3);
         EXPECT_EQ(rt::topPopup(), 0);
     }
@@ -303,9 +285,9 @@ TEST_F(ExchangeTest, ALineBeforeTheCommandWentOutIsNoAnswer)
         const char* wire;
         int state;
     } cases[] = {
-        {"Info, prompt", dataloggerInfoCallBack, false, ">", "I\r", 0x200},
-        {"Set ID, prompt", setIDCallBack, true, ">", "J TV-316 1\r", 0x401},
-        {"Set ID, a line without keyword", setIDCallBack, true, "hello", "J TV-316 1\r", 0x401},
+        {"Info, prompt", dataloggerInfoCallBack, false, ">", "I\r", kStateConnect},
+        {"Set ID, prompt", setIDCallBack, true, ">", "J TV-316 1\r", kStateSetting},
+        {"Set ID, a line without keyword", setIDCallBack, true, "hello", "J TV-316 1\r", kStateSetting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,7 +314,7 @@ TEST_F(ExchangeTest, AutoConnectWithoutAnyPortFailsAfterTheFirstFiveTicks)
     portNo = 3;
     autoConnect();
     EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Invalid port number!"});
-    EXPECT_EQ(ticksWhile(0x200), 6);
+    EXPECT_EQ(ticksWhile(kStateConnect), 6);
     EXPECT_EQ(status(), "Cannot connect Datalogger!");
     EXPECT_EQ(portNo, 3);
 }
@@ -359,7 +341,7 @@ TEST_F(ExchangeTest, ConnectTimeOutsAndQuit)
         info();
         std::string wire;
         int n = 0;
-        while (wState == 0x200 || wState == 0x201) {
+        while (wState == kStateConnect || wState == kStateConnectParams) {
             tick();
             ++n;
             wire += logger.sent(c.answerI && n == 1 ? 200 : 5);
@@ -373,7 +355,7 @@ TEST_F(ExchangeTest, ConnectTimeOutsAndQuit)
         EXPECT_EQ(wire, c.wire);
         EXPECT_EQ(status(), "Cannot connect Datalogger!");
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Cannot connect Datalogger!"});
-        EXPECT_EQ(wState, 0x100);
+        EXPECT_EQ(wState, kStateIdle);
         expectNothingInFlight();
     }
 }
@@ -414,7 +396,7 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         const std::string params = "m " + std::to_string(c.readings) + " 60 C 1D11 81F5";
         connectThrough(logger, params.c_str());
         tick();
-        ASSERT_EQ(wState, 0x300);
+        ASSERT_EQ(wState, kStateDownload);
         EXPECT_EQ(genTimer, 20u);
         EXPECT_EQ(logger.sent(), "D\r");
         if (c.quitFirst)
@@ -433,7 +415,7 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         EXPECT_EQ(logger.sent(stopped ? 200 : 0), stopped ? "Q\r" : "");
         if (stopped && c.prompt)
             logger.answer(">");
-        EXPECT_EQ(ticksWhile(0x300), c.ticksToEnd);
+        EXPECT_EQ(ticksWhile(kStateDownload), c.ticksToEnd);
         EXPECT_EQ(status(), c.result);
         EXPECT_EQ(loggedLength[0], c.pointsKept);
         EXPECT_EQ(loggerDownloaded, 1);
@@ -459,8 +441,8 @@ TEST_F(ExchangeTest, TheUnsavedDownloadQuestionComesFirst)
         const char* name;
         int answer;
         int state;
-    } cases[] = {{"Auto connect", 0, 0x100}, {"Info", 0, 0x100},    {"Download", 0, 0x100},
-                 {"Auto connect", 1, 0x200}, {"Info", 1, 0x200},    {"Download", 1, 0x200}};
+    } cases[] = {{"Auto connect", 0, kStateIdle}, {"Info", 0, kStateIdle},    {"Download", 0, kStateIdle},
+                 {"Auto connect", 1, kStateConnect}, {"Info", 1, kStateConnect},    {"Download", 1, kStateConnect}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.answer ? " yes" : " no"));
         resetExchange();
@@ -551,9 +533,9 @@ TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
             openCMPort(3);
             prompts.seen.clear();
             LoggerSetting(bar(), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
-            ASSERT_EQ(wState, 0x400);
+            ASSERT_EQ(wState, kStateSettingsOpen);
             c.button(hSetPanel, 0, rt::EVENT_COMMIT, nullptr, 0, 0);
-            EXPECT_EQ(wState, 0x401);
+            EXPECT_EQ(wState, kStateSetting);
             EXPECT_EQ(rt::topPopup(), hProgressPanel);
             tick();
             EXPECT_EQ(logger.sent(), c.wire);
@@ -569,7 +551,7 @@ TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
             } else {
                 std::string wire;
                 int n = 6;
-                while (wState == 0x401 && n < 200) {
+                while (wState == kStateSetting && n < 200) {
                     tick();
                     ++n;
                     wire += logger.sent(0);
@@ -580,10 +562,10 @@ TEST_F(ExchangeTest, SettingCommandsAreRepeatedUntilAnsweredOrTimedOut)
                 EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Setting failed!"});
                 expectNothingInFlight();
             }
-            EXPECT_EQ(wState, 0x400);
+            EXPECT_EQ(wState, kStateSettingsOpen);
             EXPECT_EQ(rt::topPopup(), hSetPanel); // the settings panel stays open
             cLogExitCallBack(hSetPanel, SETLOGGER_EXIT, rt::EVENT_COMMIT, nullptr, 0, 0);
-            EXPECT_EQ(wState, 0x100);
+            EXPECT_EQ(wState, kStateIdle);
             EXPECT_EQ(rt::topPopup(), 0);
         }
     }
@@ -604,14 +586,14 @@ TEST_F(ExchangeTest, ASettingTheLoggerAnsweredIsNeverReportedAsFailed)
         setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
         while (genTimer < (byQuit ? 50u : 99u))
             tick();
-        ASSERT_EQ(wState, 0x401);
+        ASSERT_EQ(wState, kStateSetting);
         logger.answer("i TV-316 TLV");
         if (byQuit)
             quit();
         tick();
         EXPECT_EQ(status(), "Setting OK!");
         EXPECT_TRUE(prompts.seen.empty());
-        EXPECT_EQ(wState, 0x400);
+        EXPECT_EQ(wState, kStateSettingsOpen);
         expectNothingInFlight();
         cLogExitCallBack(hSetPanel, SETLOGGER_EXIT, rt::EVENT_COMMIT, nullptr, 0, 0);
     }

@@ -492,37 +492,6 @@ TEST_F(RecordFile, LoadGuardsAndFailures)
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0), path);
 }
 
-TEST(RecordFileValues, WordsAndFields)
-{
-    struct Word {
-        const char* word;
-        double value;
-    } words[] = {{"23.5", 23.5}, {"E07", 10007}, {"E", 10000}, {"E123", 10123}, {"E-5", 10000}, {"10000.0", 10000},
-                 {"-4.2", -4.2}, {"+3", 3},       {"12abc", 12},  {"abc", 0},      {"nan", 0},
-                 {"inf", 0},     {"e05", 0},      {"", 0}};
-    for (const Word& w : words)
-        EXPECT_EQ(GetFileVal(w.word), w.value) << w.word;
-
-    struct Field {
-        double value;
-        signed char oneDecimal;
-        const char* text;
-    } fields[] = {{23.5, 1, "  23.5 "},   {850.4, 0, "   850 "},  {10000.0, 1, " E00 "},
-                  {10000.0, 0, " E00 "},   {10005.9, 1, " E05 "},   {10005.9, 0, " E05 "},
-                  {9999.96, 1, " 9999.9 "}, {9999.6, 0, "  9999 "}, {NAN, 1, " E00 "},
-                  {-0.04, 1, "  -0.0 "},  {45.25001, 7, "    45 "}, {123456.0, 2, " E113456 "}};
-    for (const Field& f : fields) {
-        std::FILE* mem = std::tmpfile();
-        ASSERT_NE(mem, nullptr);
-        EXPECT_EQ(BuildFileValStr(mem, f.value, f.oneDecimal), static_cast<int>(std::strlen(f.text)));
-        std::rewind(mem);
-        char buf[64] = {};
-        std::fgets(buf, sizeof buf, mem);
-        std::fclose(mem);
-        EXPECT_STREQ(buf, f.text) << f.value;
-    }
-}
-
 // Runs again under a German desktop locale (decimal comma): the file keeps
 // its decimal points and loads back into the same bytes.
 class RecordFileLocale : public RecordFile {};

@@ -60,12 +60,8 @@ protected:
         rt::setFakeNow(std::nullopt);
         rt::setDocumentsFolderOverride("");
         dateFormat = savedFormat;
-        clearFile_InfoData(0);
-        clearFile_InfoData(1);
-        fileFirst = fileSecond = 0;
-        loggerDownloaded = 0;
-        file1Saved = 1;
-        fileName[0] = '\0';
+        resetRecordStore();
+        resetFlags();
         AppTest::TearDown();
     }
 

@@ -21,7 +21,7 @@ TEST_F(LoggerSettingsTest, IntervalFieldsFollowEachOther)
 {
     lpSampleRate = 2;
     open();
-    EXPECT_EQ(wState, 0x400);
+    EXPECT_EQ(wState, kStateSettingsOpen);
     EXPECT_EQ(rt::topPopup(), hSetPanel);
     EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), 2);
     EXPECT_EQ(hms(), (std::vector<int>{0, 0, 2}));
@@ -64,7 +64,7 @@ TEST_F(LoggerSettingsTest, IntervalFieldsFollowEachOther)
     EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), 5400);
 
     pSetLoggerCallBack(hSetPanel, rt::EVENT_CLOSE, nullptr, 0, 0);
-    EXPECT_EQ(wState, 0x100);
+    EXPECT_EQ(wState, kStateIdle);
     EXPECT_EQ(rt::topPopup(), 0);
 }
 
@@ -74,7 +74,7 @@ TEST_F(LoggerSettingsTest, SetRateSendsTheIntervalField)
     rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, 300);
     setSampleRateCallBack(hSetPanel, SETLOGGER_SETRATE, rt::EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(lpSampleRate, 300);
-    EXPECT_EQ(wState, 0x401);
+    EXPECT_EQ(wState, kStateSetting);
     EXPECT_EQ(sendCmdChar, 'S');
     EXPECT_EQ(genTimer, 20u);
     EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Setting...");
@@ -107,11 +107,11 @@ TEST_F(LoggerSettingsTest, AnIdBreakingTheRuleIsRefusedWithTheRuleAndKeptAsTyped
     for (const Sent& c : sent) {
         SCOPED_TRACE(c.text);
         std::strcpy(lpSetId, "TV-316");
-        wState = 0x400;
+        wState = kStateSettingsOpen;
         prompts.seen.clear();
         edit->setText(QString::fromUtf8(c.text));
         setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
-        EXPECT_EQ(wState, c.accepted ? 0x401 : 0x400);
+        EXPECT_EQ(wState, c.accepted ? kStateSetting : kStateSettingsOpen);
         EXPECT_STREQ(lpSetId, c.accepted ? c.text : "TV-316");
         EXPECT_EQ(edit->text().toUtf8().toStdString(), c.text);
         if (c.accepted) {

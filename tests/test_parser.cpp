@@ -1,5 +1,5 @@
-// The parser of the logger's answers, on captured lines: how fields are cut,
-// which lines are accepted, what they store, and when a download completes.
+// The parser of the logger's answers, on captured lines: which lines are
+// accepted, what they store, and when a download completes.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@ class ParserTest : public LinkTest {
 protected:
     void startDownload(int readings)
     {
-        wState = 0x300;
+        wState = kStateDownload;
         sendCmdChar = 'D';
         ackCmdChar = 'm';
         clearFile_InfoData(0);
@@ -22,59 +22,6 @@ protected:
         eSampleRateDatalogger = 60;
     }
 };
-
-std::vector<std::string> fieldsOf(const char* line)
-{
-    std::snprintf(rxBuf, sizeof rxBuf, "%s", line);
-    rxLen = static_cast<int>(std::strlen(rxBuf));
-    std::vector<std::string> out;
-    for (int i = 0; i < 6; ++i) {
-        const char* f = nextToken(i == 0);
-        out.push_back(f ? f : "<none>");
-    }
-    return out;
-}
-
-TEST(ParserTokens, FieldsAreCutAtSingleDelimitersAndTenCharacters)
-{
-    struct Case {
-        const char* line;
-        std::vector<std::string> fields;
-    } cases[] = {
-        {"m 300 60 C 1D11 81F5", {"m", "300", "60", "C", "1D11", "81F5"}},
-        {"d\t1\n2", {"d", "1", "2", "<none>", "<none>", "<none>"}},
-        {"d 235  551", {"d", "235", "<none>", "551", "<none>", "<none>"}},
-        {" i A", {"<none>", "i", "A", "<none>", "<none>", "<none>"}},
-        // Of 12 characters the first 10 are the field, the 11th is lost.
-        {"i ABCDEFGHIJKL X", {"i", "ABCDEFGHIJ", "L", "X", "<none>", "<none>"}},
-        {"", {"<none>", "<none>", "<none>", "<none>", "<none>", "<none>"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fieldsOf(c.line), c.fields) << c.line;
-}
-
-TEST(ParserTokens, NumberReaders)
-{
-    struct Case {
-        const char* field;
-        int number;
-        int hex;
-    } cases[] = {
-        {"235", 235, 0x235},   {"-52", -52, 0x52},        {"+7", 7, 7},          {"E3", 100030, 0xE3},
-        {"12ab", 12, 0x12AB},  {"1D11", 1, 0x1D11},    {"1G", 1, 16},         {"81F5A7", 81, 0x81F5},
-        {"abc", 0, 0xABC},     {"", 0, 0},
-    };
-    for (const Case& c : cases) {
-        std::snprintf(rxBuf, sizeof rxBuf, "x %s", c.field);
-        nextToken(1);
-        EXPECT_EQ(isNumber(), c.number) << c.field;
-        std::snprintf(rxBuf, sizeof rxBuf, "x %s", c.field);
-        nextToken(1);
-        EXPECT_EQ(isHexNumber(), c.hex) << c.field;
-    }
-    EXPECT_EQ(hex2Dec('f'), 15);
-    EXPECT_EQ(hex2Dec('g'), 0);
-}
 
 TEST_F(ParserTest, OnlyTheAwaitedAnswerOrThePromptIsAccepted)
 {
@@ -195,9 +142,9 @@ TEST_F(ParserTest, RecordLinesBeforeTheParameterAnswerAreIgnored)
 
 TEST_F(ParserTest, WhileQuitIsPendingEachRecordLineIsKeptAndAsksToStop)
 {
-    loggersim::Pty pty;
-    ASSERT_TRUE(pty.open());
-    rt::setPortDevice(3, linkedPath(pty));
+    ScriptedLogger logger(3);
+    ASSERT_TRUE(logger.attached);
+    loggersim::Pty& pty = logger.pty;
     portNo = 3;
     openCMPort(3);
     startDownload(300);

@@ -17,13 +17,9 @@ class RecordStore : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(allocRecordStore(), 0);
-        clearFile_InfoData(0);
-        clearFile_InfoData(1);
+        resetRecordStore();
     }
-    void TearDown() override {
-        clearFile_InfoData(0);
-        clearFile_InfoData(1);
-    }
+    void TearDown() override { resetRecordStore(); }
 
     // Writes recognisable, set-specific content into every array and field.
     static void scribble(int set) {

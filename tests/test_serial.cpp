@@ -28,10 +28,8 @@ protected:
 
 TEST_F(SerialTest, ScanOpensTheSelectedPortOrTheFirstUsableOne)
 {
-    loggersim::Pty pty5, pty9;
-    ASSERT_TRUE(pty5.open() && pty9.open());
-    rt::setPortDevice(5, linkedPath(pty5));
-    rt::setPortDevice(9, linkedPath(pty9));
+    ScriptedLogger logger5(5), logger9(9);
+    ASSERT_TRUE(logger5.attached && logger9.attached);
 
     struct Case {
         int selected;
@@ -74,9 +72,9 @@ TEST_F(SerialTest, ScanWithoutAnyPortWarnsOnceAndKeepsTheSelection)
 
 TEST_F(SerialTest, ReceivedBytesBecomeLinesAtTheCarriageReturn)
 {
-    loggersim::Pty pty;
-    ASSERT_TRUE(pty.open());
-    rt::setPortDevice(4, linkedPath(pty));
+    ScriptedLogger logger(4);
+    ASSERT_TRUE(logger.attached);
+    loggersim::Pty& pty = logger.pty;
     portNo = 4;
     openCMPort(4);
 
@@ -124,9 +122,9 @@ TEST_F(SerialTest, ReceivedBytesBecomeLinesAtTheCarriageReturn)
 
 TEST_F(SerialTest, ALineSlowerThanTheReadTimeOutIsHandedOverInTheArrivedPartWhileTheWindowGoesOn)
 {
-    loggersim::Pty pty;
-    ASSERT_TRUE(pty.open());
-    rt::setPortDevice(4, linkedPath(pty));
+    ScriptedLogger logger(4);
+    ASSERT_TRUE(logger.attached);
+    loggersim::Pty& pty = logger.pty;
     portNo = 4;
     openCMPort(4);
     awaitIdentity();
@@ -144,9 +142,9 @@ TEST_F(SerialTest, ALineSlowerThanTheReadTimeOutIsHandedOverInTheArrivedPartWhil
 
 TEST_F(SerialTest, TxCommandDropsUnreadInputAndWritesTheCommand)
 {
-    loggersim::Pty pty;
-    ASSERT_TRUE(pty.open());
-    rt::setPortDevice(6, linkedPath(pty));
+    ScriptedLogger logger(6);
+    ASSERT_TRUE(logger.attached);
+    loggersim::Pty& pty = logger.pty;
     portNo = 6;
     openCMPort(6);
     awaitIdentity();
@@ -168,9 +166,9 @@ TEST_F(SerialTest, TxCommandDropsUnreadInputAndWritesTheCommand)
 
 TEST_F(SerialTest, AReadNotificationWithNothingToReadLeavesThePortListening)
 {
-    loggersim::Pty pty;
-    ASSERT_TRUE(pty.open());
-    rt::setPortDevice(4, linkedPath(pty));
+    ScriptedLogger logger(4);
+    ASSERT_TRUE(logger.attached);
+    loggersim::Pty& pty = logger.pty;
     portNo = 4;
     openCMPort(4);
     // Once with nothing received, once in the middle of a line: the port
@@ -230,10 +228,9 @@ TEST_F(SerialTest, ADeviceThatGoesAwayIsClosedAndTheNextCommandReopens)
 
 TEST_F(SerialTest, ChoosingAPortInTheMenuSwitchesAndListensOnIt)
 {
-    loggersim::Pty pty2, pty8;
-    ASSERT_TRUE(pty2.open() && pty8.open());
-    rt::setPortDevice(2, linkedPath(pty2));
-    rt::setPortDevice(8, linkedPath(pty8));
+    ScriptedLogger logger2(2), logger8(8);
+    ASSERT_TRUE(logger2.attached && logger8.attached);
+    loggersim::Pty& pty8 = logger8.pty;
     portNo = 2;
     check_COMPort_available(0);
     COMPortSelectCallBack(bar(), MENU_COM1 + 7, nullptr, hMainPanel);

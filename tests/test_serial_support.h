@@ -76,22 +76,17 @@ private:
     qint64 longest_ = 0;
 };
 
+// The flags, the exchange, the port and the link back to their start-up
+// state through their units' own reset functions, whatever the settings file
+// said: port 3, the default ID and interval, nothing in flight.
 inline void resetExchange()
 {
-    wState = 0x100;
-    genTimer = 0;
-    sendCmdTimer = 0;
-    sendCmdChar = 0;
-    ackCmdChar = 0;
-    prePortNo = 0;
-    portNo = 3;
-    COMPortOpened = 0;
-    scanCOMPort = 0;
-    std::strcpy(lpSetId, "TV-316");
-    lpSampleRate = 2;
-    eIdDatalogger[0] = eDeviceName[0] = '\0';
-    eLengthDatalogger = eSampleRateDatalogger = eStartTime = 0;
-    eUnitDatalogger = 0;
+    resetFlags();
+    resetStateWord();
+    resetSerialPort();
+    resetCommands();
+    resetAnswerFields();
+    resetParser();
 }
 
 // Runs the event loop until the condition holds or the time is up.
@@ -118,6 +113,29 @@ inline void tick(int n = 1)
     for (int i = 0; i < n; ++i)
         timeTickCallBack(hMainPanel, MAINPANEL_TIMER, rt::EVENT_TIMER_TICK, nullptr, 0, 0);
 }
+
+// A logger played by the test on a fresh pseudo-terminal of its own, attached
+// to port `port` through a link of its own (see uniqueLinkPath).
+struct ScriptedLogger {
+    loggersim::Pty pty;
+    bool attached = false; // the pty is open and the port leads to it
+    explicit ScriptedLogger(int port)
+    {
+        const bool opened = pty.open();
+        const std::string path = opened ? linkedPath(pty) : std::string();
+        attached = !path.empty();
+        EXPECT_TRUE(attached) << "port " << port;
+        rt::setPortDevice(port, path);
+    }
+    // Everything the program sent since the last look.
+    std::string sent(int waitMs = 200) { return pty.readAvailable(waitMs); }
+    // Sends a line and runs the event loop until the program took it.
+    void answer(const std::string& line, const std::function<bool()>& taken = [] { return sendCmdChar == 0; })
+    {
+        pty.write(line + "\r");
+        EXPECT_TRUE(waitUntil(taken)) << line;
+    }
+};
 
 // Hands one line to the parser as the receive handler would.
 inline void feed(const char* line)

@@ -26,6 +26,7 @@
 #include "chart/chart_view.h"
 #include "exchange/state_machine.h"
 #include "link/serial_port.h"
+#include "records/store.h"
 #include "rt/panel.h"
 
 namespace {
@@ -55,7 +56,7 @@ protected:
 
 TEST_F(ShellTest, StartUpLeavesTheDocumentedState)
 {
-    EXPECT_EQ(wState, 0x100);
+    EXPECT_EQ(wState, kStateIdle);
     EXPECT_EQ(fileFirst, 0);
     EXPECT_EQ(fileSecond, 0);
     EXPECT_EQ(loggerConnected, 0);

@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "app/flags.h"
 #include "records/stats.h"
 #include "records/store.h"
 
@@ -25,19 +24,12 @@ class Stats : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(allocRecordStore(), 0);
-        savedFlags_[0] = fileFirst;
-        savedFlags_[1] = fileSecond;
-        clearFile_InfoData(0);
-        clearFile_InfoData(1);
-        fileFirst = fileSecond = 0;
-        allMinMax_process();
+        resetRecordStore();
+        resetStats();
     }
     void TearDown() override {
-        clearFile_InfoData(0);
-        clearFile_InfoData(1);
-        fileFirst = savedFlags_[0];
-        fileSecond = savedFlags_[1];
-        allMinMax_process();
+        resetRecordStore();
+        resetStats();
     }
 
     static void fill(signed char set, const std::vector<Point>& points) {
@@ -66,7 +58,6 @@ protected:
         }
     }
 
-    unsigned char savedFlags_[2] = {0, 0};
 };
 
 TEST_F(Stats, NoDataGivesDefaultRangesAndForgetsOldExtremes) {

@@ -1,7 +1,5 @@
 #include "app/flags.h"
 
-unsigned char fileFirst = 0;
-unsigned char fileSecond = 0;
 unsigned char file1Saved = 1;
 unsigned char loggerConnected = 0;
 unsigned char loggerDownloaded = 0;
@@ -9,3 +7,14 @@ unsigned char downloadCmd = 0;
 unsigned char scanCOMPort = 0;
 unsigned char COMPortOpened = 0;
 unsigned char updateCursorText = 0;
+
+void resetFlags()
+{
+    file1Saved = 1;
+    loggerConnected = 0;
+    loggerDownloaded = 0;
+    downloadCmd = 0;
+    scanCOMPort = 0;
+    COMPortOpened = 0;
+    updateCursorText = 0;
+}

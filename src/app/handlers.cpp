@@ -1,7 +1,7 @@
 // The program's handler table: every handler the panel file may name.
 #include "app/handlers.h"
 
-#include "app/shell.h"
+#include "app/window_commands.h"
 #include "chart/chart_commands.h"
 #include "chart/printing.h"
 #include "chart/y_axes.h"

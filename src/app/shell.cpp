@@ -8,10 +8,13 @@
 #include "app/settings_file.h"
 #include "chart/chart_commands.h"
 #include "chart/chart_view.h"
+#include "chart/y_axes.h"
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
+#include "link/commands.h"
+#include "link/parser.h"
 #include "link/serial_port.h"
-#include "chart/y_axes.h"
+#include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/graph.h"
@@ -19,13 +22,6 @@
 #include "rt/popup.h"
 #include "rt/serial.h"
 #include "rt/system.h"
-#include "table/table_view.h"
-
-int hMainPanel = 0;
-int hSetPanel = 0;
-int hProgressPanel = 0;
-
-const char* const kManualFile = "TLV4150QR.pdf";
 
 namespace {
 const char* const kPanelFile = "TALVERION.uir";
@@ -62,8 +58,24 @@ int talverionMain(int argc, char** argv)
     return 0;
 }
 
+void resetProgramState()
+{
+    resetFlags();
+    resetStateWord();
+    resetSerialPort();
+    resetCommands();
+    resetAnswerFields();
+    resetParser();
+    resetRecordStore();
+    resetStats();
+    resetClock();
+}
+
 void startUp_Init()
 {
+    resetProgramState();
+    // The port hands its lines to the parser; the port itself knows no answer.
+    setRxLineHandler(eiPaser);
     load_iniFile(0);
 
     for (int set = 0; set < 2; ++set)
@@ -98,72 +110,9 @@ void startUp_Init()
     clearAllRecordSets();
 }
 
-void clearAllRecordSets()
-{
-    fileFirst = 0;
-    fileSecond = 0;
-    loggerConnected = 0;
-    loggerDownloaded = 0;
-    downloadCmd = 0;
-    file1Saved = 1;
-
-    clearFile_InfoData(0);
-    clearFile_InfoData(1);
-
-    allMinMax_process();
-    CO2Value2Rh_yAxis();
-    update_chart(1);
-    update_table(2);
-}
-
 void end_saveInformation()
 {
     if (portNo > 0)
         rt::CloseCom(portNo);
     load_iniFile(1);
-}
-
-void sendUserMessage(const char* text, int color)
-{
-    rt::SetCtrlTextColor(hMainPanel, MAINPANEL_STATUS, color);
-    rt::SetCtrlText(hMainPanel, MAINPANEL_STATUS, text);
-}
-
-int confirmDataClear()
-{
-    if (loggerDownloaded != 1)
-        return 1;
-    sendUserMessage("WARNING: Data is not store !", kColorRed);
-    return rt::ConfirmPopup(kWarnTitle, "The Data will be cleared! Are you Sure?");
-}
-
-void ExitProgram(int, int, void*, int)
-{
-    if (confirmDataClear())
-        rt::QuitUserInterface(0);
-}
-
-void ManualCallBack(int, int, void*, int)
-{
-    // The manual sits next to the executable; the desktop's viewer shows it.
-    // Whether a viewer could be started is not reported.
-    rt::LaunchExecutable("xdg-open", rt::MakePathname(rt::GetProjectDir(), kManualFile));
-}
-
-void AboutCallBack(int, int, void*, int) { rt::MessagePopup("About...", "  Talverion Ver 2.00  \n"); }
-
-int pMonitorCallBack(int panel, int event, void*, int, int)
-{
-    switch (event) {
-    case rt::EVENT_CLOSE:
-        ExitProgram(rt::GetPanelMenuBar(panel), MENU_EXIT, nullptr, panel);
-        break;
-    case rt::EVENT_PANEL_SIZE:
-        rt::SetActiveCtrl(panel, MAINPANEL_CO2AXIS);
-        update_yAxis(1);
-        break;
-    default:
-        break;
-    }
-    return 0;
 }

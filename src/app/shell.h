@@ -1,15 +1,13 @@
-// The program's frame: entry, start-up and shutdown, the status line, the
-// question that guards an unsaved download, and the main panel's own commands.
+// The program's frame: entry, start-up and shutdown.
 #pragma once
 
-// Status line colours.
-constexpr int kColorRed = 0xFF0000;
-constexpr int kColorBlue = 0x0000FF;
-
-// Panel handles, loaded once and kept for the whole run.
-extern int hMainPanel;
-extern int hSetPanel;
-extern int hProgressPanel;
+// The panel handles, the status line and the unsaved-download question are
+// app/frame.h and the refresh of the views app/refresh.h, the parts of the
+// frame that the lower folders use; the main panel's own commands are
+// app/window_commands.h.
+#include "app/frame.h"
+#include "app/refresh.h"
+#include "app/window_commands.h"
 
 // The program's entry: 0 after a normal exit, -1 when the run-time or a panel
 // cannot be loaded.
@@ -21,20 +19,8 @@ int loadPanels();
 void startUp_Init();
 void end_saveInformation();
 
-// Both record sets empty, nothing connected, nothing waiting to be saved,
-// and the chart and table drawn empty: the data state after start-up.
-void clearAllRecordSets();
-
-void sendUserMessage(const char* text, int color);
-
-// The unsaved-download check run before a command that would discard set 0:
-// 1 to go on, 0 when the user answered No.
-int confirmDataClear();
-
-void ExitProgram(int menuBar, int menuItem, void* callbackData, int panel);
-void ManualCallBack(int menuBar, int menuItem, void* callbackData, int panel);
-void AboutCallBack(int menuBar, int menuItem, void* callbackData, int panel);
-int pMonitorCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);
-
-// Name of the manual shipped next to the executable.
-extern const char* const kManualFile;
+// Every unit that owns globals back to its start-up state, through the
+// unit's own reset function; the panels and the record store's memory stay.
+// Start-up runs it before the settings file is read; test fixtures run it
+// before each test.
+void resetProgramState();

@@ -2,14 +2,14 @@
 
 #include "app/flags.h"
 #include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
+#include "app/refresh.h"
 #include "chart/chart_view.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/events.h"
 #include "rt/graph.h"
 #include "rt/panel.h"
-#include "table/table_view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/flags.h"
 #include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
 #include "chart/y_axes.h"
 #include "records/clock.h"
 #include "records/reading.h"
@@ -39,9 +39,6 @@ constexpr rt::PointStyle kLonePointStyle = rt::POINT_SOLID_SQUARE;
 // beside it so that both vertical axes span the same height.
 constexpr int kPlotAreaTop = 10;
 constexpr int kPlotAreaBottom = 40;
-
-// 'f' is written by some loggers for Fahrenheit; anything else is Celsius.
-bool isFahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
 
 // Whether the sets shown differed in their temperature unit at the last
 // redraw: the box is shown when they start to differ, not on every redraw.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
 #include "chart/chart_view.h"
 #include "records/clock.h"
 #include "records/reading.h"

@@ -5,7 +5,7 @@
 
 #include "app/flags.h"
 #include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
 #include "records/clock.h"
 #include "records/stats.h"
 #include "rt/events.h"

@@ -1,8 +1,7 @@
 #include "exchange/operations.h"
 
 #include "app/flags.h"
-#include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
 #include "exchange/state_machine.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
@@ -14,7 +13,7 @@ namespace {
 void showProgress(const char* text)
 {
     rt::InstallPopup(hProgressPanel);
-    rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, text);
+    showProgressText(text);
 }
 
 // Set 0 is emptied only when the logger answers (and a download that was not

@@ -4,26 +4,18 @@
 #include <cstring>
 
 #include "app/flags.h"
+#include "app/frame.h"
 #include "app/ids.h"
-#include "app/shell.h"
-#include "chart/chart_view.h"
-#include "chart/cursor_readout.h"
+#include "app/refresh.h"
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
-#include "records/stats.h"
-#include "records/store.h"
+#include "records/intake.h"
 #include "rt/events.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
-#include "table/summary.h"
-#include "table/table_view.h"
 
-int wState = kStateIdle;
-unsigned int genTimer = 0;
-int sendCmdTimer = 0;
-unsigned int tick100msCnt = 0;
 const char* const arrConnect[4] = {"Connecting .", "Connecting ..", "Connecting ...", "Connecting ...."};
 
 namespace {
@@ -73,21 +65,19 @@ void connectSuccess()
 {
     file1Saved = 0;
     loggerConnected = 1;
-    clearFile_InfoData(0);
-    std::snprintf(eId[0], sizeof eId[0], "%s", eIdDatalogger);
-    eSampleRate[0] = eSampleRateDatalogger;
-    eLength[0] = eLengthDatalogger;
-    eUnit[0] = eUnitDatalogger;
-    rtcPtr[0][0] = static_cast<unsigned int>(eStartTime);
+    emptyRecordSet(0);
+    RecordSetInfo info;
+    std::snprintf(info.id, sizeof info.id, "%s", eIdDatalogger);
+    info.sampleRate = eSampleRateDatalogger;
+    info.length = eLengthDatalogger;
+    info.unit = eUnitDatalogger;
+    info.start = static_cast<unsigned int>(eStartTime);
+    setRecordSetInfo(0, info);
     // Set 0 is replaced now; a download it held is gone, saved or not.
     loggerDownloaded = 0;
     std::snprintf(fileName, sizeof fileName, "%s", "*.txt");
-    setFile_description(0);
-    fileMinMax_Init(0);
-    allMinMax_process();
-    CO2Value2Rh_yAxis();
-    update_chart(1);
-    update_table(2);
+    // Set 0 holds no point yet: the table stays empty until the download.
+    showRecordSets(0, 2);
 }
 
 // Moves on to the next usable port of an automatic connect. Back at the port
@@ -131,7 +121,7 @@ void connectStep()
         return;
     }
     if (genTimer % 4 == 0)
-        rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, arrConnect[(genTimer / 4) % 4]);
+        showProgressText(arrConnect[(genTimer / 4) % 4]);
     if (sendCmdTimer != 0)
         return;
     sendCmdTimer = 5;
@@ -187,11 +177,7 @@ void downloadStep()
         fileFirst = 1;
         downloadCmd = 0;
         file1Saved = 0;
-        setFile_description(0);
-        allMinMax_process();
-        CO2Value2Rh_yAxis();
-        update_chart(1);
-        update_table(0);
+        showRecordSets(0, 0);
     }
 }
 
@@ -248,11 +234,11 @@ int timeTickCallBack(int, int, int event, void*, int, int)
 
     if (updateCursorText != 0) {
         --updateCursorText;
-        if (updateCursorReadout() == 0)
+        if (showCursorReadout() == 0)
             return 0;
     }
     if (tick100msCnt % 5 == 0) {
-        updateNameTips();
+        showNameTips();
         char text[32];
         if (portNo >= 1 && portNo <= 16 && COMPortOpened == 1)
             std::snprintf(text, sizeof text, "COM%d opened.", portNo);

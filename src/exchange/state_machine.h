@@ -2,19 +2,8 @@
 // with repeats every 5 ticks and time-outs.
 #pragma once
 
-// The state word: the phase in bits 8..11, the step within it in the low byte.
-constexpr int kPhaseMask = 0xF00;
-constexpr int kStateIdle = 0x100;           // no exchange, settings panel closed
-constexpr int kStateConnect = 0x200;        // connect: asking the logger's identity (I)
-constexpr int kStateConnectParams = 0x201;  // connect: asking its parameters (M)
-constexpr int kStateDownload = 0x300;       // download: D sent, record lines arriving
-constexpr int kStateSettingsOpen = 0x400;   // settings panel open, no exchange
-constexpr int kStateSetting = 0x401;        // a setting exchange (J, C or S) running
+#include "exchange/state_word.h"
 
-extern int wState;
-extern unsigned int genTimer;      // time-out clock; the exchange fails at 100
-extern int sendCmdTimer;           // ticks until the command in flight is repeated
-extern unsigned int tick100msCnt;  // counts every tick
 extern const char* const arrConnect[4];
 
 int timeTickCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

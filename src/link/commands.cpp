@@ -14,6 +14,16 @@ char lpSetId[12] = "TV-316";
 int lpSampleRate = 2;
 int rtcValue = 0;
 
+void resetCommands()
+{
+    txBuf[0] = '\0';
+    sendCmdChar = 0;
+    ackCmdChar = 0;
+    std::snprintf(lpSetId, sizeof lpSetId, "%s", "TV-316");
+    lpSampleRate = 2;
+    rtcValue = 0;
+}
+
 void sendCommand(char letter)
 {
     int length = 0;

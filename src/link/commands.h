@@ -9,3 +9,6 @@ extern int lpSampleRate; // sample interval to send, seconds
 extern int rtcValue;     // clock value of the last clock command
 
 void sendCommand(char letter);
+
+// No command in flight, the default ID and interval to send.
+void resetCommands();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
 #include "exchange/state_machine.h"
 #include "link/commands.h"
 #include "rt/events.h"

@@ -2,9 +2,8 @@
 // record lines.
 #pragma once
 
-extern char* mLast;
-extern char* mPre;
-extern char* pToken;
+#include "link/answer_fields.h"
+
 extern char eCmd;
 extern char eIdDatalogger[11];
 extern char eDeviceName[11];
@@ -13,13 +12,9 @@ extern int eSampleRateDatalogger;
 extern char eUnitDatalogger;
 extern int eStartTime;
 
+// Takes the line in rxBuf: an answer awaited by the command in flight, or the
+// prompt; anything else is dropped.
 void eiPaser();
-char* nextToken(unsigned char restart);
-char isCommand();
-int lookupCommand(const char* field, const char* keyword);
-void isString(char* destination);
-int isNumber();
-char isCharacter();
-int isHexNumber();
-int hex2Dec(char c);
-int delimits(char c);
+
+// What the logger reported last: back to nothing.
+void resetParser();

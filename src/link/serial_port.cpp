@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "app/flags.h"
+#include "app/frame.h"
 #include "app/ids.h"
-#include "app/shell.h"
-#include "link/parser.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
@@ -22,10 +21,9 @@ int arrCOMPortMenuItem[17] = {0,
                               MENU_COM1 + 4,  MENU_COM1 + 5,  MENU_COM1 + 6,  MENU_COM1 + 7,
                               MENU_COM1 + 8,  MENU_COM1 + 9,  MENU_COM1 + 10, MENU_COM1 + 11,
                               MENU_COM1 + 12, MENU_COM1 + 13, MENU_COM1 + 14, MENU_COM1 + 15};
-char rxBuf[1025] = {};
-int rxLen = 0;
-
 namespace {
+
+RxLineHandler rxLineHandler = nullptr;
 
 constexpr int kQueueSize = 1024;
 // Receive-count and event-character events: called for every byte that
@@ -41,6 +39,20 @@ void markPortItem(int port, bool usable)
 }
 
 } // namespace
+
+void setRxLineHandler(RxLineHandler handler) { rxLineHandler = handler; }
+
+void resetSerialPort()
+{
+    portNo = 3;
+    prePortNo = 0;
+    baudRate = 9600;
+    parity = 0;
+    dataBits = 8;
+    stopBits = 1;
+    for (unsigned char& avail : arrCOMPortAvail)
+        avail = 0;
+}
 
 void openCMPort(int port)
 {
@@ -141,7 +153,8 @@ void COMPortRxCallBack(int port, int, void*)
         rxLen = n;
         if (rxLen > 0) {
             rxBuf[rxLen] = '\0';
-            eiPaser();
+            if (rxLineHandler)
+                rxLineHandler();
         }
     }
 }

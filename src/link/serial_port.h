@@ -3,6 +3,8 @@
 // receive handler that hands each line ended by a carriage return to the parser.
 #pragma once
 
+#include "link/answer_fields.h"
+
 extern int portNo;     // selected port, 1..16
 extern int prePortNo;  // port on which an automatic connect began
 extern int baudRate;
@@ -11,11 +13,18 @@ extern int dataBits;
 extern int stopBits;
 extern unsigned char arrCOMPortAvail[17]; // [1..16]: the port opened in the last scan
 extern int arrCOMPortMenuItem[17];        // [1..16]: the port's menu item
-extern char rxBuf[1025];
-extern int rxLen;
 
 void openCMPort(int port);
 void check_COMPort_available(int unused);
 void COMPortSelectCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 void txCommand(const char* bytes, int count);
 void COMPortRxCallBack(int port, int eventMask, void* callbackData);
+
+// Who takes each line the receive handler collects in rxBuf: the parser,
+// installed at start-up, so that the port knows nothing of what lines mean.
+using RxLineHandler = void (*)();
+void setRxLineHandler(RxLineHandler handler);
+
+// Port 3 selected, no scan made, the logger's line settings: the port's
+// state as the program starts. Opens and closes nothing.
+void resetSerialPort();

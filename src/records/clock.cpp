@@ -16,6 +16,13 @@ char rtcDate[12];
 char rtcTime[12];
 char sDate[11];
 
+void resetClock() {
+    dateFormat = 0;
+    rtcDate[0] = '\0';
+    rtcTime[0] = '\0';
+    sDate[0] = '\0';
+}
+
 namespace {
 constexpr unsigned int kSecondsPerDay = 86400u;
 constexpr int kFirstYear = 2000;

@@ -45,6 +45,10 @@ int rtc2CRtc(char* date, char* time, unsigned int* value);
 // values[order] for each; 0 when none does. Cuts both texts in place.
 unsigned char rtc2CRtcAnyOrder(char* date, char* time, unsigned int values[3]);
 
+// Month-day-year and empty text buffers: the calendar as the program starts,
+// before the settings file names its date order.
+void resetClock();
+
 // Today's date on the PC as a date text in the order of dateFormat; the
 // returned buffer is sDate.
 char* dateStr();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/flags.h"
 #include "records/reading.h"
 #include "records/store.h"
 
@@ -14,8 +13,10 @@ double coefA;
 double coefB;
 
 namespace {
-constexpr double kNoMax = -10000.0;
-constexpr double kNoMin = 10000.0;
+// "No valid reading yet": no reading is below the error floor's negative, and
+// every valid one is below the floor itself.
+constexpr double kNoMax = -kErrorFloor;
+constexpr double kNoMin = kErrorFloor;
 
 constexpr int kTemp = 0;
 constexpr int kCO2 = 1;
@@ -91,6 +92,12 @@ void allMinMax_process() {
     }
 
     deriveMapping();
+}
+
+void resetStats() {
+    fileMinMax_Init(0);
+    fileMinMax_Init(1);
+    allMinMax_Init();
 }
 
 void CO2Value2Rh_yAxis() {

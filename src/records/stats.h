@@ -37,6 +37,10 @@ void allMinMax_Init();
 // (fileFirst, fileSecond) say they hold data.
 void allMinMax_process();
 
+// No extremes in either set, the default display ranges and their map: the
+// statistics as the program starts.
+void resetStats();
+
 // Refills vCO2Ptr of every set that holds data with the mapped CO2 values;
 // error points are copied unchanged so the chart still sees them.
 void CO2Value2Rh_yAxis();

@@ -19,7 +19,6 @@ static_assert(kRhSlots == kMaxPoints + 1);
 
 // Marks a slot that was never filled; small enough to be invisible on any axis.
 constexpr double kEmptyValue = 0.0000001;
-constexpr int kDefaultDeviceId = 23;
 
 void fillValues(double* values, int count) {
     for (int k = 0; k < count; ++k) values[k] = kEmptyValue;
@@ -44,6 +43,9 @@ int eSampleRate[2] = {0, 0};
 char eId[2][12] = {};
 char eUnit[2] = {'C', 'C'};
 int currDeviceId[2] = {kDefaultDeviceId, kDefaultDeviceId};
+unsigned char fileFirst = 0;
+unsigned char fileSecond = 0;
+char fileName[260] = "";
 
 int allocRecordStore() {
     if (ldPtr[0] && ldPtr[1]) return 0;
@@ -94,4 +96,12 @@ void clearFile_InfoData(signed char set) {
     fillValues(vTemPtr[set], kMaxPoints);
     fillValues(vTem2Ptr[set], kMaxPoints);
     fillValues(vRhPtr[set], kRhSlots);
+}
+
+void resetRecordStore() {
+    clearFile_InfoData(0);
+    clearFile_InfoData(1);
+    fileFirst = 0;
+    fileSecond = 0;
+    fileName[0] = '\0';
 }

@@ -1,7 +1,8 @@
 // The two record sets held in memory: set 0 takes a download from the logger
 // or a loaded file, set 1 only a loaded file, so that two recordings can be
-// drawn over each other. Every view reads and writes these arrays directly by
-// set index; the only operation of the store itself is emptying a set.
+// drawn over each other. Every view reads these arrays directly by set index;
+// what writes them goes through records/intake.h (append a point, set a set's
+// information, empty a set).
 #pragma once
 
 // A set holds at most this many points. The logger's memory holds 16000
@@ -30,6 +31,18 @@ extern char eId[2][12];      // identifier of the logger that recorded the set
 extern char eUnit[2];        // 'C' or 'F' ('f' counts as 'F', anything else as 'C')
 extern int currDeviceId[2];  // device number, first line of a record text file
 
+// Device number of a set that has none of its own.
+constexpr int kDefaultDeviceId = 23;
+
+// Which sets hold data to show: the chart, the table, the statistics and the
+// name tips draw only these.
+extern unsigned char fileFirst;   // record set 0 holds data to show
+extern unsigned char fileSecond;  // record set 1 holds data to show
+
+// The name shown for the set described last: the file it came from or went
+// to, or "*.txt" for a download not yet saved.
+extern char fileName[260];
+
 // Obtains the two blocks and sets the value pointers. Only the first
 // successful call allocates; later calls return 0 at once. Returns -1 when
 // the memory could not be obtained (the pointers then stay null).
@@ -40,3 +53,7 @@ int allocRecordStore();
 // than 0 or 1 does nothing. The other set, the flags and the statistics are
 // left alone; callers refresh those themselves.
 void clearFile_InfoData(signed char set);
+
+// Both sets empty and not shown, no name: the store as the program starts.
+// The blocks stay allocated.
+void resetRecordStore();

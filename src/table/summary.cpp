@@ -7,12 +7,11 @@
 
 #include "app/flags.h"
 #include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
 #include "records/clock.h"
 #include "records/store.h"
 #include "rt/panel.h"
 
-char fileName[260] = "";
 const int arrFileCtrlID[2][2] = {{MAINPANEL_NAME_0, MAINPANEL_SUMMARY_0},
                                  {MAINPANEL_NAME_1, MAINPANEL_SUMMARY_1}};
 

@@ -6,7 +6,7 @@
 
 #include "app/flags.h"
 #include "app/ids.h"
-#include "app/shell.h"
+#include "app/frame.h"
 #include "chart/chart_view.h"
 #include "records/clock.h"
 #include "records/reading.h"
@@ -101,7 +101,7 @@ void update_table(int which)
         n = 0;
     resetTable(n > kEmptyRows ? n : kEmptyRows);
     rt::SetCtrlIndex(hMainPanel, MAINPANEL_SELECTOR, rt::GetIndexFromValue(hMainPanel, MAINPANEL_SELECTOR, set));
-    const bool fahrenheit = eUnit[set] == 'F' || eUnit[set] == 'f';
+    const bool fahrenheit = isFahrenheit(eUnit[set]);
     rt::SetTableColumnHeading(hMainPanel, MAINPANEL_TABLE, colTemp, fahrenheit ? wTempF : wTempC);
     if (n == 0)
         return;

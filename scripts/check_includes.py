@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Checks the include rules of the program's folders under src/.
+
+- rt/ (the run-time layer) includes no header of the program.
+- records/ includes only rt/ and records/.
+- link/, exchange/ and files/ include nothing of chart/ or table/: they
+  change the record store and ask app/refresh.h to show it.
+- Of app/, the other folders include only the narrow headers: the frame
+  (panel handles, status line), the refresh of the views, the shared flags
+  and the panel ids.
+- No circle of includes among the units of src/, where a .cpp and its .h
+  count as one unit.
+
+Prints every breach and exits with 1 when there is one, else prints a
+one-line summary and exits with 0. Usage: check_includes.py [source root]
+"""
+import re
+import sys
+from pathlib import Path
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+# folder -> the folders it may include; None: any folder of the program.
+ALLOWED = {
+    "rt": {"rt"},
+    "records": {"rt", "records"},
+}
+# folder -> the folders it must not include.
+FORBIDDEN = {
+    "link": {"chart", "table"},
+    "exchange": {"chart", "table"},
+    "files": {"chart", "table"},
+}
+
+# The headers of app/ that the folders below it may use.
+APP_NARROW = {"app/frame.h", "app/refresh.h", "app/flags.h", "app/ids.h"}
+
+
+def units_of(src):
+    """unit name ("app/shell") -> the units its .h and .cpp include."""
+    edges = {}
+    breaches = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        rel = path.relative_to(src)
+        folder = rel.parts[0]
+        unit = rel.with_suffix("").as_posix()
+        targets = edges.setdefault(unit, set())
+        for included in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if not (src / included).is_file():
+                continue  # a header of a library, not of the program
+            to_folder = included.split("/")[0]
+            to_unit = str(Path(included).with_suffix("").as_posix())
+            if to_unit != unit:
+                targets.add(to_unit)
+            allowed = ALLOWED.get(folder)
+            if allowed is not None and to_folder not in allowed:
+                breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ may include only "
+                                + ", ".join(sorted(f + "/" for f in allowed)))
+            if to_folder == "app" and folder != "app" and included not in APP_NARROW:
+                breaches.append(f"{rel.as_posix()}: includes {included}; of app/ only "
+                                + ", ".join(sorted(APP_NARROW)) + " may be used outside it")
+            if to_folder in FORBIDDEN.get(folder, set()):
+                breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ includes nothing of {to_folder}/")
+    return edges, breaches
+
+
+def circles(edges):
+    """The strongly connected groups of more than one unit (Tarjan)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                found.append(sorted(group))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def shortest_cycle(edges, group):
+    """One shortest road from the group's first unit back to itself."""
+    start, members = group[0], set(group)
+    came_from = {start: None}
+    queue = [start]
+    while queue:
+        v = queue.pop(0)
+        for w in sorted(edges.get(v, ())):
+            if w not in members:
+                continue
+            if w == start:
+                road = [v]
+                while came_from[road[-1]] is not None:
+                    road.append(came_from[road[-1]])
+                return road[::-1] + [start]  # start, ..., v, start
+            if w not in came_from:
+                came_from[w] = v
+                queue.append(w)
+    return group
+
+
+def main():
+    root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
+    src = root / "src"
+    edges, breaches = units_of(src)
+    for group in circles(edges):
+        breaches.append(f"circle of includes among {len(group)} units, for example: "
+                        + " -> ".join(shortest_cycle(edges, group)))
+    for line in breaches:
+        print(line)
+    if breaches:
+        print(f"include rules: {len(breaches)} breach(es)")
+        return 1
+    print(f"include rules: {len(edges)} units, no breach, no circle")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

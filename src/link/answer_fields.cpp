@@ -1,0 +1,142 @@
+#include "link/answer_fields.h"
+
+#include <cstdio>
+#include <cstring>
+
+char rxBuf[1025] = {};
+int rxLen = 0;
+char* mLast = nullptr;
+char* mPre = nullptr;
+char* pToken = nullptr;
+
+namespace {
+
+// Answer keywords of the logger: its prompt, identity, parameters, one point.
+const char ev1[] = ">";
+const char ev2[] = "i";
+const char ev3[] = "m";
+const char ev4[] = "d";
+
+constexpr int kMaxField = 10;
+
+// Decimal value of a text: an optional sign, then digits up to the first
+// other character. Fields are at most 10 characters, so the sum is taken wide
+// and kept to 32 bits as the logger's numbers are.
+int decimalOf(const char* s)
+{
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    long long value = 0;
+    while (*s >= '0' && *s <= '9')
+        value = value * 10 + (*s++ - '0');
+    return static_cast<int>(static_cast<unsigned int>(negative ? -value : value));
+}
+
+} // namespace
+
+int delimits(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
+
+int hex2Dec(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+char* nextToken(unsigned char restart)
+{
+    if (restart)
+        mLast = rxBuf;
+    mPre = mLast;
+    int moved = 0;
+    while (moved < kMaxField && !delimits(*mLast)) {
+        ++mLast;
+        ++moved;
+    }
+    if (moved == 0) {
+        // An empty field; the scan never passes the end of the text.
+        if (*mLast != '\0')
+            ++mLast;
+        return nullptr;
+    }
+    const bool atEnd = *mLast == '\0';
+    *mLast = '\0';
+    if (!atEnd)
+        ++mLast;
+    return mPre;
+}
+
+int lookupCommand(const char* field, const char* keyword)
+{
+    if (!field)
+        return 0;
+    return std::strcmp(field, keyword) == 0 ? 1 : 0;
+}
+
+char isCommand()
+{
+    pToken = nextToken(1);
+    if (lookupCommand(pToken, ev1))
+        return ev1[0];
+    if (lookupCommand(pToken, ev2))
+        return ev2[0];
+    if (lookupCommand(pToken, ev3))
+        return ev3[0];
+    if (lookupCommand(pToken, ev4))
+        return ev4[0];
+    return 0;
+}
+
+void isString(char* destination)
+{
+    pToken = nextToken(0);
+    if (!pToken) {
+        destination[0] = '\0';
+        return;
+    }
+    std::snprintf(destination, kMaxField + 1, "%s", pToken);
+}
+
+int isNumber()
+{
+    pToken = nextToken(0);
+    if (!pToken)
+        return 0;
+    // An error token: the logger could not take this reading; E and the code.
+    if (pToken[0] == 'E')
+        return decimalOf(pToken + 1) * 10 + 100000;
+    return decimalOf(pToken);
+}
+
+char isCharacter()
+{
+    pToken = nextToken(0);
+    return pToken ? pToken[0] : 0;
+}
+
+int isHexNumber()
+{
+    pToken = nextToken(0);
+    if (!pToken)
+        return 0;
+    int value = 0;
+    for (int i = 0; i < 4 && *pToken; ++i, ++pToken)
+        value = value * 16 + hex2Dec(*pToken);
+    return value;
+}
+
+double wireReadingTenths(int field) { return field / 10.0 + 0.00001; }
+
+double wireReadingCO2(int field) { return field > 99999 ? field / 10.0 + 0.00001 : field + 0.00001; }
+
+void resetAnswerFields()
+{
+    std::memset(rxBuf, 0, sizeof rxBuf);
+    rxLen = 0;
+    mLast = mPre = pToken = nullptr;
+}
