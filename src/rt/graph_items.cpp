@@ -103,6 +103,10 @@ GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p)
     tracer->setStyle(QCPItemTracer::tsCrosshair);
     tracer->setVisible(false);
     tracer->setLayer(QStringLiteral("overlay"));
+    // Every change repaints all layers, the cursor's too, so the cursor's
+    // layer shares the graph's one paint buffer instead of holding a second
+    // buffer of the graph's full size.
+    p->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     band = new QRubberBand(QRubberBand::Rectangle, p);
     band->hide();
 }

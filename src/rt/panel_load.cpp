@@ -4,13 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QSpinBox>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 #include <qcustomplot.h>
 
 #include "rt/graph_bind.h"
@@ -162,60 +162,97 @@ void setPanelIds(int resourceId, std::span<const IdName> controls, std::span<con
 }
 
 namespace {
-// The panel file is read and parsed once for the three panels it holds.
-const QDomDocument* panelFileDocument(const std::string& file)
+// The forms of a panel file by resource number, each as the text the file
+// holds for it.
+struct PanelFile {
+    bool readable = false;
+    std::map<int, QByteArray> forms;
+};
+
+// Reads the whole file once and keeps only the text of each form: no
+// document tree is built, and the text goes to the form loader as it stands.
+PanelFile readPanelFile(const std::string& name)
 {
-    static std::string cachedName;
-    static QDomDocument cached;
-    static bool cachedOk = false;
-    if (cachedName != file) {
-        cachedName = file;
-        cached = QDomDocument();
-        QFile f(QString::fromStdString(file));
-        cachedOk = f.open(QIODevice::ReadOnly) && cached.setContent(&f);
+    PanelFile pf;
+    QFile f(QString::fromStdString(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return pf;
+    const QString text = QString::fromUtf8(f.readAll());
+    QXmlStreamReader xml(text);
+    int depth = 0;
+    int resource = 0;
+    qint64 formStart = -1;
+    while (!xml.atEnd()) {
+        const qint64 before = xml.characterOffset();
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            // <panel resource="N"> under the root, its first <ui> the form.
+            if (depth == 2)
+                resource = xml.name() == QLatin1String("panel")
+                               ? xml.attributes().value(QLatin1String("resource")).toInt()
+                               : 0;
+            else if (depth == 3 && resource != 0 && formStart < 0 && !pf.forms.count(resource) &&
+                     xml.name() == QLatin1String("ui"))
+                formStart = before;
+        } else if (xml.isEndElement()) {
+            if (depth == 3 && formStart >= 0) {
+                pf.forms[resource] = text.mid(formStart, xml.characterOffset() - formStart).toUtf8();
+                formStart = -1;
+            }
+            --depth;
+        }
     }
-    return cachedOk ? &cached : nullptr;
+    pf.readable = !xml.hasError();
+    if (!pf.readable)
+        pf.forms.clear();
+    return pf;
 }
 
-QWidget* buildForm(const QDomElement& form)
+// The panel file is read once for the three panels it holds.
+const PanelFile& panelFile(const std::string& name)
 {
-    QByteArray uiText;
-    {
-        QDomDocument uiDoc;
-        uiDoc.appendChild(uiDoc.importNode(form, true));
-        uiText = uiDoc.toByteArray(-1);
+    static std::string cachedName;
+    static PanelFile cached;
+    if (cachedName != name) {
+        cachedName = name;
+        cached = readPanelFile(name);
     }
+    return cached;
+}
+
+QWidget* buildForm(QByteArray uiText)
+{
     QBuffer buffer(&uiText);
     buffer.open(QIODevice::ReadOnly);
     // The panel file uses only Qt's own widgets and the graph, which the
-    // loader creates itself. Designer plugins (Qt Quick among them), which
-    // the loader looks for under the library paths when it is made, would
-    // only cost start-up time and memory.
+    // loader creates itself, and no images. Plugins found under the library
+    // paths would only cost start-up time and memory: Designer plugins (Qt
+    // Quick among them), which the loader looks for when it is made, and
+    // every image-format plugin, which a menu bar's built-in icon makes Qt
+    // load. Whatever needs them later (a box with an icon) loads them then.
     const QStringList libraryPaths = QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths({});
-    Loader loader;
-    loader.clearPluginPaths();
+    QWidget* w = nullptr;
+    {
+        Loader loader;
+        loader.clearPluginPaths();
+        w = loader.load(&buffer, nullptr);
+    }
     QCoreApplication::setLibraryPaths(libraryPaths);
-    return loader.load(&buffer, nullptr);
+    return w;
 }
 } // namespace
 
 int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
 {
-    const QDomDocument* doc = panelFileDocument(file);
-    if (!doc)
+    const PanelFile& pf = panelFile(file);
+    if (!pf.readable)
         return QFile::exists(QString::fromStdString(file)) ? -2 : -1;
-    QDomElement form;
-    for (QDomElement p = doc->documentElement().firstChildElement(QStringLiteral("panel")); !p.isNull();
-         p = p.nextSiblingElement(QStringLiteral("panel"))) {
-        if (p.attribute(QStringLiteral("resource")).toInt() == resourceId) {
-            form = p.firstChildElement(QStringLiteral("ui"));
-            break;
-        }
-    }
-    if (form.isNull())
+    const auto form = pf.forms.find(resourceId);
+    if (form == pf.forms.end())
         return -3;
-    QWidget* w = buildForm(form);
+    QWidget* w = buildForm(form->second);
     if (!w)
         return -4;
 
