@@ -182,6 +182,8 @@ PanelFile readPanelFile(const std::string& name)
     int depth = 0;
     int resource = 0;
     qint64 formStart = -1;
+    // The reader's offsets may run a character past a tag's first '<', so
+    // the form's text is cut at its own "<ui" and closing '>'.
     while (!xml.atEnd()) {
         const qint64 before = xml.characterOffset();
         xml.readNext();
@@ -194,10 +196,11 @@ PanelFile readPanelFile(const std::string& name)
                                : 0;
             else if (depth == 3 && resource != 0 && formStart < 0 && !pf.forms.count(resource) &&
                      xml.name() == QLatin1String("ui"))
-                formStart = before;
+                formStart = text.lastIndexOf(QLatin1String("<ui"), before);
         } else if (xml.isEndElement()) {
             if (depth == 3 && formStart >= 0) {
-                pf.forms[resource] = text.mid(formStart, xml.characterOffset() - formStart).toUtf8();
+                const qsizetype end = text.lastIndexOf(QLatin1Char('>'), xml.characterOffset() - 1) + 1;
+                pf.forms[resource] = text.mid(formStart, end - formStart).toUtf8();
                 formStart = -1;
             }
             --depth;
