@@ -52,6 +52,9 @@ int talverionMain(int argc, char** argv)
     rt::DisplayPanel(hMainPanel);
     // Find the logger by itself, exactly as the Auto connect command does.
     AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel);
+    // Start-up measurements (bench/bench_startup) end the run once idle.
+    if (std::getenv("TALVERION_REPORT_IDLE"))
+        rt::reportIdleWhenShown();
     rt::RunUserInterface();
     end_saveInformation();
     rt::DiscardPanel(hMainPanel);

@@ -42,6 +42,11 @@ int topPopup(); // the most recent popup, 0 when none
 int RunUserInterface();
 void QuitUserInterface(int code);
 
+// For start-up measurements: once the first shown panel is on screen and the
+// event queue has run dry, prints "idle" on standard output and ends the
+// event loop as if the user had quit. Call before RunUserInterface.
+void reportIdleWhenShown();
+
 // Timers of loaded panels run when enabled (the default). Tests switch them
 // off and call the tick handler by hand so that time-outs are exact.
 void setTimersEnabled(bool enabled);

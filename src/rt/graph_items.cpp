@@ -1,0 +1,186 @@
+// Plot items of a graph control: lines, marker points, texts, and the state
+// that keeps them apart by handle.
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "rt/graph_state.h"
+
+namespace rt::graph_detail {
+
+namespace {
+int g_nextHandle = 1;
+} // namespace
+
+int nextPlotHandle() { return g_nextHandle++; }
+
+QCPScatterStyle::ScatterShape shapeOf(PointStyle style)
+{
+    switch (style) {
+    case POINT_SOLID_CIRCLE: return QCPScatterStyle::ssDisc;
+    case POINT_SOLID_SQUARE:
+    case POINT_EMPTY_SQUARE: return QCPScatterStyle::ssSquare;
+    case POINT_SOLID_DIAMOND: return QCPScatterStyle::ssDiamond;
+    case POINT_CROSS: return QCPScatterStyle::ssCross;
+    default: return QCPScatterStyle::ssNone;
+    }
+}
+
+void MarkerSet::draw(QCPPainter* painter)
+{
+    painter->setAntialiasing(false);
+    for (const Marker& m : markers) {
+        const QColor c = toColor(m.color);
+        QCPScatterStyle s(shapeOf(m.style), c, m.style == POINT_EMPTY_SQUARE ? QColor(Qt::transparent) : c, 7);
+        s.applyTo(painter, QPen(c));
+        s.drawShape(painter, coordsToPixels(m.x, m.y));
+    }
+}
+
+double TimeTicker::getTickStep(const QCPRange& range)
+{
+    static const double steps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600,
+                                   7200, 10800, 21600, 43200, 86400, 172800, 604800};
+    const double exact = range.size() / std::max(1, tickCount());
+    lastStep = 0;
+    for (double s : steps)
+        if (s >= exact) {
+            lastStep = s;
+            break;
+        }
+    if (lastStep == 0)
+        lastStep = std::ceil(exact / 86400.0) * 86400.0;
+    return lastStep;
+}
+
+int TimeTicker::getSubTickCount(double step)
+{
+    if (step >= 86400)
+        return 3;
+    const double unit = step >= 3600 ? 3600 : step >= 60 ? 60 : 1;
+    const int n = int(step / unit);
+    return n == 2 || n == 10 || n == 30 ? 1 : n == 15 || n == 6 ? 2 : n == 5 ? 4 : n == 12 ? 3 : 1;
+}
+
+QString TimeTicker::getTickLabel(double tick, const QLocale&, QChar, int)
+{
+    if (formatter)
+        return QString::fromStdString(formatter(tick, lastStep));
+    long long v = std::llround(tick) % 86400;
+    if (v < 0)
+        v += 86400;
+    const int h = int(v / 3600), m = int(v / 60 % 60), s = int(v % 60);
+    if (std::fmod(lastStep, 60.0) == 0)
+        return QString::asprintf("%02d:%02d", h, m);
+    return QString::asprintf("%02d:%02d:%02d", h, m, s);
+}
+
+void EdgeText::draw(QCPPainter* painter)
+{
+    const QPointF at = position->pixelPosition();
+    const QRect area = clipRect();
+    const QFontMetricsF fm(mainFont());
+    const QRectF box = fm.boundingRect(text());
+    const double w = box.width() + padding().left() + padding().right();
+    const double h = box.height() + padding().top() + padding().bottom();
+    Qt::Alignment a;
+    a |= at.x() + w > area.right() && at.x() - w >= area.left() ? Qt::AlignRight : Qt::AlignLeft;
+    a |= at.y() - h < area.top() ? Qt::AlignTop : Qt::AlignBottom;
+    setPositionAlignment(a);
+    QCPItemText::draw(painter);
+}
+
+GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p)
+{
+    numberTicker = p->xAxis->ticker();
+    timeTicker.reset(new TimeTicker);
+    p->addLayer(QStringLiteral("markers"), p->layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    p->yAxis2->setVisible(true);
+    p->setNoAntialiasingOnDrag(true);
+    p->setPlottingHint(QCP::phFastPolylines, true);
+    p->setInteractions({});
+    tracer = new QCPItemTracer(p);
+    tracer->setStyle(QCPItemTracer::tsCrosshair);
+    tracer->setVisible(false);
+    tracer->setLayer(QStringLiteral("overlay"));
+    // Every change repaints all layers, the cursor's too, so the cursor's
+    // layer shares the graph's one paint buffer instead of holding a second
+    // buffer of the graph's full size.
+    p->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    band = new QRubberBand(QRubberBand::Rectangle, p);
+    band->hide();
+}
+
+QCPAxis* GraphState::axis(GraphAxis a) const
+{
+    return a == X_AXIS ? plot->xAxis : a == RIGHT_Y_AXIS ? plot->yAxis2 : plot->yAxis;
+}
+
+void GraphState::syncViewport()
+{
+    if (plot->viewport() != plot->rect())
+        plot->setViewport(plot->rect());
+}
+
+void GraphState::layoutNow()
+{
+    syncViewport();
+    plot->plotLayout()->update(QCPLayoutElement::upPreparation);
+    plot->plotLayout()->update(QCPLayoutElement::upMargins);
+    plot->plotLayout()->update(QCPLayoutElement::upLayout);
+}
+
+void GraphState::changed()
+{
+    syncViewport();
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+MarkerSet* GraphState::markerSet(GraphAxis y)
+{
+    MarkerSet*& m = markers[y == RIGHT_Y_AXIS ? 1 : 0];
+    if (!m) {
+        m = new MarkerSet(plot->xAxis, axis(y));
+        m->setLayer(QStringLiteral("markers"));
+    }
+    return m;
+}
+
+void GraphState::removePlot(std::map<int, PlotRec>::iterator it)
+{
+    PlotRec& rec = it->second;
+    switch (rec.kind) {
+    case PlotRec::Line: plot->removeGraph(rec.graph); break;
+    case PlotRec::Text: plot->removeItem(rec.text); break;
+    case PlotRec::Point: {
+        auto& v = rec.markers->markers;
+        for (auto m = v.begin(); m != v.end(); ++m)
+            if (m->handle == it->first) {
+                v.erase(m);
+                break;
+            }
+        break;
+    }
+    }
+    if (cursorPlot == it->first)
+        cursorPlot = 0;
+    plots.erase(it);
+}
+
+QCPItemText* newText(GraphState* s, double x, double y, const std::string& text, int color, int bg)
+{
+    auto* t = new EdgeText(s->plot);
+    t->position->setType(QCPItemPosition::ptPlotCoords);
+    t->position->setAxes(s->plot->xAxis, s->axis(s->activeY));
+    t->position->setCoords(x, y);
+    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    t->setText(QString::fromStdString(text));
+    t->setFont(QApplication::font());
+    t->setColor(toColor(color));
+    t->setPadding(QMargins(2, 0, 2, 0));
+    if (bg != kTransparent)
+        t->setBrush(QBrush(toColor(bg)));
+    return t;
+}
+
+} // namespace rt::graph_detail

@@ -1,0 +1,376 @@
+// Loading panels from the panel file: each panel a Designer form under its
+// resource number, its controls and menu items found by object name, its
+// handlers bound by the names the form gives.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QSpinBox>
+#include <QUiLoader>
+#include <QXmlStreamReader>
+#include <qcustomplot.h>
+
+#include "rt/graph_bind.h"
+#include "rt/panel.h"
+#include "rt/panel_private.h"
+
+namespace rt {
+namespace panel_detail {
+namespace {
+
+std::map<int, PanelRec> g_panels;
+int g_nextHandle = 1;
+std::vector<Handler> g_handlers;
+std::map<int, std::pair<std::vector<IdName>, std::vector<IdName>>> g_ids;
+bool g_timersEnabled = true;
+
+} // namespace
+
+std::map<int, PanelRec>& panels() { return g_panels; }
+
+PanelRec* panelRec(int panel)
+{
+    auto it = g_panels.find(panel);
+    return it == g_panels.end() || !it->second.widget ? nullptr : &it->second;
+}
+
+namespace {
+
+const Handler* findHandler(const QString& name)
+{
+    for (const Handler& h : g_handlers)
+        if (name == QLatin1String(h.name))
+            return &h;
+    return nullptr;
+}
+
+class Loader : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (className == QLatin1String("QCustomPlot")) {
+            QWidget* w = createGraphWidget(parent);
+            w->setObjectName(name);
+            return w;
+        }
+        return QUiLoader::createWidget(className, parent, name);
+    }
+};
+
+// Close and resize of a top-level panel become panel events. The close box
+// never closes a panel by itself: its handler decides.
+class PanelFilter : public QObject {
+public:
+    PanelFilter(int panel, PanelCallback cb, QObject* parent)
+        : QObject(parent), panel_(panel), cb_(cb) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (obj != parent())
+            return false;
+        if (ev->type() == QEvent::Close) {
+            ev->ignore();
+            if (cb_) {
+                if (!handlerRunning())
+                    dispatch([this] { cb_(panel_, EVENT_CLOSE, nullptr, 0, 0); });
+            }
+            return true;
+        }
+        if (ev->type() == QEvent::Resize && cb_ && !handlerRunning())
+            dispatch([this] { cb_(panel_, EVENT_PANEL_SIZE, nullptr, 0, 0); });
+        return false;
+    }
+
+private:
+    int panel_;
+    PanelCallback cb_;
+};
+
+bool bindControl(int panel, int ctrlId, QWidget* w, CtrlCallback cb)
+{
+    auto emitEvent = [panel, ctrlId, cb](int event, int d1, int d2) {
+        dispatch([=] { cb(panel, ctrlId, event, nullptr, d1, d2); });
+    };
+    if (w->property("timerInterval").isValid()) {
+        auto* timer = new QTimer(w);
+        timer->setInterval(w->property("timerInterval").toInt());
+        QObject::connect(timer, &QTimer::timeout, w, [panel, ctrlId, cb] {
+            // A tick that falls while a handler runs (a box is open) is
+            // skipped: ticks are a clock, not a queue.
+            if (!handlerRunning())
+                dispatch([=] { cb(panel, ctrlId, EVENT_TIMER_TICK, nullptr, 0, 0); });
+        });
+        g_panels[panel].timers.push_back(timer);
+        w->hide();
+        return true;
+    }
+    if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
+        bindGraphEvents(plot, emitEvent);
+        return true;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        QObject::connect(button, &QAbstractButton::clicked, w, [emitEvent] { emitEvent(EVENT_COMMIT, 0, 0); });
+        return true;
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        QObject::connect(spin, &QSpinBox::valueChanged, w, [emitEvent] { emitEvent(EVENT_VAL_CHANGED, 0, 0); });
+        QObject::connect(spin, &QSpinBox::editingFinished, w, [emitEvent] { emitEvent(EVENT_COMMIT, 0, 0); });
+        return true;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        QObject::connect(list, &QListWidget::currentRowChanged, w, [emitEvent](int row) {
+            if (row >= 0)
+                emitEvent(EVENT_COMMIT, 0, 0);
+        });
+        return true;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        QObject::connect(edit, &QLineEdit::editingFinished, w, [emitEvent] { emitEvent(EVENT_COMMIT, 0, 0); });
+        return true;
+    }
+    return false;
+}
+
+int idOf(const std::vector<IdName>& table, const QString& name)
+{
+    for (const IdName& e : table)
+        if (name == QLatin1String(e.objectName))
+            return e.id;
+    return 0;
+}
+
+int failLoad(QWidget* w, int panel, int code)
+{
+    g_panels.erase(panel);
+    delete w;
+    return code;
+}
+
+} // namespace
+} // namespace panel_detail
+
+using namespace panel_detail;
+
+void setHandlerTable(std::span<const Handler> table) { g_handlers.assign(table.begin(), table.end()); }
+
+void setPanelIds(int resourceId, std::span<const IdName> controls, std::span<const IdName> menuItems)
+{
+    g_ids[resourceId] = {std::vector<IdName>(controls.begin(), controls.end()),
+                         std::vector<IdName>(menuItems.begin(), menuItems.end())};
+}
+
+namespace {
+// The forms of a panel file by resource number, each as the text the file
+// holds for it.
+struct PanelFile {
+    bool readable = false;
+    std::map<int, QByteArray> forms;
+};
+
+// Reads the whole file once and keeps only the text of each form: no
+// document tree is built, and the text goes to the form loader as it stands.
+PanelFile readPanelFile(const std::string& name)
+{
+    PanelFile pf;
+    QFile f(QString::fromStdString(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return pf;
+    const QString text = QString::fromUtf8(f.readAll());
+    QXmlStreamReader xml(text);
+    int depth = 0;
+    int resource = 0;
+    qint64 formStart = -1;
+    // The reader's offsets may run a character past a tag's first '<', so
+    // the form's text is cut at its own "<ui" and closing '>'.
+    while (!xml.atEnd()) {
+        const qint64 before = xml.characterOffset();
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            // <panel resource="N"> under the root, its first <ui> the form.
+            if (depth == 2)
+                resource = xml.name() == QLatin1String("panel")
+                               ? xml.attributes().value(QLatin1String("resource")).toInt()
+                               : 0;
+            else if (depth == 3 && resource != 0 && formStart < 0 && !pf.forms.count(resource) &&
+                     xml.name() == QLatin1String("ui"))
+                formStart = text.lastIndexOf(QLatin1String("<ui"), before);
+        } else if (xml.isEndElement()) {
+            if (depth == 3 && formStart >= 0) {
+                const qsizetype end = text.lastIndexOf(QLatin1Char('>'), xml.characterOffset() - 1) + 1;
+                pf.forms[resource] = text.mid(formStart, end - formStart).toUtf8();
+                formStart = -1;
+            }
+            --depth;
+        }
+    }
+    pf.readable = !xml.hasError();
+    if (!pf.readable)
+        pf.forms.clear();
+    return pf;
+}
+
+// The panel file is read once for the three panels it holds.
+const PanelFile& panelFile(const std::string& name)
+{
+    static std::string cachedName;
+    static PanelFile cached;
+    if (cachedName != name) {
+        cachedName = name;
+        cached = readPanelFile(name);
+    }
+    return cached;
+}
+
+QWidget* buildForm(QByteArray uiText)
+{
+    QBuffer buffer(&uiText);
+    buffer.open(QIODevice::ReadOnly);
+    // The panel file uses only Qt's own widgets and the graph, which the
+    // loader creates itself, and no images. Plugins found under the library
+    // paths would only cost start-up time and memory: Designer plugins (Qt
+    // Quick among them), which the loader looks for when it is made, and
+    // every image-format plugin, which a menu bar's built-in icon makes Qt
+    // load. Whatever needs them later (a box with an icon) loads them then.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    QWidget* w = nullptr;
+    {
+        Loader loader;
+        loader.clearPluginPaths();
+        w = loader.load(&buffer, nullptr);
+    }
+    QCoreApplication::setLibraryPaths(libraryPaths);
+    return w;
+}
+} // namespace
+
+int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
+{
+    const PanelFile& pf = panelFile(file);
+    if (!pf.readable)
+        return QFile::exists(QString::fromStdString(file)) ? -2 : -1;
+    const auto form = pf.forms.find(resourceId);
+    if (form == pf.forms.end())
+        return -3;
+    QWidget* w = buildForm(form->second);
+    if (!w)
+        return -4;
+
+    const int handle = g_nextHandle++;
+    PanelRec& rec = g_panels[handle];
+    rec.resourceId = resourceId;
+    rec.widget = w;
+    const auto& ids = g_ids[resourceId];
+    for (const IdName& c : ids.first) {
+        QWidget* child = w->findChild<QWidget*>(QLatin1String(c.objectName));
+        if (!child)
+            return failLoad(w, handle, -5);
+        rec.ctrls[c.id] = child;
+    }
+    for (const IdName& m : ids.second) {
+        QAction* a = w->findChild<QAction*>(QLatin1String(m.objectName));
+        if (!a)
+            return failLoad(w, handle, -5);
+        rec.menus[m.id] = a;
+    }
+
+    // Bind handlers by name; an unknown name or a handler of the wrong kind
+    // makes the panel file unusable.
+    PanelCallback panelCb = nullptr;
+    const QVariant formCb = w->property("callback");
+    if (formCb.isValid()) {
+        const Handler* h = findHandler(formCb.toString());
+        if (!h || !h->panel)
+            return failLoad(w, handle, -6);
+        panelCb = h->panel;
+    }
+    w->installEventFilter(new PanelFilter(handle, panelCb, w));
+
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        const QVariant cb = child->property("callback");
+        if (!cb.isValid())
+            continue;
+        const Handler* h = findHandler(cb.toString());
+        const int ctrlId = idOf(ids.first, child->objectName());
+        if (!h || !h->control || ctrlId == 0 || !bindControl(handle, ctrlId, child, h->control))
+            return failLoad(w, handle, -6);
+    }
+    for (QAction* a : w->findChildren<QAction*>()) {
+        const QVariant cb = a->property("callback");
+        if (!cb.isValid())
+            continue;
+        const Handler* h = findHandler(cb.toString());
+        const int item = idOf(ids.second, a->objectName());
+        if (!h || !h->menu || item == 0)
+            return failLoad(w, handle, -6);
+        MenuCallback fn = h->menu;
+        QObject::connect(a, &QAction::triggered, a, [handle, item, fn] {
+            dispatch([=] { fn(handle, item, nullptr, handle); });
+        });
+    }
+
+    if (!qobject_cast<QMainWindow*>(w))
+        w->setWindowFlag(Qt::Dialog);
+    if (g_timersEnabled)
+        for (auto& t : rec.timers)
+            t->start();
+    return handle;
+}
+
+int DisplayPanel(int panel)
+{
+    PanelRec* rec = panelRec(panel);
+    if (!rec)
+        return -1;
+    rec->widget->show();
+    return 0;
+}
+
+int DiscardPanel(int panel)
+{
+    PanelRec* rec = panelRec(panel);
+    if (!rec)
+        return -1;
+    forgetPopup(panel);
+    delete rec->widget.data();
+    g_panels.erase(panel);
+    return 0;
+}
+
+void setTimersEnabled(bool enabled)
+{
+    g_timersEnabled = enabled;
+    for (auto& [handle, rec] : g_panels)
+        for (auto& t : rec.timers)
+            if (t)
+                enabled ? t->start() : t->stop();
+}
+
+QWidget* panelWidget(int panel)
+{
+    PanelRec* rec = panelRec(panel);
+    return rec ? rec->widget.data() : nullptr;
+}
+
+QWidget* ctrlWidget(int panel, int ctrl)
+{
+    PanelRec* rec = panelRec(panel);
+    if (!rec)
+        return nullptr;
+    auto it = rec->ctrls.find(ctrl);
+    return it == rec->ctrls.end() ? nullptr : it->second.data();
+}
+
+QAction* menuAction(int menuBar, int item)
+{
+    PanelRec* rec = panelRec(menuBar);
+    if (!rec)
+        return nullptr;
+    auto it = rec->menus.find(item);
+    return it == rec->menus.end() ? nullptr : it->second.data();
+}
+
+} // namespace rt

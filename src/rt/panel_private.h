@@ -1,0 +1,40 @@
+// What the parts of the panel layer share: the table of loaded panels and the
+// one way every handler is run. Not for the program: it uses rt/panel.h.
+#pragma once
+
+#include <QAction>
+#include <QColor>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace rt::panel_detail {
+
+struct PanelRec {
+    int resourceId = 0;
+    QPointer<QWidget> widget;
+    std::map<int, QPointer<QWidget>> ctrls;
+    std::map<int, QPointer<QAction>> menus;
+    std::vector<QPointer<QTimer>> timers;
+};
+
+// Loaded panels by handle.
+std::map<int, PanelRec>& panels();
+// The panel behind a handle, or nullptr when there is none (any more).
+PanelRec* panelRec(int panel);
+
+// Runs a handler: one at a time, never inside another. Whatever waits for
+// the running handler (runWhenIdle) follows once it has returned.
+void dispatch(const std::function<void()>& fn);
+// True while a handler runs (a box it opened may be running the event loop).
+bool handlerRunning();
+
+// A discarded panel leaves the popup stack.
+void forgetPopup(int panel);
+
+inline QColor toColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+} // namespace rt::panel_detail

@@ -1,0 +1,64 @@
+// Panels shown as popups: modal, returning at once, stacked so that the most
+// recent one is removed first.
+#include <QMainWindow>
+#include <vector>
+
+#include "rt/panel.h"
+#include "rt/panel_private.h"
+
+namespace rt {
+namespace panel_detail {
+namespace {
+std::vector<int> g_popups;
+} // namespace
+
+void forgetPopup(int panel) { std::erase(g_popups, panel); }
+
+} // namespace panel_detail
+
+using namespace panel_detail;
+
+int InstallPopup(int panel)
+{
+    PanelRec* rec = panelRec(panel);
+    if (!rec)
+        return -1;
+    std::erase(g_popups, panel);
+    // A popup appears in the middle of the window it belongs to, the most
+    // recent one still shown (the main panel, or the popup under it).
+    QWidget* over = nullptr;
+    for (auto it = g_popups.rbegin(); it != g_popups.rend() && !over; ++it)
+        if (PanelRec* under = panelRec(*it); under && under->widget->isVisible())
+            over = under->widget;
+    for (auto& [handle, other] : panels())
+        if (!over && other.widget && other.widget != rec->widget && qobject_cast<QMainWindow*>(other.widget) &&
+            other.widget->isVisible())
+            over = other.widget;
+    if (over) {
+        const QSize size = rec->widget->size().expandedTo(rec->widget->sizeHint());
+        const QPoint centre = over->frameGeometry().center();
+        rec->widget->move(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+    }
+    g_popups.push_back(panel);
+    rec->widget->setWindowModality(Qt::ApplicationModal);
+    rec->widget->show();
+    rec->widget->raise();
+    return 0;
+}
+
+int RemovePopup(int all)
+{
+    do {
+        if (g_popups.empty())
+            return 0;
+        const int panel = g_popups.back();
+        g_popups.pop_back();
+        if (PanelRec* rec = panelRec(panel))
+            rec->widget->hide();
+    } while (all);
+    return 0;
+}
+
+int topPopup() { return g_popups.empty() ? 0 : g_popups.back(); }
+
+} // namespace rt
