@@ -94,7 +94,7 @@ template <class F> double medianMs(int runs, F f)
         QElapsedTimer t;
         t.start();
         f(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     return median(ms);
 }

@@ -31,7 +31,8 @@ double threadCpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 long rssKiB()
@@ -96,7 +97,7 @@ Result download(int points, bool paced)
         if (rss > r.rssPeak)
             r.rssPeak = rss;
     }
-    r.seconds = clock.nsecsElapsed() / 1e9;
+    r.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     r.cpu = threadCpuSeconds() - cpu0;
     r.rssEnd = rssKiB();
     r.bytes = sim.bytesSent() - bytesBefore;
@@ -123,13 +124,13 @@ int main(int argc, char** argv)
 
     const bool pacedOnly = argc > 2 && std::string(argv[2]) == "paced";
     const Result fast = pacedOnly ? Result{} : download(points, false);
-    const double lineTimeFast = fast.bytes * 10.0 / 9600.0;
+    const double lineTimeFast = static_cast<double>(fast.bytes) * 10.0 / 9600.0;
     std::printf("unpaced: %d points, %s, %llu bytes, D to end %.3f s (the end waits for the next 100 ms tick); line time %.1f s; ingest %.0f x the line rate\n",
                 fast.points, fast.status.c_str(), static_cast<unsigned long long>(fast.bytes), fast.seconds,
                 lineTimeFast, lineTimeFast / fast.seconds);
 
     const Result paced = download(points, true);
-    const double lineTime = paced.bytes * 10.0 / 9600.0;
+    const double lineTime = static_cast<double>(paced.bytes) * 10.0 / 9600.0;
     std::printf("paced 9600 baud: %d points, %s, %llu bytes; D to end %.2f s; line time %.2f s; ratio %.4f\n",
                 paced.points, paced.status.c_str(), static_cast<unsigned long long>(paced.bytes), paced.seconds,
                 lineTime, paced.seconds / lineTime);

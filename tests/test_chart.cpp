@@ -463,7 +463,7 @@ TEST_F(ChartTest, ClearAsksFirstOnlyForAnUnsavedDownload)
     EXPECT_EQ(loggedLength[0], 30);
     EXPECT_EQ(drawn().lines.size(), 3u);
 
-    for (unsigned char unsaved : {1, 0}) {
+    for (const unsigned char unsaved : std::initializer_list<unsigned char>{1, 0}) {
         SCOPED_TRACE(int(unsaved));
         fillSet(0, 30, 1000, 60, 'C', ramp(20, 0.1), k(800), k(50));
         fillSet(1, 30, 1000, 60, 'C', ramp(20, 0.1), k(800), k(50));

@@ -150,7 +150,7 @@ TEST_F(ClockTexts, ValueToTextsInEachDateOrder) {
 
 // Texts written by cRtc2Rtc read back to the same value in every date order.
 TEST_F(ClockTexts, TextsReadBackToTheSameValue) {
-    for (unsigned char order : {0, 1, 2}) {
+    for (const unsigned char order : std::initializer_list<unsigned char>{0, 1, 2}) {
         dateFormat = order;
         int mismatches = 0;
         for (unsigned long long v = 0; v <= kLastSecondOf2099; v += 86400ull * 11 + 4241ull) {
@@ -263,7 +263,7 @@ TEST_F(ClockTexts, TodayFollowsTheDateOrderAndMatchesTheValueText) {
     EXPECT_STREQ(pcDate, "06-15-2015");
     EXPECT_STREQ(pcTime, "12:30:45");
 
-    for (unsigned char order : {0, 1, 2}) {
+    for (const unsigned char order : std::initializer_list<unsigned char>{0, 1, 2}) {
         dateFormat = order;
         char date[12], time[12];
         cRtc2Rtc(kJune15th2015, date, time);

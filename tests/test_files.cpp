@@ -306,8 +306,8 @@ TEST_F(RecordFile, FileSavedUnderAnotherDateOrderKeepsItsTimeStamps)
 {
     fillSet(0, kGoldenPoints, clockOf("2024-01-31", "14:25:30"), 90);
     const std::string path = docsPath("order.txt");
-    for (unsigned char savedIn : {0, 1, 2})
-        for (unsigned char loadedIn : {0, 1, 2}) {
+    for (const unsigned char savedIn : std::initializer_list<unsigned char>{0, 1, 2})
+        for (const unsigned char loadedIn : std::initializer_list<unsigned char>{0, 1, 2}) {
             SCOPED_TRACE(::testing::Message() << "saved " << int(savedIn) << " loaded " << int(loadedIn));
             prompts.seen.clear();
             dateFormat = savedIn;

@@ -106,7 +106,7 @@ TEST_F(RecordStore, BlocksAreLaidOutOnceAndAligned) {
 
 // Clearing one set empties all of it and leaves the other set exactly as it was.
 TEST_F(RecordStore, ClearEmptiesOneSetOnly) {
-    for (signed char set : {0, 1}) {
+    for (const signed char set : std::initializer_list<signed char>{0, 1}) {
         SCOPED_TRACE(static_cast<int>(set));
         scribble(0);
         scribble(1);

@@ -28,24 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "rt/graph_types.h"
+
 namespace rt {
-
-enum GraphAxis { X_AXIS = 0, LEFT_Y_AXIS = 1, RIGHT_Y_AXIS = 2 };
-
-// Colour value that means "not drawn" (a transparent text background, a
-// hidden cursor).
-constexpr int kTransparent = 0x1000000;
-
-enum PointStyle {
-    POINT_NONE = 0,
-    POINT_SOLID_CIRCLE = 1,
-    POINT_SOLID_SQUARE = 2,
-    POINT_SOLID_DIAMOND = 3,
-    POINT_CROSS = 4,
-    POINT_EMPTY_SQUARE = 5,
-};
-
-enum AxisLabelFormat { LABEL_NUMBERS = 0, LABEL_TIME = 1 };
 
 // Plots. PlotXY draws one thin solid line through n points (n >= 1) in the
 // colour 0xRRGGBB; PlotPoint one marker; PlotText a text whose lower left
@@ -98,7 +83,6 @@ int GetAxisColor(int panel, int ctrl, GraphAxis axis);
 // step in seconds).
 void SetXLabelFormat(int panel, int ctrl, AxisLabelFormat format);
 AxisLabelFormat GetXLabelFormat(int panel, int ctrl);
-using TimeLabelFormatter = std::function<std::string(double value, double step)>;
 void SetTimeLabelFormatter(int panel, int ctrl, TimeLabelFormatter formatter);
 // Tick labels of an axis as they would be drawn now (for checks).
 std::vector<std::string> GetAxisTickLabels(int panel, int ctrl, GraphAxis axis);

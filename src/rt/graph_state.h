@@ -8,7 +8,7 @@
 #include <QRubberBand>
 #include <map>
 
-#include "rt/graph.h"
+#include "rt/graph_types.h"
 #include "rt/graph_bind.h"
 
 namespace rt::graph_detail {

@@ -326,7 +326,7 @@ void Simulator::serve()
             const Clock::time_point begin = now - lineFree > std::chrono::milliseconds(20) ? now : lineFree;
             headBegin = begin;
             headDue = begin + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(out.front().text.size() * secondsPerByte));
+                                  std::chrono::duration<double>(static_cast<double>(out.front().text.size()) * secondsPerByte));
             headTimed = true;
         }
         const bool wantWrite = !out.empty() && dueBytes(now) > headSent;
