@@ -154,7 +154,8 @@ int main(int argc, char** argv)
         return 1;
 
     const double tp = median(tProgram), tq = median(tPeer);
-    const double rp = median(rssProgram) / 1024.0, rq = median(rssPeer) / 1024.0;
+    const double rp = static_cast<double>(median(rssProgram)) / 1024.0;
+    const double rq = static_cast<double>(median(rssPeer)) / 1024.0;
     std::printf("start-up to idle, median of %zu runs under Xvfb\n", tProgram.size());
     std::printf("  TALVERION       %7.1f ms   peak RSS %6.1f MiB\n", tp * 1000, rp);
     std::printf("  minimal window  %7.1f ms   peak RSS %6.1f MiB\n", tq * 1000, rq);
@@ -162,6 +163,6 @@ int main(int argc, char** argv)
     // For context: the same empty window with one line of text, which makes
     // Qt load its font database as every window with text must.
     std::printf("  minimal window with one label %7.1f ms   peak RSS %6.1f MiB\n", median(tText) * 1000,
-                median(rssText) / 1024.0);
+                static_cast<double>(median(rssText)) / 1024.0);
     return 0;
 }

@@ -9,7 +9,8 @@ packages=(cmake g++ make pkg-config
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libqcustomplot-dev qt6-serialport-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 fonts-dejavu-core)
+  xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 fonts-dejavu-core
+  clang clang-tidy clang-format cppcheck)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the include rules, builds and runs the
 # whole test suite headless.
-# Usage: test.sh [--sanitize]   (--sanitize: AddressSanitizer + UBSan build)
+# Usage: test.sh [--sanitize | --clang | --lint]
+#   --sanitize  AddressSanitizer + UBSan build (build-asan)
+#   --clang     the same suite built with clang (build-clang)
+#   --lint      clang-tidy and cppcheck over the program (on build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${1:-}" = "--sanitize" ]; then
-  bash scripts/setup.sh build-asan -DTALVERION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-  # Qt and fontconfig keep caches until exit; leak reports from them are not
-  # the program's faults. Every other finding of either sanitizer fails.
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  cd build-asan
-else
-  bash scripts/setup.sh build
-  cd build
-fi
+case "${1:-}" in
+  --sanitize)
+    bash scripts/setup.sh build-asan -DTALVERION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    # Qt and fontconfig keep caches until exit; leak reports from them are not
+    # the program's faults. Every other finding of either sanitizer fails.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    cd build-asan ;;
+  --clang)
+    CC=clang CXX=clang++ bash scripts/setup.sh build-clang
+    cd build-clang ;;
+  --lint)
+    bash scripts/setup.sh build
+    exec bash scripts/lint.sh build ;;
+  "")
+    bash scripts/setup.sh build
+    cd build ;;
+  *)
+    echo "usage: test.sh [--sanitize | --clang | --lint]" >&2; exit 2 ;;
+esac
 # Who may include whom (see docs/architecture.md); a breach fails the run.
 python3 ../scripts/check_includes.py ..
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

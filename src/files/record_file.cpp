@@ -31,7 +31,7 @@ constexpr int kWrittenDeviceId = 23;
 // in the dialog, which then starts elsewhere.
 std::string defaultFolder()
 {
-    const std::string dir = rt::documentsFolder();
+    std::string dir = rt::documentsFolder();
     rt::MakeDir(dir);
     return dir;
 }

@@ -188,7 +188,7 @@ unsigned char fileDateOrder(int rows, unsigned char savedOrders)
         for (int order = 0; order < 3; ++order)
             count[order] += (rowOrders[k] >> order) & 1;
     const int most = std::max({count[0], count[1], count[2]});
-    unsigned char candidates = 0;
+    unsigned int candidates = 0;
     for (int order = 0; order < 3; ++order)
         if (count[order] == most)
             candidates |= 1u << order;

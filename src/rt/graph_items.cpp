@@ -90,9 +90,8 @@ void EdgeText::draw(QCPPainter* painter)
     QCPItemText::draw(painter);
 }
 
-GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p)
+GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p), numberTicker(p->xAxis->ticker())
 {
-    numberTicker = p->xAxis->ticker();
     timeTicker.reset(new TimeTicker);
     p->addLayer(QStringLiteral("markers"), p->layer(QStringLiteral("main")), QCustomPlot::limBelow);
     p->yAxis2->setVisible(true);
