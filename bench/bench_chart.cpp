@@ -53,7 +53,8 @@ void fillRecording(int set, int n, unsigned t0, int interval, double errorShare,
         const double day = 2 * M_PI * (hour - 9) / 24;
         double temp = 21.0 + 2.5 * std::sin(day) + 0.3 * std::sin(i * 0.05 + shift) - shift;
         const bool occupied = hour > 8.5 && hour < 17.5;
-        double co2 = 430 + (occupied ? 650 * std::sin(M_PI * (hour - 8.5) / 9) : 0) + 20 * std::sin(i * 0.07) + 8 * std::sin(i * 0.31) + set * 120;
+        double co2 = 430 + (occupied ? 650 * std::sin(M_PI * (hour - 8.5) / 9) : 0) + 20 * std::sin(i * 0.07) +
+                     8 * std::sin(i * 0.31) + set * 120;
         double rh = 48 - 6 * std::sin(day) + 2 * std::sin(i * 0.02 + shift) + set * 4;
         if (u(rng) < errorShare)
             temp = 10000 + 1 + int(u(rng) * 8);
@@ -87,7 +88,8 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-template <class F> double medianMs(int runs, F f)
+template <class F>
+double medianMs(int runs, F f)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -120,8 +122,8 @@ int runFigures()
         markers += info.kind == rt::PLOT_POINT;
     }
     const rt::Rect size = rt::GetCtrlRect(hMainPanel, MAINPANEL_CHART);
-    std::printf("chart %dx%d px, 2 x %d points, six traces, %d error markers\n", size.width, size.height,
-                kMaxPoints, markers);
+    std::printf("chart %dx%d px, 2 x %d points, six traces, %d error markers\n", size.width, size.height, kMaxPoints,
+                markers);
 
     const double full = medianMs(31, [](int) {
         update_chart(1);
@@ -148,7 +150,8 @@ int runFigures()
         std::fprintf(f, "%d", i + 1);
         for (int set = 0; set < 2; ++set)
             std::fprintf(f, " %g %g %g", vTemPtr[set][i] > 10000 ? NAN : vTemPtr[set][i],
-                         vCO2Ptr[set][i] > 10000 ? NAN : vCO2Ptr[set][i], vRhPtr[set][i] > 10000 ? NAN : vRhPtr[set][i]);
+                         vCO2Ptr[set][i] > 10000 ? NAN : vCO2Ptr[set][i],
+                         vRhPtr[set][i] > 10000 ? NAN : vRhPtr[set][i]);
         std::fprintf(f, "\n");
     }
     std::fclose(f);

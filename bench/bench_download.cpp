@@ -125,7 +125,8 @@ int main(int argc, char** argv)
     const bool pacedOnly = argc > 2 && std::string(argv[2]) == "paced";
     const Result fast = pacedOnly ? Result{} : download(points, false);
     const double lineTimeFast = static_cast<double>(fast.bytes) * 10.0 / 9600.0;
-    std::printf("unpaced: %d points, %s, %llu bytes, D to end %.3f s (the end waits for the next 100 ms tick); line time %.1f s; ingest %.0f x the line rate\n",
+    std::printf("unpaced: %d points, %s, %llu bytes, D to end %.3f s (the end waits for the next 100 ms tick); line "
+                "time %.1f s; ingest %.0f x the line rate\n",
                 fast.points, fast.status.c_str(), static_cast<unsigned long long>(fast.bytes), fast.seconds,
                 lineTimeFast, lineTimeFast / fast.seconds);
 
@@ -134,7 +135,8 @@ int main(int argc, char** argv)
     std::printf("paced 9600 baud: %d points, %s, %llu bytes; D to end %.2f s; line time %.2f s; ratio %.4f\n",
                 paced.points, paced.status.c_str(), static_cast<unsigned long long>(paced.bytes), paced.seconds,
                 lineTime, paced.seconds / lineTime);
-    std::printf("paced: program thread CPU %.2f s = %.2f %% of one core; RSS start %ld KiB, peak %ld KiB, end %ld KiB\n",
-                paced.cpu, 100.0 * paced.cpu / paced.seconds, paced.rssStart, paced.rssPeak, paced.rssEnd);
+    std::printf(
+        "paced: program thread CPU %.2f s = %.2f %% of one core; RSS start %ld KiB, peak %ld KiB, end %ld KiB\n",
+        paced.cpu, 100.0 * paced.cpu / paced.seconds, paced.rssStart, paced.rssPeak, paced.rssEnd);
     return 0;
 }

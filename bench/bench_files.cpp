@@ -109,7 +109,8 @@ int main(int argc, char** argv)
 
     std::printf("record set of %d points, %d runs each, medians:\n", kMaxPoints, runs);
     std::printf("  update_table, 6 columns, ~5%% error cells : %8.2f ms\n", table);
-    std::printf("  save (Save command, %ld bytes)            : %8.2f ms\n", static_cast<long>(QFileInfo(QString::fromStdString(path)).size()), save);
+    std::printf("  save (Save command, %ld bytes)            : %8.2f ms\n",
+                static_cast<long>(QFileInfo(QString::fromStdString(path)).size()), save);
     std::printf("  load with summary, statistics, chart, table: %8.2f ms\n", load);
     if (peer >= 0)
         std::printf("  peer: Python reads and splits the file     : %8.2f ms (%d rows)\n", peer, peerPoints);

@@ -69,7 +69,8 @@ Run runUntilIdle(const std::string& exe, const char* arg = nullptr)
     return run;
 }
 
-template <typename T> T median(std::vector<T> v)
+template <typename T>
+T median(std::vector<T> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

@@ -14,7 +14,7 @@
 // Records every box and answers from a queue (or with the default answer).
 struct ScriptedPrompts {
     std::vector<rt::Prompt> seen;
-    std::deque<int> answers;     // Confirm: 1 Yes / 0 No; file boxes: 1 chosen / 0 cancel
+    std::deque<int> answers;       // Confirm: 1 Yes / 0 No; file boxes: 1 chosen / 0 cancel
     std::deque<std::string> paths; // file boxes: the chosen path
     int defaultAnswer = 1;
 

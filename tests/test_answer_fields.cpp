@@ -52,9 +52,8 @@ TEST(AnswerFields, NumberReaders)
         int number;
         int hex;
     } cases[] = {
-        {"235", 235, 0x235},   {"-52", -52, 0x52},        {"+7", 7, 7},          {"E3", 100030, 0xE3},
-        {"12ab", 12, 0x12AB},  {"1D11", 1, 0x1D11},    {"1G", 1, 16},         {"81F5A7", 81, 0x81F5},
-        {"abc", 0, 0xABC},     {"", 0, 0},
+        {"235", 235, 0x235}, {"-52", -52, 0x52}, {"+7", 7, 7},           {"E3", 100030, 0xE3}, {"12ab", 12, 0x12AB},
+        {"1D11", 1, 0x1D11}, {"1G", 1, 16},      {"81F5A7", 81, 0x81F5}, {"abc", 0, 0xABC},    {"", 0, 0},
     };
     for (const Case& c : cases) {
         std::snprintf(rxBuf, sizeof rxBuf, "x %s", c.field);

@@ -21,8 +21,14 @@ using ::testing::ElementsAreArray;
 namespace {
 
 double constant(double v, int) { return v; }
-ChartTest::Reading k(double v) { return [v](int i) { return constant(v, i); }; }
-ChartTest::Reading ramp(double from, double step) { return [=](int i) { return from + step * i; }; }
+ChartTest::Reading k(double v)
+{
+    return [v](int i) { return constant(v, i); };
+}
+ChartTest::Reading ramp(double from, double step)
+{
+    return [=](int i) { return from + step * i; };
+}
 
 bool dimmed(int ctrl) { return rt::GetCtrlDimmed(hMainPanel, ctrl); }
 
@@ -148,17 +154,21 @@ TEST_F(ChartTest, ErrorPointsAreDrawnAtTheLastGoodValueWithThinnedMarkers)
         {"three leading errors", {10001, 10002, 10003, 20.0, 21.0}, {0, 2}, {20, 20, 20, 20, 21}},
         {"error run inside", {20, 10004, 10004, 22, 10007}, {1, 2, 4}, {20, 20, 20, 22, 22}},
         {"exactly 10000 is E00", {19, 10000, 19.5}, {1}, {19, 19, 19.5}},
-        {"25 errors in a row", [] {
+        {"25 errors in a row",
+         [] {
              std::vector<double> v(25, 10005.0);
              v.push_back(18.0);
              return v;
-         }(), {0, 10, 20, 24}, {18, 18, 18}},
+         }(),
+         {0, 10, 20, 24},
+         {18, 18, 18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startUp_Init();
         const std::vector<double>& t = c.temps;
-        fillSet(0, int(t.size()), 1000, 60, 'C', [&t](int i) { return t[i]; }, k(800), k(50));
+        fillSet(
+            0, int(t.size()), 1000, 60, 'C', [&t](int i) { return t[i]; }, k(800), k(50));
         refresh();
         const Drawn d = drawn();
         std::vector<int> at;
@@ -351,7 +361,8 @@ TEST_F(ChartTest, MouseZoomFollowsTheZoomStyleAndTheCo2ScaleFollows)
         ASSERT_GT(a.width, 100);
         const QPoint from(a.left + a.width / 4, a.top + a.height / 4);
         const QPoint to(a.left + a.width / 2, a.top + a.height / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, from, plot->mapToGlobal(from), Qt::RightButton, Qt::RightButton, {});
+        QMouseEvent press(QEvent::MouseButtonPress, from, plot->mapToGlobal(from), Qt::RightButton, Qt::RightButton,
+                          {});
         QMouseEvent move(QEvent::MouseMove, to, plot->mapToGlobal(to), Qt::NoButton, Qt::RightButton, {});
         QMouseEvent release(QEvent::MouseButtonRelease, to, plot->mapToGlobal(to), Qt::RightButton, Qt::NoButton, {});
         QCoreApplication::sendEvent(plot, &press);
@@ -552,8 +563,8 @@ TEST_F(ChartTest, WheelAndAxisGesturesChangeRangesAndReportThem)
 // However many plots a redraw makes, the chart repaints once for it.
 TEST_F(ChartTest, ARedrawRepaintsOnce)
 {
-    fillSet(0, kMaxPoints, 1000, 60, 'C', ramp(10, 0.001), [](int i) { return i % 20 ? 800.0 : 10002.0; },
-            ramp(30, 0.001));
+    fillSet(
+        0, kMaxPoints, 1000, 60, 'C', ramp(10, 0.001), [](int i) { return i % 20 ? 800.0 : 10002.0; }, ramp(30, 0.001));
     fillSet(1, kMaxPoints, 1000, 60, 'C', ramp(12, 0.001), k(900), ramp(35, 0.001));
     QCoreApplication::processEvents();
     int replots = 0;

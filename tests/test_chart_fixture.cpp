@@ -54,8 +54,7 @@ void ChartTest::TearDown()
     AppTest::TearDown();
 }
 
-void ChartTest::fillSet(int set, int n, unsigned t0, int interval, char unit, Reading temp, Reading co2,
-                        Reading rh)
+void ChartTest::fillSet(int set, int n, unsigned t0, int interval, char unit, Reading temp, Reading co2, Reading rh)
 {
     clearFile_InfoData(static_cast<signed char>(set));
     fileMinMax_Init(static_cast<signed char>(set));

@@ -23,8 +23,7 @@ protected:
     // Fills record set `set` with n points stamped t0, t0 + interval, ...
     // and marks it as holding data; statistics are folded in as the loader
     // does.
-    static void fillSet(int set, int n, unsigned t0, int interval, char unit, Reading temp,
-                        Reading co2, Reading rh);
+    static void fillSet(int set, int n, unsigned t0, int interval, char unit, Reading temp, Reading co2, Reading rh);
     // allMinMax_process, CO2Value2Rh_yAxis, update_chart(1).
     static void refresh();
 

@@ -26,8 +26,9 @@ protected:
         dateFormat = 2;
         // 2015-03-01 12:00:00 is 5537 days and 12 hours after the epoch.
         const unsigned t0 = 5538u * 86400u + 12u * 3600u - 11u * 60u;
-        fillSet(0, 20, t0, 60, 'C', [](int i) { return i == 11 ? 21.50001 : 20.0 + i * 0.01; },
-                [](int i) { return 700.4 + i; }, [](int i) { return i == 11 ? 10003.00001 : 40.0; });
+        fillSet(
+            0, 20, t0, 60, 'C', [](int i) { return i == 11 ? 21.50001 : 20.0 + i * 0.01; },
+            [](int i) { return 700.4 + i; }, [](int i) { return i == 11 ? 10003.00001 : 40.0; });
         refresh();
         rt::SetActiveCtrl(hMainPanel, MAINPANEL_CHART);
     }

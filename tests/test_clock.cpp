@@ -18,33 +18,38 @@ struct Civil {
     bool operator==(const Civil&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Civil& c) {
+std::ostream& operator<<(std::ostream& os, const Civil& c)
+{
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day,
-                  c.hour, c.minute, c.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
     return os << buf;
 }
 
-Civil broken(unsigned int value) {
+Civil broken(unsigned int value)
+{
     Civil c{-1, -1, -1, -1, -1, -1};
     cRtc2BRtc(value, &c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second);
     return c;
 }
 
 // Independent reference: the standard library's proleptic Gregorian calendar.
-Civil reference(unsigned int value) {
+Civil reference(unsigned int value)
+{
     using namespace std::chrono;
     const sys_days epoch{year{2000} / January / 1};
     const sys_seconds t = epoch + seconds{static_cast<long long>(value)};
     const sys_days day = floor<days>(t);
     const year_month_day ymd{day};
     const hh_mm_ss hms{t - day};
-    return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-            static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
-            static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(hms.hours().count()),
+            static_cast<int>(hms.minutes().count()),
+            static_cast<int>(hms.seconds().count())};
 }
 
-constexpr unsigned int kJune15th2015 = 487686645u;       // 2015-06-15 12:30:45
+constexpr unsigned int kJune15th2015 = 487686645u; // 2015-06-15 12:30:45
 constexpr unsigned int kLastSecondOf2099 = 3155759999u;
 constexpr unsigned int kLastSecondOf2100 = 3187295999u;
 
@@ -52,38 +57,42 @@ constexpr unsigned int kLastSecondOf2100 = 3187295999u;
 class ClockTexts : public ::testing::Test {
 protected:
     void SetUp() override { saved_ = dateFormat; }
-    void TearDown() override {
+    void TearDown() override
+    {
         dateFormat = saved_;
         rt::setFakeNow(std::nullopt);
     }
     unsigned char saved_ = 0;
 };
 
-TEST(ClockValue, KnownValuesBreakDown) {
+TEST(ClockValue, KnownValuesBreakDown)
+{
     struct Case {
         unsigned int value;
         Civil expected;
     } cases[] = {
         {0u, {2000, 1, 1, 0, 0, 0}},
-        {60u * 86400u - 1u, {2000, 2, 29, 23, 59, 59}},  // 2000 is a leap year
+        {60u * 86400u - 1u, {2000, 2, 29, 23, 59, 59}}, // 2000 is a leap year
         {60u * 86400u, {2000, 3, 1, 0, 0, 0}},
         {kJune15th2015, {2015, 6, 15, 12, 30, 45}},
         {510105599u, {2016, 2, 29, 23, 59, 59}},
-        {2147483648u, {2068, 1, 19, 3, 14, 8}},  // beyond the signed range: still a plain count
-        {3160857600u - 1u, {2100, 2, 28, 23, 59, 59}},  // 2100 is not a leap year
+        {2147483648u, {2068, 1, 19, 3, 14, 8}},        // beyond the signed range: still a plain count
+        {3160857600u - 1u, {2100, 2, 28, 23, 59, 59}}, // 2100 is not a leap year
         {3160857600u, {2100, 3, 1, 0, 0, 0}},
         {kLastSecondOf2100, {2100, 12, 31, 23, 59, 59}},
         // Past the calendar's end: pinned to the last day of 2100 at midnight.
         {kLastSecondOf2100 + 1u, {2100, 12, 31, 0, 0, 0}},
         {UINT_MAX, {2100, 12, 31, 0, 0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(broken(c.value), c.expected) << "value " << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(broken(c.value), c.expected) << "value " << c.value;
 }
 
 // Walks the whole calendar with an odd stride so that every month boundary,
 // leap day and time of day gets exercised, and compares with the standard
 // library's calendar.
-TEST(ClockValue, AgreesWithCivilCalendarUpToEndOf2100) {
+TEST(ClockValue, AgreesWithCivilCalendarUpToEndOf2100)
+{
     int mismatches = 0;
     for (unsigned long long v = 0; v <= kLastSecondOf2100; v += 86400ull * 3 + 3607ull) {
         const unsigned int value = static_cast<unsigned int>(v);
@@ -95,43 +104,42 @@ TEST(ClockValue, AgreesWithCivilCalendarUpToEndOf2100) {
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(ClockValue, DayNumbers) {
+TEST(ClockValue, DayNumbers)
+{
     struct Case {
         int year, month, day, expected;
     } cases[] = {
-        {2000, 1, 1, 1},     {2000, 3, 1, 61},     {2001, 1, 1, 367},  {2015, 6, 15, 5645},
-        {2100, 12, 31, 36890}, {1999, 12, 31, 0},   {-5, 1, 1, 0},
+        {2000, 1, 1, 1},       {2000, 3, 1, 61},  {2001, 1, 1, 367}, {2015, 6, 15, 5645},
+        {2100, 12, 31, 36890}, {1999, 12, 31, 0}, {-5, 1, 1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(bRtc2Days(c.year, c.month, c.day), c.expected)
-            << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(bRtc2Days(c.year, c.month, c.day), c.expected) << c.year << "-" << c.month << "-" << c.day;
 }
 
-TEST(NumericText, AcceptsOnlyShortDigitRuns) {
+TEST(NumericText, AcceptsOnlyShortDigitRuns)
+{
     struct Case {
         const char* text;
         int expected;
     } cases[] = {
-        {"", 1},           {"0", 1},  {"0123456789", 1}, {"01234567890", 0},
-        {"+5", 0},         {"-5", 0}, {" 5", 0},         {"5 ", 0},
-        {"1a", 0},         {"1.5", 0},
+        {"", 1},   {"0", 1},  {"0123456789", 1}, {"01234567890", 0}, {"+5", 0},
+        {"-5", 0}, {" 5", 0}, {"5 ", 0},         {"1a", 0},          {"1.5", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(isNumStr(c.text), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(isNumStr(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST_F(ClockTexts, ValueToTextsInEachDateOrder) {
+TEST_F(ClockTexts, ValueToTextsInEachDateOrder)
+{
     struct Case {
         unsigned char order;
         unsigned int value;
         const char* date;
         const char* time;
     } cases[] = {
-        {2, kJune15th2015, "2015-06-15", "12:30:45"},
-        {1, kJune15th2015, "15-06-2015", "12:30:45"},
-        {0, kJune15th2015, "06-15-2015", "12:30:45"},
-        {2, 0u, "2000-01-01", "00:00:00"},
-        {1, kLastSecondOf2100, "31-12-2100", "23:59:59"},
-        {2, UINT_MAX, "2100-12-31", "00:00:00"},
+        {2, kJune15th2015, "2015-06-15", "12:30:45"},     {1, kJune15th2015, "15-06-2015", "12:30:45"},
+        {0, kJune15th2015, "06-15-2015", "12:30:45"},     {2, 0u, "2000-01-01", "00:00:00"},
+        {1, kLastSecondOf2100, "31-12-2100", "23:59:59"}, {2, UINT_MAX, "2100-12-31", "00:00:00"},
     };
     for (const Case& c : cases) {
         dateFormat = c.order;
@@ -149,7 +157,8 @@ TEST_F(ClockTexts, ValueToTextsInEachDateOrder) {
 }
 
 // Texts written by cRtc2Rtc read back to the same value in every date order.
-TEST_F(ClockTexts, TextsReadBackToTheSameValue) {
+TEST_F(ClockTexts, TextsReadBackToTheSameValue)
+{
     for (const unsigned char order : std::initializer_list<unsigned char>{0, 1, 2}) {
         dateFormat = order;
         int mismatches = 0;
@@ -164,13 +173,14 @@ TEST_F(ClockTexts, TextsReadBackToTheSameValue) {
     }
 }
 
-TEST_F(ClockTexts, ParseTexts) {
+TEST_F(ClockTexts, ParseTexts)
+{
     struct Case {
         unsigned char order;
         const char* date;
         const char* time;
         int rc;
-        unsigned int value;  // only checked when rc is 0
+        unsigned int value; // only checked when rc is 0
     } cases[] = {
         {2, "2015-06-15", "12:30:45", 0, kJune15th2015},
         {1, "15-06-2015", "12:30:45", 0, kJune15th2015},
@@ -183,7 +193,7 @@ TEST_F(ClockTexts, ParseTexts) {
         {2, "0000002015-0000000006-0000000015", "0000000012:30:0000000045", 0, kJune15th2015},
         {2, "2015--06-15", "12:30:45", 0, kJune15th2015},
         {2, "-2015-06-15-", ":12:30:45:", 0, kJune15th2015},
-        {2, "2015-06-15-99", "12:30:45:99", 0, kJune15th2015},  // a fourth piece is ignored
+        {2, "2015-06-15-99", "12:30:45:99", 0, kJune15th2015}, // a fourth piece is ignored
         // Bad dates.
         {2, "2100-01-01", "00:00:00", -1, 0},
         {2, "1999-12-31", "23:59:59", -1, 0},
@@ -197,10 +207,10 @@ TEST_F(ClockTexts, ParseTexts) {
         {2, "2015-+6-15", "00:00:00", -1, 0},
         {2, "2015- 6-15", "00:00:00", -1, 0},
         {2, "2015-06-1x", "00:00:00", -1, 0},
-        {2, "2015-00000000006-15", "00:00:00", -1, 0},  // eleven digits
-        {2, "2015-06-4294967311", "00:00:00", -1, 0},    // would wrap a 32-bit day to 15
-        {1, "2015-06-15", "12:30:45", -1, 0},            // 15 taken as the year
-        {2, "2015-02-30", "24:00:00", -1, 0},            // date is judged first
+        {2, "2015-00000000006-15", "00:00:00", -1, 0}, // eleven digits
+        {2, "2015-06-4294967311", "00:00:00", -1, 0},  // would wrap a 32-bit day to 15
+        {1, "2015-06-15", "12:30:45", -1, 0},          // 15 taken as the year
+        {2, "2015-02-30", "24:00:00", -1, 0},          // date is judged first
         // Bad times.
         {2, "2015-06-15", "24:00:00", -2, 0},
         {2, "2015-06-15", "23:60:00", -2, 0},
@@ -218,8 +228,7 @@ TEST_F(ClockTexts, ParseTexts) {
         unsigned int value = 0xDEADBEEFu;
         const int rc = rtc2CRtc(date, time, &value);
         EXPECT_EQ(rc, c.rc) << c.date << ' ' << c.time << " order " << int(c.order);
-        EXPECT_EQ(value, c.rc == 0 ? c.value : 0xDEADBEEFu)
-            << c.date << ' ' << c.time << " order " << int(c.order);
+        EXPECT_EQ(value, c.rc == 0 ? c.value : 0xDEADBEEFu) << c.date << ' ' << c.time << " order " << int(c.order);
 
         // Reading in every order at once agrees with the order set.
         std::snprintf(date, sizeof date, "%s", c.date);
@@ -235,15 +244,15 @@ TEST_F(ClockTexts, ParseTexts) {
 
 // Which date orders read a date: day and month apart only above 12, a year
 // first only in year-month-day.
-TEST_F(ClockTexts, OrdersThatReadADate) {
+TEST_F(ClockTexts, OrdersThatReadADate)
+{
     struct Case {
         const char* date;
         const char* time;
         unsigned char orders; // bit 0 month-day-year, 1 day-month-year, 2 year-month-day
     } cases[] = {
-        {"05-03-2024", "10:00:00", 0b011}, {"13-01-2024", "10:00:00", 0b010},
-        {"01-13-2024", "10:00:00", 0b001}, {"2024-01-12", "10:00:00", 0b100},
-        {"31-02-2024", "10:00:00", 0b000}, {"2024-01-31", "25:00:00", 0b000},
+        {"05-03-2024", "10:00:00", 0b011}, {"13-01-2024", "10:00:00", 0b010}, {"01-13-2024", "10:00:00", 0b001},
+        {"2024-01-12", "10:00:00", 0b100}, {"31-02-2024", "10:00:00", 0b000}, {"2024-01-31", "25:00:00", 0b000},
     };
     for (const Case& c : cases) {
         char date[16], time[16];
@@ -254,7 +263,8 @@ TEST_F(ClockTexts, OrdersThatReadADate) {
     }
 }
 
-TEST_F(ClockTexts, TodayFollowsTheDateOrderAndMatchesTheValueText) {
+TEST_F(ClockTexts, TodayFollowsTheDateOrderAndMatchesTheValueText)
+{
     rt::setFakeNow(localTime(2015, 6, 15, 12, 30, 45));
 
     char pcDate[11], pcTime[9];
@@ -280,14 +290,17 @@ TEST_F(ClockTexts, TodayFollowsTheDateOrderAndMatchesTheValueText) {
     EXPECT_EQ(value, kJune15th2015);
 }
 
-TEST_F(ClockTexts, RealClockTextsHaveTheirFixedShape) {
+TEST_F(ClockTexts, RealClockTextsHaveTheirFixedShape)
+{
     char date[11], time[9];
     rt::DateStr(date);
     rt::TimeStr(time);
     ASSERT_EQ(std::strlen(date), 10u);
     ASSERT_EQ(std::strlen(time), 8u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(date[i] == '-', i == 2 || i == 5) << date;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(time[i] == ':', i == 2 || i == 5) << time;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(date[i] == '-', i == 2 || i == 5) << date;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(time[i] == ':', i == 2 || i == 5) << time;
 
     dateFormat = 0;
     char cut[11];
@@ -298,4 +311,4 @@ TEST_F(ClockTexts, RealClockTextsHaveTheirFixedShape) {
     EXPECT_EQ(rtc2CRtc(cut, timeCopy, &value), 0) << date << ' ' << time;
 }
 
-}  // namespace
+} // namespace

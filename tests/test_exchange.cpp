@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "local_time.h"
 #include "app/settings_file.h"
 #include "exchange/operations.h"
 #include "link/logger_settings.h"
+#include "local_time.h"
 #include "rt/clock.h"
 #include "table/summary.h"
 #include "test_serial_support.h"
@@ -23,9 +23,10 @@ void arrives(ScriptedLogger& logger, const std::string& line)
     logger.pty.write(line + "\r");
     // The parser may cut the line into fields in place: its first field shows it came.
     const std::string first = line.substr(0, line.find(' '));
-    EXPECT_TRUE(waitUntil([&] { return std::strncmp(rxBuf, first.c_str(), first.size() + 1) == 0 ||
-                                       std::strncmp(rxBuf, line.c_str(), line.size()) == 0; }))
-        << line;
+    EXPECT_TRUE(waitUntil([&] {
+        return std::strncmp(rxBuf, first.c_str(), first.size() + 1) == 0 ||
+               std::strncmp(rxBuf, line.c_str(), line.size()) == 0;
+    })) << line;
 }
 
 int countOf(const std::string& haystack, const std::string& needle)
@@ -239,8 +240,8 @@ TEST_F(ExchangeTest, AConnectWhoseAnswersCameIsNeverReportedAsFailed)
          "Cannot connect Datalogger!", "I\rI\rI\rI\rI\r"},
         {"M answered in the last tick before the time-out", kInfo, 1, 19, false, 20, "Datalogger Connected.",
          "I\rM\rM\rM\rM\r"},
-        {"Quit after the logger answered: connected, no download", kDownload, 1, 2, true, 3,
-         "Datalogger Connected.", "I\rM\r"},
+        {"Quit after the logger answered: connected, no download", kDownload, 1, 2, true, 3, "Datalogger Connected.",
+         "I\rM\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,10 +324,10 @@ TEST_F(ExchangeTest, ConnectTimeOutsAndQuit)
 {
     struct Case {
         const char* name;
-        bool answerI;      // the logger answers I (but never M)
-        int quitAtTick;    // 0: no Quit
+        bool answerI;   // the logger answers I (but never M)
+        int quitAtTick; // 0: no Quit
         int failTick;
-        const char* wire;  // what the logger heard
+        const char* wire; // what the logger heard
     } cases[] = {
         {"silent port: four I, fails at the 20th tick", false, 0, 20, "I\rI\rI\rI\r"},
         {"M never answered: repeated every 5 ticks", true, 0, 20, "I\rM\rM\rM\rM\r"},
@@ -366,9 +367,9 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         const char* name;
         int readings;
         int pointsSent;
-        int quitAfter;      // points before Quit; -1 none
-        bool prompt;        // the logger answers Q with its prompt
-        int ticksToEnd;     // ticks after the last line until the end
+        int quitAfter;  // points before Quit; -1 none
+        bool prompt;    // the logger answers Q with its prompt
+        int ticksToEnd; // ticks after the last line until the end
         const char* result;
         int pointsKept;
         bool quitFirst = false;            // Quit before the logger's first answer to D
@@ -441,8 +442,8 @@ TEST_F(ExchangeTest, TheUnsavedDownloadQuestionComesFirst)
         const char* name;
         int answer;
         int state;
-    } cases[] = {{"Auto connect", 0, kStateIdle}, {"Info", 0, kStateIdle},    {"Download", 0, kStateIdle},
-                 {"Auto connect", 1, kStateConnect}, {"Info", 1, kStateConnect},    {"Download", 1, kStateConnect}};
+    } cases[] = {{"Auto connect", 0, kStateIdle},    {"Info", 0, kStateIdle},    {"Download", 0, kStateIdle},
+                 {"Auto connect", 1, kStateConnect}, {"Info", 1, kStateConnect}, {"Download", 1, kStateConnect}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.answer ? " yes" : " no"));
         resetExchange();

@@ -15,8 +15,8 @@ namespace {
 using rt::Prompt;
 
 const std::vector<Point> kGoldenPoints = {
-    {23.5, 850, 45.2},         {10005.00001, 851, 45.25001}, {10000.0, 10000.0, 10000.0},
-    {-2.5, 10012.0, 45.3},     {9.96, 1999.6, 10123.0},      {0.04, 0.4, 0.0},
+    {23.5, 850, 45.2},     {10005.00001, 851, 45.25001}, {10000.0, 10000.0, 10000.0},
+    {-2.5, 10012.0, 45.3}, {9.96, 1999.6, 10123.0},      {0.04, 0.4, 0.0},
 };
 
 void writeText(const std::string& path, const std::string& text)
@@ -256,22 +256,21 @@ TEST_F(RecordFile, LoadingOddFiles)
     struct Case {
         const char* name;
         std::string text;
-        int points;   // loaded
-        bool ok;      // "File Open OK." or the error status and box
+        int points;          // loaded
+        bool ok;             // "File Open OK." or the error status and box
         unsigned int stamp1; // time stamp of point 2 (index 1), when loaded
     } cases[] = {
         {"complete", header(12) + r1 + r2 + r3 + r4, 4, true, clockOf("2024-01-31", "10:01:00")},
         {"interrupted download", header(30) + r1 + r2 + r3, 3, false, clockOf("2024-01-31", "10:01:00")},
         {"empty line after the third row", header(12) + r1 + r2 + r3 + "\r\n" + r4, 3, false,
          clockOf("2024-01-31", "10:01:00")},
-        {"row with five fields ends the rows",
-         header(12) + r1 + r2 + "    3  2024-01-31 10:02:00  22.0  520\r\n" + r4, 2, false,
-         clockOf("2024-01-31", "10:01:00")},
+        {"row with five fields ends the rows", header(12) + r1 + r2 + "    3  2024-01-31 10:02:00  22.0  520\r\n" + r4,
+         2, false, clockOf("2024-01-31", "10:01:00")},
         {"header only", header(0), 0, true, 0},
         {"short header", "   #23\r\nDate: 2024-01-31\r\nID= ABC\r\n", 0, true, 0},
-        {"line ends without CR and no final line end", header(6) + "    1  2024-01-31 10:00:00 21.0 500 40.0\n" +
-                                                          "    2  2024-01-31 10:01:00 E07 10000 10000.0",
-         2, true, clockOf("2024-01-31", "10:01:00")},
+        {"line ends without CR and no final line end",
+         header(6) + "    1  2024-01-31 10:00:00 21.0 500 40.0\n" + "    2  2024-01-31 10:01:00 E07 10000 10000.0", 2,
+         true, clockOf("2024-01-31", "10:01:00")},
         {"bad time: stamp 0, and said so", header(6) + r1 + row(2, "2024-01-31", "25:01:00", "E07", "10000", "10000.0"),
          2, false, 0},
     };
@@ -333,8 +332,8 @@ TEST_F(RecordFile, DateOrderOfAFileIsTheOneThatReadsItsRows)
     const std::string path = docsPath("dates.txt");
     auto file = [](const char* saved, std::initializer_list<const char*> dates) {
         std::string text = "   #23\r\nDate: " + std::string(saved) +
-                           "\r\nID= X\r\nSample_Rate= 00:01:00\r\nTotal_Records= " +
-                           std::to_string(dates.size() * 3) + "\r\nUnit: C\r\n";
+                           "\r\nID= X\r\nSample_Rate= 00:01:00\r\nTotal_Records= " + std::to_string(dates.size() * 3) +
+                           "\r\nUnit: C\r\n";
         int n = 0;
         for (const char* d : dates) {
             ++n;
@@ -348,14 +347,18 @@ TEST_F(RecordFile, DateOrderOfAFileIsTheOneThatReadsItsRows)
         unsigned char configured;
         std::vector<const char*> expect; // year-month-day of each point
     } cases[] = {
-        {"day and month told apart by one row", file("xx", {"12-01-2024", "13-01-2024"}), 0,
+        {"day and month told apart by one row",
+         file("xx", {"12-01-2024", "13-01-2024"}),
+         0,
          {"2024-01-12", "2024-01-13"}},
         {"year first", file("xx", {"2024-05-03"}), 1, {"2024-05-03"}},
         {"undecided: month-day-year configured", file("xx", {"05-03-2024"}), 0, {"2024-05-03"}},
         {"undecided: day-month-year configured", file("xx", {"05-03-2024"}), 1, {"2024-03-05"}},
         {"the date of saving tells them apart", file("31-01-2024", {"05-03-2024"}), 0, {"2024-03-05"}},
         {"undecided, year first configured: the program's default",
-         file("2024-01-31", {"05-03-2024"}), 2, {"2024-05-03"}},
+         file("2024-01-31", {"05-03-2024"}),
+         2,
+         {"2024-05-03"}},
         {"the configured order reads them all", file("xx", {"2024-01-12"}), 2, {"2024-01-12"}},
     };
     for (const Case& c : cases) {
@@ -426,8 +429,8 @@ TEST_F(RecordFile, OversizedFilesStayWithinTheStore)
     EXPECT_EQ(prompts.seen.back().text.rfind(path + "\n", 0), 0u);
 
     // A line longer than the reader takes is cut, and the rest skipped.
-    text = header(6) + row(1, "2024-01-31", "10:00:00", "21.0", "500", "40.0").substr(0, 45) +
-           std::string(200, ' ') + "9 9 9 9 9 9\r\n" + row(2, "2024-01-31", "10:01:00", "1", "2", "3");
+    text = header(6) + row(1, "2024-01-31", "10:00:00", "21.0", "500", "40.0").substr(0, 45) + std::string(200, ' ') +
+           "9 9 9 9 9 9\r\n" + row(2, "2024-01-31", "10:01:00", "1", "2", "3");
     writeText(path, text);
     load(path, MENU_LOAD_2);
     EXPECT_EQ(loggedLength[1], 2);

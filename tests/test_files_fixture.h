@@ -7,11 +7,11 @@
 #include <ctime>
 #include <string>
 
-#include "local_time.h"
 #include "app/flags.h"
 #include "app/ids.h"
 #include "app/shell.h"
 #include "app_fixture.h"
+#include "local_time.h"
 #include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"

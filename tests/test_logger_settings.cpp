@@ -42,9 +42,8 @@ TEST_F(LoggerSettingsTest, IntervalFieldsFollowEachOther)
         int interval;
         std::vector<int> shown;
     } typed[] = {
-        {{1, 30, 0}, 5400, {1, 30, 0}},    {{0, 90, 0}, 5400, {0, 90, 0}},
-        {{0, 0, 300}, 300, {0, 0, 300}},   {{0, 0, 0}, 1, {0, 0, 1}},
-        {{277, 9999, 0}, 999999, {277, 46, 39}},
+        {{1, 30, 0}, 5400, {1, 30, 0}}, {{0, 90, 0}, 5400, {0, 90, 0}},          {{0, 0, 300}, 300, {0, 0, 300}},
+        {{0, 0, 0}, 1, {0, 0, 1}},      {{277, 9999, 0}, 999999, {277, 46, 39}},
     };
     for (const Typed& c : typed) {
         rt::SetCtrlInt(hSetPanel, SETLOGGER_HOURS, c.typed[0]);
@@ -102,8 +101,8 @@ TEST_F(LoggerSettingsTest, AnIdBreakingTheRuleIsRefusedWithTheRuleAndKeptAsTyped
     struct Sent {
         const char* text;
         bool accepted;
-    } sent[] = {{"TV-317", true}, {"AB CD", false}, {"", false}, {"ID\rS 1", false},
-                {"\tX", false}, {"Ä1", false}, {"~!{}", true}};
+    } sent[] = {{"TV-317", true}, {"AB CD", false}, {"", false},   {"ID\rS 1", false},
+                {"\tX", false},   {"Ä1", false},    {"~!{}", true}};
     for (const Sent& c : sent) {
         SCOPED_TRACE(c.text);
         std::strcpy(lpSetId, "TV-316");

@@ -30,11 +30,20 @@ TEST_F(ParserTest, OnlyTheAwaitedAnswerOrThePromptIsAccepted)
         char awaited;
         bool accepted;
     } cases[] = {
-        {">", 'i', true},      {">", 'm', true},        {"i TV-316 X", 'i', true}, {"m 3 2 C 0 0", 'i', false},
-        {"I", 'i', false},     {"d", 'd', false},       {"I TV-316 X", 'i', false}, {"M 3 2 C 0 0", 'm', false},
-        {"ii A B", 'i', false}, {"", 'i', false},       {" i A B", 'i', false},
+        {">", 'i', true},
+        {">", 'm', true},
+        {"i TV-316 X", 'i', true},
+        {"m 3 2 C 0 0", 'i', false},
+        {"I", 'i', false},
+        {"d", 'd', false},
+        {"I TV-316 X", 'i', false},
+        {"M 3 2 C 0 0", 'm', false},
+        {"ii A B", 'i', false},
+        {"", 'i', false},
+        {" i A B", 'i', false},
         // Nothing sent yet, so nothing awaited: no line is an answer.
-        {">", 0, false},       {"hello", 0, false},
+        {">", 0, false},
+        {"hello", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

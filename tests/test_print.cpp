@@ -40,10 +40,12 @@ int pixelsOf(const QImage& img, QRgb rgb)
 
 TEST_F(PrintTest, PrintedPageCarriesTheTraceColours)
 {
-    fillSet(0, 200, 1000, 60, 'C', [](int i) { return 20 + (i % 50) * 0.1; },
-            [](int i) { return 500 + (i % 70) * 10.0; }, [](int i) { return 30 + (i % 30); });
-    fillSet(1, 150, 1000, 60, 'C', [](int i) { return 18 + (i % 40) * 0.1; },
-            [](int i) { return 600 + (i % 60) * 10.0; }, [](int i) { return 35 + (i % 20); });
+    fillSet(
+        0, 200, 1000, 60, 'C', [](int i) { return 20 + (i % 50) * 0.1; }, [](int i) { return 500 + (i % 70) * 10.0; },
+        [](int i) { return 30 + (i % 30); });
+    fillSet(
+        1, 150, 1000, 60, 'C', [](int i) { return 18 + (i % 40) * 0.1; }, [](int i) { return 600 + (i % 60) * 10.0; },
+        [](int i) { return 35 + (i % 20); });
     refresh();
     const QString pdf = dir.filePath("page.pdf");
     rt::setPrintToPdf(pdf.toStdString());
@@ -51,8 +53,8 @@ TEST_F(PrintTest, PrintedPageCarriesTheTraceColours)
     EXPECT_TRUE(prompts.seen.empty());
 
     // Vector antialiasing off, so that lines keep their exact colour.
-    const int rc = QProcess::execute("pdftoppm", {"-r", "100", "-aaVector", "no", "-png", "-singlefile", pdf,
-                                                  dir.filePath("page")});
+    const int rc = QProcess::execute(
+        "pdftoppm", {"-r", "100", "-aaVector", "no", "-png", "-singlefile", pdf, dir.filePath("page")});
     ASSERT_EQ(rc, 0);
     QImage img(dir.filePath("page.png"));
     ASSERT_FALSE(img.isNull());

@@ -130,7 +130,8 @@ struct ScriptedLogger {
     // Everything the program sent since the last look.
     std::string sent(int waitMs = 200) { return pty.readAvailable(waitMs); }
     // Sends a line and runs the event loop until the program took it.
-    void answer(const std::string& line, const std::function<bool()>& taken = [] { return sendCmdChar == 0; })
+    void answer(
+        const std::string& line, const std::function<bool()>& taken = [] { return sendCmdChar == 0; })
     {
         pty.write(line + "\r");
         EXPECT_TRUE(waitUntil(taken)) << line;

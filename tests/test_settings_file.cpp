@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "app/settings_file.h"
 #include "app/shell.h"
@@ -84,9 +84,17 @@ TEST_F(SettingsFileTest, ReportsEachBrokenSectionAndKeepsItsDefaults)
         {"[COMPort]\nCOMPortNo = 7\n[DataLoggerSET]\nSampleRate = 10\n", {e602g}, 7, 10, 0},
         {"[General]\nDate Format = D-M-Y\n[COMPort]\n[DataLoggerSET]\nSampleRate = 10\n", {e602c}, 0, 10, 1},
         {"[General]\nDate Format = y-m-d\n[COMPort]\nCOMPortNo = 4\n", {e602d}, 4, 2, 2},
-        {"[general]\ndate format = YYYY-MM-DD\n[comport]\ncomportno = 9\n[dataloggerset]\nsamplerate = 30\n", {}, 9, 30, 0},
+        {"[general]\ndate format = YYYY-MM-DD\n[comport]\ncomportno = 9\n[dataloggerset]\nsamplerate = 30\n",
+         {},
+         9,
+         30,
+         0},
         // values that are no decimal integer count as missing
-        {"[General]\nDate Format = M-D-Y\n[COMPort]\nCOMPortNo = three\n[DataLoggerSET]\nSampleRate = 5s\n", {}, 0, 2, 0},
+        {"[General]\nDate Format = M-D-Y\n[COMPort]\nCOMPortNo = three\n[DataLoggerSET]\nSampleRate = 5s\n",
+         {},
+         0,
+         2,
+         0},
         // a section without items is as good as missing
         {"[General]\n[COMPort]\nCOMPortNo = 2\n[DataLoggerSET]\nSampleRate = 4\n", {e602g}, 2, 4, 0},
     };

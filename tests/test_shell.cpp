@@ -79,7 +79,9 @@ TEST_F(ShellTest, EveryControlWithoutVisibleTextHasAnAccessibleName)
 {
     // Buttons, check boxes and trace labels carry their own fixed text; every
     // other control (fields, boxes, graphs, table, list) needs a name.
-    const struct { int panel, first, last; } ranges[] = {
+    const struct {
+        int panel, first, last;
+    } ranges[] = {
         {hMainPanel, MAINPANEL_STATUS, MAINPANEL_CLEAR},
         {hProgressPanel, PROGRESS_MSG, PROGRESS_QUIT},
         {hSetPanel, SETLOGGER_ID, SETLOGGER_EXIT},
@@ -89,8 +91,8 @@ TEST_F(ShellTest, EveryControlWithoutVisibleTextHasAnAccessibleName)
             QWidget* w = rt::ctrlWidget(r.panel, id);
             ASSERT_NE(w, nullptr) << id;
             const auto* button = qobject_cast<QAbstractButton*>(w);
-            const bool fixedText = (button && !button->text().isEmpty()) ||
-                                   w->objectName().startsWith(QLatin1String("TRACE_"));
+            const bool fixedText =
+                (button && !button->text().isEmpty()) || w->objectName().startsWith(QLatin1String("TRACE_"));
             if (!fixedText) {
                 EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
             }
@@ -187,12 +189,13 @@ TEST(PanelFile, BrokenPanelFileEndsTheProgramWithMinusOne)
     QByteArray missingControl = text;
     missingControl.replace("name=\"DOWNLOAD\"", "name=\"DOWNLOAD2\"");
 
-    struct Case { const char* what; QByteArray file; };
+    struct Case {
+        const char* what;
+        QByteArray file;
+    };
     const Case cases[] = {
-        {"missing file", QByteArray()},
-        {"not XML", QByteArray("this is not a panel file")},
-        {"panel missing", noProgress},
-        {"unknown handler", unknownHandler},
+        {"missing file", QByteArray()},      {"not XML", QByteArray("this is not a panel file")},
+        {"panel missing", noProgress},       {"unknown handler", unknownHandler},
         {"control missing", missingControl},
     };
     for (const Case& c : cases)

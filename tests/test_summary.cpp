@@ -102,10 +102,10 @@ TEST_F(Summary, NameTipFollowsThePointerOverAFieldOfASetWithData)
         bool tip0;
     } cases[] = {
         {r.left + 5, midY, true, false, true},
-        {r.left, midY, true, true, false},            // on the edge: outside
+        {r.left, midY, true, true, false}, // on the edge: outside
         {r.left + r.width, midY, true, true, false},
         {r.left + 5, r.top, true, true, false},
-        {r.left + 5, midY, false, true, false},        // set 0 holds no data
+        {r.left + 5, midY, false, true, false}, // set 0 holds no data
         {r.left + r.width - 1, r.top + 1, true, false, true},
     };
     for (const Case& c : cases) {

@@ -28,17 +28,10 @@ TEST(TableValueText, ReadingsAndErrorPoints)
         const char* text;
         bool error;
     } cases[] = {
-        {23.5, true, "23.5  ", false},
-        {9999.9, true, "9999.9  ", false},
-        {45.25001, true, "45.3  ", false},
-        {850.00001, false, "850  ", false},
-        {-5.04, true, "-5.0  ", false},
-        {10000.0, true, "E00  ", true},
-        {10005.00001, true, "E05  ", true},
-        {10005.00001, false, "E05  ", true},
-        {10123.0, false, "E123  ", true},
-        {1e300, true, "E999999  ", true},
-        {NAN, true, "E00  ", true},
+        {23.5, true, "23.5  ", false},      {9999.9, true, "9999.9  ", false},   {45.25001, true, "45.3  ", false},
+        {850.00001, false, "850  ", false}, {-5.04, true, "-5.0  ", false},      {10000.0, true, "E00  ", true},
+        {10005.00001, true, "E05  ", true}, {10005.00001, false, "E05  ", true}, {10123.0, false, "E123  ", true},
+        {1e300, true, "E999999  ", true},   {NAN, true, "E00  ", true},
     };
     for (const Case& c : cases) {
         char out[kTabSlotChars];
@@ -72,9 +65,8 @@ TEST_F(TableView, SelectorRules)
         int shown; // selected value, -1 for none
         int rows;
     } cases[] = {
-        {true, true, 0, 2, 0, 7},   {true, true, 1, 2, 1, 5},  {true, true, 2, 2, -1, 5},
-        {false, true, 0, 1, 1, 5},  {true, false, 1, 1, 0, 7}, {true, false, 0, 1, 0, 7},
-        {false, true, 2, 1, -1, 5},
+        {true, true, 0, 2, 0, 7},  {true, true, 1, 2, 1, 5},  {true, true, 2, 2, -1, 5},  {false, true, 0, 1, 1, 5},
+        {true, false, 1, 1, 0, 7}, {true, false, 0, 1, 0, 7}, {false, true, 2, 1, -1, 5},
     };
     for (const Case& c : cases) {
         fillSet(0, std::vector<Point>(7, {20, 500, 40}), 0, 60);
@@ -100,8 +92,8 @@ TEST_F(TableView, SelectorRules)
 TEST_F(TableView, CellTextsAndRedErrorCells)
 {
     const unsigned int start = clockOf("2024-01-31", "14:25:30");
-    fillSet(0, {{23.5, 850.00001, 45.25001}, {10000.0, 10005.00001, 9999.9}, {-3.0, 412, 10012.0}}, start, 90,
-            "TLV001", 'f');
+    fillSet(0, {{23.5, 850.00001, 45.25001}, {10000.0, 10005.00001, 9999.9}, {-3.0, 412, 10012.0}}, start, 90, "TLV001",
+            'f');
     update_table(0);
     ASSERT_EQ(rows(), 5);
     EXPECT_EQ(heading(), "Temp.(F)");

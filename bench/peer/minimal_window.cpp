@@ -3,11 +3,11 @@
 // same way TALVERION does under TALVERION_REPORT_IDLE.
 #include <QApplication>
 #include <QLabel>
-#include <cstring>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,8 @@
 
 namespace {
 
+// The tables keep a few related ids on each line.
+// clang-format off
 const rt::IdName kMainCtrls[] = {
     {MAINPANEL_STATUS, "STATUS"}, {MAINPANEL_PORTSTATUS, "PORTSTATUS"},
     {MAINPANEL_INFO, "INFO"}, {MAINPANEL_DOWNLOAD, "DOWNLOAD"},
@@ -43,6 +45,7 @@ const rt::IdName kSetLoggerCtrls[] = {
     {SETLOGGER_MINUTES, "MINUTES"}, {SETLOGGER_SECONDS, "SECONDS"}, {SETLOGGER_SETID, "SETID"},
     {SETLOGGER_SYNCTIME, "SYNCTIME"}, {SETLOGGER_SETRATE, "SETRATE"}, {SETLOGGER_EXIT, "EXIT"},
 };
+// clang-format on
 
 } // namespace
 

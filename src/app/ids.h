@@ -5,6 +5,8 @@
 
 #include "rt/events.h"
 
+// The enums keep related ids on one line, as the panel shows them.
+// clang-format off
 enum PanelResource { MAINPANEL = 1, PROGRESS = 2, SETLOGGER = 3 };
 
 enum MainPanelCtrl {
@@ -60,6 +62,7 @@ enum SetLoggerCtrl {
     SETLOGGER_SETRATE,
     SETLOGGER_EXIT,
 };
+// clang-format on
 
 // Trace label and swatch of a trace, by record set and channel.
 inline int traceLabelCtrl(int set, int channel) { return MAINPANEL_TRACE_0_0 + set * 3 + channel; }

@@ -28,15 +28,12 @@ void AboutCallBack(int, int, void*, int) { rt::MessagePopup("About...", "  Talve
 int pMonitorCallBack(int panel, int event, void*, int, int)
 {
     switch (event) {
-    case rt::EVENT_CLOSE:
-        ExitProgram(rt::GetPanelMenuBar(panel), MENU_EXIT, nullptr, panel);
-        break;
+    case rt::EVENT_CLOSE: ExitProgram(rt::GetPanelMenuBar(panel), MENU_EXIT, nullptr, panel); break;
     case rt::EVENT_PANEL_SIZE:
         rt::SetActiveCtrl(panel, MAINPANEL_CO2AXIS);
         update_yAxis(1);
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "chart/chart_commands.h"
 
 #include "app/flags.h"
-#include "app/ids.h"
 #include "app/frame.h"
+#include "app/ids.h"
 #include "app/refresh.h"
 #include "chart/chart_view.h"
 #include "records/stats.h"

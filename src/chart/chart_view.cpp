@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/flags.h"
-#include "app/ids.h"
 #include "app/frame.h"
+#include "app/ids.h"
 #include "chart/y_axes.h"
 #include "records/clock.h"
 #include "records/reading.h"
@@ -19,9 +19,8 @@
 // trace labels, swatches and axes take the same colours.
 const int arrPlotColor[2][3] = {{0x800000, 0x808000, 0x0000FF}, {0xFF00FF, 0xFFFF00, 0x000080}};
 int arrPlotHandle[2][3] = {};
-const int arrPlotNameHandle[2][3] = {
-    {MAINPANEL_TRACE_0_0, MAINPANEL_TRACE_0_1, MAINPANEL_TRACE_0_2},
-    {MAINPANEL_TRACE_1_0, MAINPANEL_TRACE_1_1, MAINPANEL_TRACE_1_2}};
+const int arrPlotNameHandle[2][3] = {{MAINPANEL_TRACE_0_0, MAINPANEL_TRACE_0_1, MAINPANEL_TRACE_0_2},
+                                     {MAINPANEL_TRACE_1_0, MAINPANEL_TRACE_1_1, MAINPANEL_TRACE_1_2}};
 unsigned char errorPointFlag[16000] = {};
 int plotTextHandle = -2;
 const char wTempC[] = "Temp.(C)";

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ids.h"
 #include "app/frame.h"
+#include "app/ids.h"
 #include "chart/chart_view.h"
 #include "records/clock.h"
 #include "records/reading.h"
@@ -88,8 +88,8 @@ int updateCursorReadout()
 
     char text[80];
     if (!isErrorReading(v)) {
-        std::snprintf(text, sizeof text, " %s%d# %s %s %.*f%s", name.c_str(), i + 1, rtcDate, rtcTime,
-                      decimals, v, unit);
+        std::snprintf(text, sizeof text, " %s%d# %s %s %.*f%s", name.c_str(), i + 1, rtcDate, rtcTime, decimals, v,
+                      unit);
     } else {
         char code[16];
         formatErrorText(v, code, sizeof code);

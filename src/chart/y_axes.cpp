@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/flags.h"
-#include "app/ids.h"
 #include "app/frame.h"
+#include "app/ids.h"
 #include "records/clock.h"
 #include "records/stats.h"
 #include "rt/events.h"
@@ -66,15 +66,10 @@ int mDataChartCallBack(int, int, int event, void*, int, int)
 {
     switch (event) {
     case rt::EVENT_LEFT_CLICK:
-    case rt::EVENT_LEFT_CLICK_UP:
-        updateCursorText = 3;
-        break;
+    case rt::EVENT_LEFT_CLICK_UP: updateCursorText = 3; break;
     case rt::EVENT_ZOOM:
-    case rt::EVENT_AXIS_VAL_CHANGE:
-        update_yAxis(0);
-        break;
-    default:
-        break;
+    case rt::EVENT_AXIS_VAL_CHANGE: update_yAxis(0); break;
+    default: break;
     }
     return 0;
 }

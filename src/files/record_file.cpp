@@ -70,8 +70,7 @@ void SaveFileCallBack(int, int, void*, int)
     std::string path;
     if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, proposed, kFileType, "Save File", &path))
         return;
-    if (rt::fileExists(path) &&
-        !rt::ConfirmPopup("Warning!", "File  " + path + "  existed. Replace it?"))
+    if (rt::fileExists(path) && !rt::ConfirmPopup("Warning!", "File  " + path + "  existed. Replace it?"))
         return;
     char previous[sizeof fileName];
     std::memcpy(previous, fileName, sizeof fileName);

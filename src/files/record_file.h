@@ -7,9 +7,9 @@
 
 #include "files/record_format.h"
 
-extern std::tm currDateTime;      // now, for the proposed name of a save
-extern char dateTimeBuffer[32];   // the proposed name without ".txt"
-extern int bufferLen;             // its length
+extern std::tm currDateTime;    // now, for the proposed name of a save
+extern char dateTimeBuffer[32]; // the proposed name without ".txt"
+extern int bufferLen;           // its length
 
 void SaveFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 void LoadFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);

@@ -168,8 +168,7 @@ unsigned char readHeader(std::FILE* f, signed char set)
             if (n >= 2)
                 info.unit = w[1][0];
             break;
-        default:
-            break;
+        default: break;
         }
     }
     setRecordSetInfo(set, info);
@@ -275,9 +274,10 @@ bool writeRecordSet(std::FILE* f)
     const int rate = eSampleRate[0] < 0 ? 0 : eSampleRate[0];
     char id[sizeof eId[0]];
     std::snprintf(id, sizeof id, "%s", eId[0]);
-    ok &= std::fprintf(f, "   #%d\r\nDate: %s\r\nID= %s\r\nSample_Rate= %02d:%02d:%02d\r\nTotal_Records= %d\r\nUnit: %c\r\n",
-                       currDeviceId[0], dateStr(), id, rate / 3600, rate % 3600 / 60, rate % 60, eLength[0],
-                       eUnit[0] ? eUnit[0] : 'C') > 0;
+    ok &= std::fprintf(
+              f, "   #%d\r\nDate: %s\r\nID= %s\r\nSample_Rate= %02d:%02d:%02d\r\nTotal_Records= %d\r\nUnit: %c\r\n",
+              currDeviceId[0], dateStr(), id, rate / 3600, rate % 3600 / 60, rate % 60, eLength[0],
+              eUnit[0] ? eUnit[0] : 'C') > 0;
     int n = loggedLength[0];
     if (n > kMaxPoints)
         n = kMaxPoints;

@@ -37,9 +37,7 @@ void sendCommand(char letter)
         txBuf[2] = '\0';
         length = 2;
         break;
-    case 'J':
-        length = std::snprintf(txBuf, sizeof txBuf, "J %s %d\r", lpSetId, 1);
-        break;
+    case 'J': length = std::snprintf(txBuf, sizeof txBuf, "J %s %d\r", lpSetId, 1); break;
     case 'C': {
         // The logger's clock runs on the PC's local wall-clock time. Outside
         // the years the clock value can hold, the last good value is sent.
@@ -53,11 +51,8 @@ void sendCommand(char letter)
         length = std::snprintf(txBuf, sizeof txBuf, "C %d\r", rtcValue);
         break;
     }
-    case 'S':
-        length = std::snprintf(txBuf, sizeof txBuf, "S %d\r", lpSampleRate);
-        break;
-    default:
-        break;
+    case 'S': length = std::snprintf(txBuf, sizeof txBuf, "S %d\r", lpSampleRate); break;
+    default: break;
     }
     if (length > 0)
         txCommand(txBuf, length);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ids.h"
 #include "app/frame.h"
+#include "app/ids.h"
 #include "exchange/state_machine.h"
 #include "link/commands.h"
 #include "rt/events.h"
@@ -133,11 +133,14 @@ int SampleRateHMSCallBack(int, int, int event, void*, int, int)
     if (event != rt::EVENT_VAL_CHANGED)
         return 0;
     const long total = rt::GetCtrlInt(hSetPanel, SETLOGGER_HOURS) * 3600L +
-                       rt::GetCtrlInt(hSetPanel, SETLOGGER_MINUTES) * 60L + rt::GetCtrlInt(hSetPanel, SETLOGGER_SECONDS);
+                       rt::GetCtrlInt(hSetPanel, SETLOGGER_MINUTES) * 60L +
+                       rt::GetCtrlInt(hSetPanel, SETLOGGER_SECONDS);
     // Outside the interval's range (0:00:00, or more than the field holds)
     // the interval takes the nearest value it can, and the three fields show
     // that value: what is shown is what Set rate sends.
-    const int interval = static_cast<int>(total < kMinInterval ? kMinInterval : total > kMaxInterval ? kMaxInterval : total);
+    const int interval = static_cast<int>(total < kMinInterval   ? kMinInterval
+                                          : total > kMaxInterval ? kMaxInterval
+                                                                 : total);
     rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, interval);
     if (interval != total)
         showIntervalParts(interval);

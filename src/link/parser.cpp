@@ -94,8 +94,7 @@ void eiPaser()
         }
         storePoint();
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (sendCmdChar == 'D') {

@@ -16,11 +16,13 @@ int parity = 0;
 int dataBits = 8;
 int stopBits = 1;
 unsigned char arrCOMPortAvail[17] = {};
+// clang-format off
 int arrCOMPortMenuItem[17] = {0,
                               MENU_COM1,      MENU_COM1 + 1,  MENU_COM1 + 2,  MENU_COM1 + 3,
                               MENU_COM1 + 4,  MENU_COM1 + 5,  MENU_COM1 + 6,  MENU_COM1 + 7,
                               MENU_COM1 + 8,  MENU_COM1 + 9,  MENU_COM1 + 10, MENU_COM1 + 11,
                               MENU_COM1 + 12, MENU_COM1 + 13, MENU_COM1 + 14, MENU_COM1 + 15};
+// clang-format on
 namespace {
 
 RxLineHandler rxLineHandler = nullptr;

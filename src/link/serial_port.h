@@ -5,8 +5,8 @@
 
 #include "link/answer_fields.h"
 
-extern int portNo;     // selected port, 1..16
-extern int prePortNo;  // port on which an automatic connect began
+extern int portNo;    // selected port, 1..16
+extern int prePortNo; // port on which an automatic connect began
 extern int baudRate;
 extern int parity;
 extern int dataBits;

@@ -16,7 +16,8 @@ char rtcDate[12];
 char rtcTime[12];
 char sDate[11];
 
-void resetClock() {
+void resetClock()
+{
     dateFormat = 0;
     rtcDate[0] = '\0';
     rtcTime[0] = '\0';
@@ -29,12 +30,11 @@ constexpr int kFirstYear = 2000;
 constexpr int kLastYear = 2100;      // last year a clock value is shown in
 constexpr int kLastInputYear = 2099; // last year accepted from a text
 
-int isLeap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
-}
+int isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0; }
 
 // Leap years in [2000, year), for year >= 2000.
-long long leapYearsBefore(int year) {
+long long leapYearsBefore(int year)
+{
     auto upTo = [](long long y) { return y / 4 - y / 100 + y / 400; };
     return upTo(year - 1) - upTo(kFirstYear - 1);
 }
@@ -42,15 +42,20 @@ long long leapYearsBefore(int year) {
 // Cuts text at runs of `sep` the way strtok does (no empty pieces at either
 // end), writing terminators into the text, and keeps the first three pieces.
 // Returns the number of pieces found, at most 3.
-int cutPieces(char* text, char sep, char* pieces[3]) {
+int cutPieces(char* text, char sep, char* pieces[3])
+{
     int found = 0;
     char* p = text;
     while (found < 3) {
-        while (*p == sep) ++p;
-        if (*p == '\0') break;
+        while (*p == sep)
+            ++p;
+        if (*p == '\0')
+            break;
         pieces[found++] = p;
-        while (*p != '\0' && *p != sep) ++p;
-        if (*p == '\0') break;
+        while (*p != '\0' && *p != sep)
+            ++p;
+        if (*p == '\0')
+            break;
         *p++ = '\0';
     }
     return found;
@@ -58,21 +63,25 @@ int cutPieces(char* text, char sep, char* pieces[3]) {
 
 // Reads three numeric pieces; false when one is missing or not a number.
 // Ten digits fit in 64 bits.
-bool readThree(char* text, char sep, long long out[3]) {
+bool readThree(char* text, char sep, long long out[3])
+{
     char* pieces[3];
-    if (!text || cutPieces(text, sep, pieces) < 3) return false;
+    if (!text || cutPieces(text, sep, pieces) < 3)
+        return false;
     for (int i = 0; i < 3; ++i) {
-        if (!isNumStr(pieces[i])) return false;
+        if (!isNumStr(pieces[i]))
+            return false;
         long long n = 0;
-        for (const char* c = pieces[i]; *c; ++c) n = n * 10 + (*c - '0');
+        for (const char* c = pieces[i]; *c; ++c)
+            n = n * 10 + (*c - '0');
         out[i] = n;
     }
     return true;
 }
-}  // namespace
+} // namespace
 
-void cRtc2BRtc(unsigned int value, int* year, int* month, int* day,
-               int* hour, int* minute, int* second) {
+void cRtc2BRtc(unsigned int value, int* year, int* month, int* day, int* hour, int* minute, int* second)
+{
     *hour = 0;
     *minute = 0;
     *second = 0;
@@ -81,7 +90,8 @@ void cRtc2BRtc(unsigned int value, int* year, int* month, int* day,
     int y = kFirstYear;
     for (;; ++y) {
         const unsigned int length = (isLeap(y) ? 366u : 365u) * kSecondsPerDay;
-        if (rest < length) break;
+        if (rest < length)
+            break;
         if (y == kLastYear) {
             // The logger can report a start time past the end of 2100, and
             // point stamps are counted on from it. The calendar stops here;
@@ -111,7 +121,8 @@ void cRtc2BRtc(unsigned int value, int* year, int* month, int* day,
     *second = static_cast<int>(rest % 60u);
 }
 
-void cRtc2Rtc(unsigned int value, char* date, char* time) {
+void cRtc2Rtc(unsigned int value, char* date, char* time)
+{
     int y, mo, d, h, mi, s;
     cRtc2BRtc(value, &y, &mo, &d, &h, &mi, &s);
 
@@ -125,23 +136,39 @@ void cRtc2Rtc(unsigned int value, char* date, char* time) {
     std::snprintf(time, 9, "%02d:%02d:%02d", h, mi, s);
 }
 
-int bRtc2Days(int year, int month, int day) {
-    if (year < kFirstYear) return 0;
+int bRtc2Days(int year, int month, int day)
+{
+    if (year < kFirstYear)
+        return 0;
     const int leap = isLeap(year);
     long long days = 365LL * (year - kFirstYear) + leapYearsBefore(year);
-    for (int m = 1; m < month && m <= 12; ++m) days += mMonthTab[leap][m - 1];
+    for (int m = 1; m < month && m <= 12; ++m)
+        days += mMonthTab[leap][m - 1];
     return static_cast<int>(days + day);
 }
 
 namespace {
 // Day number of three date pieces read in a date order (values as for
 // dateFormat); 0 when they are no date of the years 2000 to 2099.
-long long dayInOrder(const long long d3[3], unsigned char order) {
+long long dayInOrder(const long long d3[3], unsigned char order)
+{
     long long year, month, day;
     switch (order) {
-    case 2: year = d3[0]; month = d3[1]; day = d3[2]; break;
-    case 1: day = d3[0]; month = d3[1]; year = d3[2]; break;
-    default: month = d3[0]; day = d3[1]; year = d3[2]; break;
+    case 2:
+        year = d3[0];
+        month = d3[1];
+        day = d3[2];
+        break;
+    case 1:
+        day = d3[0];
+        month = d3[1];
+        year = d3[2];
+        break;
+    default:
+        month = d3[0];
+        day = d3[1];
+        year = d3[2];
+        break;
     }
     if (year < kFirstYear || year > kLastInputYear || month < 1 || month > 12 || day < 1 ||
         day > mMonthTab[isLeap(static_cast<int>(year))][month - 1])
@@ -151,37 +178,46 @@ long long dayInOrder(const long long d3[3], unsigned char order) {
 
 bool timeFits(const long long t3[3]) { return t3[0] <= 23 && t3[1] <= 59 && t3[2] <= 59; }
 
-unsigned int clockValueOf(long long days, const long long t3[3]) {
+unsigned int clockValueOf(long long days, const long long t3[3])
+{
     return static_cast<unsigned int>(((days - 1) * 24 + t3[0]) * 3600 + t3[1] * 60 + t3[2]);
 }
-}  // namespace
+} // namespace
 
-int rtc2CRtc(char* date, char* time, unsigned int* value) {
+int rtc2CRtc(char* date, char* time, unsigned int* value)
+{
     long long d3[3];
-    if (!readThree(date, '-', d3)) return -1;
+    if (!readThree(date, '-', d3))
+        return -1;
     const long long days = dayInOrder(d3, dateFormat);
-    if (days == 0) return -1;
+    if (days == 0)
+        return -1;
 
     long long t3[3];
-    if (!readThree(time, ':', t3) || !timeFits(t3)) return -2;
+    if (!readThree(time, ':', t3) || !timeFits(t3))
+        return -2;
     *value = clockValueOf(days, t3);
     return 0;
 }
 
-unsigned char rtc2CRtcAnyOrder(char* date, char* time, unsigned int values[3]) {
+unsigned char rtc2CRtcAnyOrder(char* date, char* time, unsigned int values[3])
+{
     long long d3[3], t3[3];
-    if (!readThree(date, '-', d3) || !readThree(time, ':', t3) || !timeFits(t3)) return 0;
+    if (!readThree(date, '-', d3) || !readThree(time, ':', t3) || !timeFits(t3))
+        return 0;
     unsigned char orders = 0;
     for (unsigned char order = 0; order < 3; ++order) {
         const long long days = dayInOrder(d3, order);
-        if (days == 0) continue;
+        if (days == 0)
+            continue;
         values[order] = clockValueOf(days, t3);
         orders |= static_cast<unsigned char>(1u << order);
     }
     return orders;
 }
 
-char* dateStr() {
+char* dateStr()
+{
     // The PC gives "MM-DD-YYYY"; rearrange it rather than reformat, so the
     // text is the one cRtc2Rtc writes for the same day.
     char pc[11];
@@ -204,19 +240,21 @@ char* dateStr() {
         sDate[5] = '-';
         std::memcpy(sDate + 6, yyyy, 4);
         break;
-    default:
-        std::memcpy(sDate, pc, 10);
-        break;
+    default: std::memcpy(sDate, pc, 10); break;
     }
     sDate[10] = '\0';
     return sDate;
 }
 
-int isNumStr(const char* text) {
-    if (!text) return 0;
+int isNumStr(const char* text)
+{
+    if (!text)
+        return 0;
     const std::size_t length = std::strlen(text);
-    if (length > 10) return 0;
+    if (length > 10)
+        return 0;
     for (std::size_t i = 0; i < length; ++i)
-        if (text[i] < '0' || text[i] > '9') return 0;
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
     return 1;
 }

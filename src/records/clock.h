@@ -23,8 +23,7 @@ extern char sDate[11];
 
 // Splits a clock value into year (2000..2100), month, day, hour, minute and
 // second. Values past 2100-12-31 23:59:59 read as 2100-12-31 00:00:00.
-void cRtc2BRtc(unsigned int value, int* year, int* month, int* day,
-               int* hour, int* minute, int* second);
+void cRtc2BRtc(unsigned int value, int* year, int* month, int* day, int* hour, int* minute, int* second);
 
 // Writes the date text (10 characters, in the order of dateFormat) and the
 // time text ("HH:MM:SS") of a clock value. date needs room for 11

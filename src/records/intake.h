@@ -11,11 +11,11 @@
 // header of a record file. The defaults are those of an empty set.
 struct RecordSetInfo {
     int deviceId = kDefaultDeviceId;
-    char id[12] = {};        // at most 11 characters are kept
-    int sampleRate = 0;      // seconds between two points
-    int length = 0;          // readings, three per point
+    char id[12] = {};   // at most 11 characters are kept
+    int sampleRate = 0; // seconds between two points
+    int length = 0;     // readings, three per point
     char unit = 'C';
-    unsigned int start = 0;  // time stamp of the first point
+    unsigned int start = 0; // time stamp of the first point
 };
 
 // Empties the set and forgets its extremes. Any index other than 0 or 1 does

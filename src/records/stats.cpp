@@ -22,30 +22,37 @@ constexpr int kTemp = 0;
 constexpr int kCO2 = 1;
 constexpr int kRh = 2;
 
-void deriveMapping() {
+void deriveMapping()
+{
     coefA = (tmpMaxVal[kRh] - tmpMinVal[kRh]) / (tmpMaxVal[kCO2] - tmpMinVal[kCO2]);
     coefB = tmpMaxVal[kRh] - coefA * tmpMaxVal[kCO2];
 }
-}  // namespace
+} // namespace
 
-void fileMinMax_Init(signed char set) {
+void fileMinMax_Init(signed char set)
+{
     for (int ch = 0; ch < 3; ++ch) {
         lpMaxVal[set][ch] = kNoMax;
         lpMinVal[set][ch] = kNoMin;
     }
 }
 
-void GetLogMaxMinVal(double t, double c, double h, signed char set) {
+void GetLogMaxMinVal(double t, double c, double h, signed char set)
+{
     const double reading[3] = {t, c, h};
     for (int ch = 0; ch < 3; ++ch) {
         const double v = reading[ch];
-        if (isErrorReading(v)) continue;
-        if (v > lpMaxVal[set][ch]) lpMaxVal[set][ch] = v;
-        if (v < lpMinVal[set][ch]) lpMinVal[set][ch] = v;
+        if (isErrorReading(v))
+            continue;
+        if (v > lpMaxVal[set][ch])
+            lpMaxVal[set][ch] = v;
+        if (v < lpMinVal[set][ch])
+            lpMinVal[set][ch] = v;
     }
 }
 
-void allMinMax_Init() {
+void allMinMax_Init()
+{
     tmpMinVal[kTemp] = 0.0;
     tmpMaxVal[kTemp] = 50.0;
     tmpMinVal[kCO2] = 0.0;
@@ -55,7 +62,8 @@ void allMinMax_Init() {
     deriveMapping();
 }
 
-void allMinMax_process() {
+void allMinMax_process()
+{
     const int sets = (fileFirst ? 1 : 0) + (fileSecond ? 1 : 0);
     if (sets == 0) {
         fileMinMax_Init(0);
@@ -88,22 +96,26 @@ void allMinMax_process() {
         }
         // A flat trace gets an axis one unit tall instead of an empty one,
         // which also keeps the CO2 map's divisor non-zero.
-        if (tmpMinVal[ch] == tmpMaxVal[ch]) tmpMaxVal[ch] += 1.0;
+        if (tmpMinVal[ch] == tmpMaxVal[ch])
+            tmpMaxVal[ch] += 1.0;
     }
 
     deriveMapping();
 }
 
-void resetStats() {
+void resetStats()
+{
     fileMinMax_Init(0);
     fileMinMax_Init(1);
     allMinMax_Init();
 }
 
-void CO2Value2Rh_yAxis() {
+void CO2Value2Rh_yAxis()
+{
     const unsigned char holdsData[2] = {fileFirst, fileSecond};
     for (int set = 0; set < 2; ++set) {
-        if (!holdsData[set] || !vTem2Ptr[set]) continue;
+        if (!holdsData[set] || !vTem2Ptr[set])
+            continue;
         // The value arrays end at kMaxPoints; never follow a larger count.
         const int points = std::clamp(loggedLength[set], 0, kMaxPoints);
         const double* co2 = vTem2Ptr[set];

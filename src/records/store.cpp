@@ -20,10 +20,12 @@ static_assert(kRhSlots == kMaxPoints + 1);
 // Marks a slot that was never filled; small enough to be invisible on any axis.
 constexpr double kEmptyValue = 0.0000001;
 
-void fillValues(double* values, int count) {
-    for (int k = 0; k < count; ++k) values[k] = kEmptyValue;
+void fillValues(double* values, int count)
+{
+    for (int k = 0; k < count; ++k)
+        values[k] = kEmptyValue;
 }
-}  // namespace
+} // namespace
 
 unsigned char* ldPtr[2] = {nullptr, nullptr};
 
@@ -47,8 +49,10 @@ unsigned char fileFirst = 0;
 unsigned char fileSecond = 0;
 char fileName[260] = "";
 
-int allocRecordStore() {
-    if (ldPtr[0] && ldPtr[1]) return 0;
+int allocRecordStore()
+{
+    if (ldPtr[0] && ldPtr[1])
+        return 0;
 
     // Plain operator new returns storage aligned for any scalar type, so the
     // double arrays placed behind the time stamps are aligned as well.
@@ -57,7 +61,8 @@ int allocRecordStore() {
         blocks[set] = static_cast<unsigned char*>(::operator new(kBlockBytes, std::nothrow));
         if (!blocks[set]) {
             // Leave nothing half-done behind: a later call may try again.
-            if (set == 1) ::operator delete(blocks[0]);
+            if (set == 1)
+                ::operator delete(blocks[0]);
             return -1;
         }
     }
@@ -74,8 +79,10 @@ int allocRecordStore() {
     return 0;
 }
 
-void clearFile_InfoData(signed char set) {
-    if (set < 0 || set > 1) return;
+void clearFile_InfoData(signed char set)
+{
+    if (set < 0 || set > 1)
+        return;
 
     currDeviceId[set] = kDefaultDeviceId;
     std::memset(eId[set], 0, sizeof eId[set]);
@@ -91,14 +98,17 @@ void clearFile_InfoData(signed char set) {
 
     // Without its block (allocation failed at start-up) a set has no value
     // arrays to clear; the fields above still describe it as empty.
-    if (!ldPtr[set]) return;
-    for (int k = 0; k < kMaxReadings; ++k) rtcPtr[set][k] = 0;
+    if (!ldPtr[set])
+        return;
+    for (int k = 0; k < kMaxReadings; ++k)
+        rtcPtr[set][k] = 0;
     fillValues(vTemPtr[set], kMaxPoints);
     fillValues(vTem2Ptr[set], kMaxPoints);
     fillValues(vRhPtr[set], kRhSlots);
 }
 
-void resetRecordStore() {
+void resetRecordStore()
+{
     clearFile_InfoData(0);
     clearFile_InfoData(1);
     fileFirst = 0;

@@ -15,29 +15,29 @@ constexpr int kBlockBytes = 192000;
 // Per-set memory block: time stamps, then temperature, CO2 and humidity.
 extern unsigned char* ldPtr[2];
 
-extern unsigned int* rtcPtr[2];  // time stamp of each point (compact clock value)
-extern double* vTemPtr[2];       // air temperature, in the set's unit
-extern double* vTem2Ptr[2];      // CO2 in ppm
-extern double* vRhPtr[2];        // relative humidity in % (room for 5334 values)
-extern double* vCO2Ptr[2];       // CO2 mapped onto the humidity axis, for plotting
+extern unsigned int* rtcPtr[2]; // time stamp of each point (compact clock value)
+extern double* vTemPtr[2];      // air temperature, in the set's unit
+extern double* vTem2Ptr[2];     // CO2 in ppm
+extern double* vRhPtr[2];       // relative humidity in % (room for 5334 values)
+extern double* vCO2Ptr[2];      // CO2 mapped onto the humidity axis, for plotting
 
-extern double arr_CO2value[2][16000];  // storage behind vCO2Ptr
-extern int xArrIdx[2][16000];          // point numbers 1, 2, 3, ... for the chart and table
+extern double arr_CO2value[2][16000]; // storage behind vCO2Ptr
+extern int xArrIdx[2][16000];         // point numbers 1, 2, 3, ... for the chart and table
 
-extern int loggedLength[2];  // points held
-extern int eLength[2];       // the logger's record count: readings, three per point
-extern int eSampleRate[2];   // seconds between two points
-extern char eId[2][12];      // identifier of the logger that recorded the set
-extern char eUnit[2];        // 'C' or 'F' ('f' counts as 'F', anything else as 'C')
-extern int currDeviceId[2];  // device number, first line of a record text file
+extern int loggedLength[2]; // points held
+extern int eLength[2];      // the logger's record count: readings, three per point
+extern int eSampleRate[2];  // seconds between two points
+extern char eId[2][12];     // identifier of the logger that recorded the set
+extern char eUnit[2];       // 'C' or 'F' ('f' counts as 'F', anything else as 'C')
+extern int currDeviceId[2]; // device number, first line of a record text file
 
 // Device number of a set that has none of its own.
 constexpr int kDefaultDeviceId = 23;
 
 // Which sets hold data to show: the chart, the table, the statistics and the
 // name tips draw only these.
-extern unsigned char fileFirst;   // record set 0 holds data to show
-extern unsigned char fileSecond;  // record set 1 holds data to show
+extern unsigned char fileFirst;  // record set 0 holds data to show
+extern unsigned char fileSecond; // record set 1 holds data to show
 
 // The name shown for the set described last: the file it came from or went
 // to, or "*.txt" for a download not yet saved.

@@ -24,4 +24,4 @@ void setFakeNow(std::optional<std::tm> now);
 // setFakeNow holds a value); tm_year counts from 1900, tm_mon from 0.
 std::tm localNow();
 
-}  // namespace rt
+} // namespace rt

@@ -20,10 +20,8 @@ enum Event {
     EVENT_AXIS_VAL_CHANGE = 41,
 };
 
-using CtrlCallback = int (*)(int panel, int control, int event, void* callbackData,
-                             int eventData1, int eventData2);
-using PanelCallback = int (*)(int panel, int event, void* callbackData, int eventData1,
-                              int eventData2);
+using CtrlCallback = int (*)(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+using PanelCallback = int (*)(int panel, int event, void* callbackData, int eventData1, int eventData2);
 using MenuCallback = void (*)(int menuBar, int menuItem, void* callbackData, int panel);
 
 // One entry of the program's handler table: the name the panel file uses and

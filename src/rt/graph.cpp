@@ -33,7 +33,8 @@ namespace {
 
 GraphState* graph(int panel, int ctrl) { return stateOf(qobject_cast<QCustomPlot*>(ctrlWidget(panel, ctrl))); }
 
-template <class X> int plotLine(int panel, int ctrl, const X* x, const double* y, int n, int color)
+template <class X>
+int plotLine(int panel, int ctrl, const X* x, const double* y, int n, int color)
 {
     GraphState* s = graph(panel, ctrl);
     if (!s || n < 1)
@@ -297,10 +298,14 @@ void SetGraphPlotAreaMargins(int panel, int ctrl, int left, int top, int right, 
         return;
     QCPAxisRect* r = s->plot->axisRect();
     QCP::MarginSides automatic;
-    if (left < 0) automatic |= QCP::msLeft;
-    if (top < 0) automatic |= QCP::msTop;
-    if (right < 0) automatic |= QCP::msRight;
-    if (bottom < 0) automatic |= QCP::msBottom;
+    if (left < 0)
+        automatic |= QCP::msLeft;
+    if (top < 0)
+        automatic |= QCP::msTop;
+    if (right < 0)
+        automatic |= QCP::msRight;
+    if (bottom < 0)
+        automatic |= QCP::msBottom;
     r->setAutoMargins(automatic);
     r->setMargins(QMargins(std::max(left, 0), std::max(top, 0), std::max(right, 0), std::max(bottom, 0)));
     r->setMinimumSize(1, 1);

@@ -40,8 +40,7 @@ namespace rt {
 int PlotXY(int panel, int ctrl, const int* x, const double* y, int n, int color);
 int PlotXY(int panel, int ctrl, const unsigned int* x, const double* y, int n, int color);
 int PlotPoint(int panel, int ctrl, double x, double y, PointStyle style, int color);
-int PlotText(int panel, int ctrl, double x, double y, const std::string& text, int color,
-             int bgColor);
+int PlotText(int panel, int ctrl, double x, double y, const std::string& text, int color, int bgColor);
 // Removes one plot, or every plot with plot = -1 (the cursor stays). With
 // refreshNow the graph repaints at once. 0, or -1 for an unknown plot.
 int DeleteGraphPlot(int panel, int ctrl, int plot, bool refreshNow);
@@ -53,7 +52,7 @@ enum PlotKind { PLOT_LINE, PLOT_POINT, PLOT_TEXT };
 struct PlotInfo {
     PlotKind kind = PLOT_LINE;
     int color = 0;
-    int bgColor = kTransparent; // texts
+    int bgColor = kTransparent;    // texts
     PointStyle style = POINT_NONE; // marker points
     GraphAxis yAxis = LEFT_Y_AXIS;
     std::vector<double> x, y; // every point of a line; one for a marker or text
@@ -88,7 +87,9 @@ void SetTimeLabelFormatter(int panel, int ctrl, TimeLabelFormatter formatter);
 std::vector<std::string> GetAxisTickLabels(int panel, int ctrl, GraphAxis axis);
 
 // The plot area (where plots are drawn) relative to the control's left/top.
-struct PlotArea { int left = 0, top = 0, width = 0, height = 0; };
+struct PlotArea {
+    int left = 0, top = 0, width = 0, height = 0;
+};
 PlotArea GetGraphPlotArea(int panel, int ctrl);
 // Fixed margins around the plot area in pixels; -1 leaves a side automatic
 // (wide enough for its axis).

@@ -39,8 +39,8 @@ void MarkerSet::draw(QCPPainter* painter)
 
 double TimeTicker::getTickStep(const QCPRange& range)
 {
-    static const double steps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600,
-                                   7200, 10800, 21600, 43200, 86400, 172800, 604800};
+    static const double steps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
+                                   900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
     const double exact = range.size() / std::max(1, tickCount());
     lastStep = 0;
     for (double s : steps)

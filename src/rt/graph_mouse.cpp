@@ -80,10 +80,7 @@ QCPAxis* GraphState::axisUnder(QPoint pos) const
     return a && a->visible() ? a : nullptr;
 }
 
-void GraphState::scaleAround(QCPAxis* a, double factor, double pixel)
-{
-    a->scaleRange(factor, a->pixelToCoord(pixel));
-}
+void GraphState::scaleAround(QCPAxis* a, double factor, double pixel) { a->scaleRange(factor, a->pixelToCoord(pixel)); }
 
 void GraphState::onPress(QMouseEvent* e)
 {
@@ -92,8 +89,8 @@ void GraphState::onPress(QMouseEvent* e)
     moved = false;
     // A point on the very edge of the plot area must still be clickable.
     const bool inside = plot->axisRect()->rect().adjusted(-2, -2, 2, 2).contains(e->pos());
-    const bool zoomButton = e->button() == Qt::RightButton ||
-                            (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
+    const bool zoomButton =
+        e->button() == Qt::RightButton || (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
     if (inside && e->button() == Qt::LeftButton && !zoomButton) {
         drag = Cursor;
         placeCursor(e->pos());

@@ -8,8 +8,8 @@
 #include <QRubberBand>
 #include <map>
 
-#include "rt/graph_types.h"
 #include "rt/graph_bind.h"
+#include "rt/graph_types.h"
 
 namespace rt::graph_detail {
 
@@ -53,7 +53,8 @@ protected:
     void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
 
 private:
-    template <class F> QCPRange range(F get, bool& found) const
+    template <class F>
+    QCPRange range(F get, bool& found) const
     {
         found = !markers.empty();
         QCPRange r;

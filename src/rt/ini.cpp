@@ -162,8 +162,7 @@ int Ini_NumberOfItems(IniText ini, const std::string& section)
     return n < 0 ? 0 : n;
 }
 
-int Ini_GetPointerToRawString(IniText ini, const std::string& section, const std::string& key,
-                              const char** value)
+int Ini_GetPointerToRawString(IniText ini, const std::string& section, const std::string& key, const char** value)
 {
     const char* v = ini->GetValue(section.c_str(), key.c_str(), nullptr);
     if (!v)

@@ -22,8 +22,7 @@ int Ini_NumberOfSections(IniText ini);
 int Ini_NumberOfItems(IniText ini, const std::string& section);
 // 1 and the value exactly as stored (valid until the object is released),
 // 0 when the key is missing.
-int Ini_GetPointerToRawString(IniText ini, const std::string& section, const std::string& key,
-                              const char** value);
+int Ini_GetPointerToRawString(IniText ini, const std::string& section, const std::string& key, const char** value);
 // 1 when the key was found and holds a decimal integer, else 0.
 int Ini_GetInt(IniText ini, const std::string& section, const std::string& key, int* value);
 int Ini_PutInt(IniText ini, const std::string& section, const std::string& key, int value);

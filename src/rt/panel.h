@@ -23,8 +23,7 @@ void setHandlerTable(std::span<const Handler> table);
 
 // Ids of the controls and menu items of one panel (by its resource number).
 // Loading fails when the form lacks one of these object names.
-void setPanelIds(int resourceId, std::span<const IdName> controls,
-                 std::span<const IdName> menuItems);
+void setPanelIds(int resourceId, std::span<const IdName> controls, std::span<const IdName> menuItems);
 
 // Loads panel `resourceId` from the panel file: a positive handle, or a
 // negative value when the file or the panel is missing or malformed or a
@@ -67,13 +66,15 @@ void SetCtrlDimmed(int panel, int ctrl, bool dimmed);
 bool GetCtrlDimmed(int panel, int ctrl);
 void SetCtrlVisible(int panel, int ctrl, bool visible);
 bool GetCtrlVisible(int panel, int ctrl);
-struct Rect { int left = 0, top = 0, width = 0, height = 0; };
-Rect GetCtrlRect(int panel, int ctrl);         // relative to the panel
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+Rect GetCtrlRect(int panel, int ctrl); // relative to the panel
 void SetCtrlPos(int panel, int ctrl, int left, int top);
-void FitCtrlToText(int panel, int ctrl);        // labels: size to the whole text
+void FitCtrlToText(int panel, int ctrl); // labels: size to the whole text
 int GetPanelWidth(int panel);
 void SetActiveCtrl(int panel, int ctrl);
-int GetActiveCtrl(int panel);                  // 0 when none of the registered controls
+int GetActiveCtrl(int panel); // 0 when none of the registered controls
 void GetRelativeMouseState(int panel, int* x, int* y);
 
 // Menu items of a panel's menu bar; the menu bar handle is the panel handle.

@@ -64,8 +64,7 @@ public:
 // never closes a panel by itself: its handler decides.
 class PanelFilter : public QObject {
 public:
-    PanelFilter(int panel, PanelCallback cb, QObject* parent)
-        : QObject(parent), panel_(panel), cb_(cb) {}
+    PanelFilter(int panel, PanelCallback cb, QObject* parent) : QObject(parent), panel_(panel), cb_(cb) {}
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
         if (obj != parent())
@@ -307,9 +306,8 @@ int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
         if (!h || !h->menu || item == 0)
             return failLoad(w, handle, -6);
         MenuCallback fn = h->menu;
-        QObject::connect(a, &QAction::triggered, a, [handle, item, fn] {
-            dispatch([=] { fn(handle, item, nullptr, handle); });
-        });
+        QObject::connect(a, &QAction::triggered, a,
+                         [handle, item, fn] { dispatch([=] { fn(handle, item, nullptr, handle); }); });
     }
 
     if (!qobject_cast<QMainWindow*>(w))

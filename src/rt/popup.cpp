@@ -19,8 +19,8 @@ int MessagePopup(const std::string& title, const std::string& text)
         g_responder(Prompt{Prompt::Message, title, text, {}, {}}, nullptr);
         return 0;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::Ok, activeParent());
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                    activeParent());
     box.exec();
     return 0;
 }
@@ -50,8 +50,8 @@ int FileSelectPopup(Prompt::Kind kind, const std::string& directory, const std::
     QString chosen;
     if (kind == Prompt::FileSave) {
         // The program asks before it replaces a file, so the dialog does not.
-        chosen = QFileDialog::getSaveFileName(activeParent(), QString::fromStdString(title), start, filter,
-                                              nullptr, QFileDialog::DontConfirmOverwrite);
+        chosen = QFileDialog::getSaveFileName(activeParent(), QString::fromStdString(title), start, filter, nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
         if (!chosen.isEmpty() && !chosen.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
             chosen += QLatin1String(".txt");
     } else {

@@ -25,8 +25,7 @@ void setResponder(Responder responder);
 int MessagePopup(const std::string& title, const std::string& text);
 int ConfirmPopup(const std::string& title, const std::string& text); // 1 Yes, 0 No
 // Returns 1 and the chosen path, or 0 when cancelled.
-int FileSelectPopup(Prompt::Kind kind, const std::string& directory,
-                    const std::string& defaultName, const std::string& fileType,
-                    const std::string& title, std::string* path);
+int FileSelectPopup(Prompt::Kind kind, const std::string& directory, const std::string& defaultName,
+                    const std::string& fileType, const std::string& title, std::string* path);
 
 } // namespace rt

@@ -52,8 +52,8 @@ int PrintPanel(int panel, bool showDialog)
     painter.setMode(QCPPainter::pmNoCaching);
 
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double scale = std::min(double(page.width()) / std::max(1, w->width()),
-                                  double(page.height()) / std::max(1, w->height()));
+    const double scale =
+        std::min(double(page.width()) / std::max(1, w->width()), double(page.height()) / std::max(1, w->height()));
     painter.scale(scale, scale);
 
     // The panel without its graphs, then each graph drawn again as lines and

@@ -33,8 +33,8 @@ constexpr int kErrorsWithoutData = 64;
 
 struct PortRec {
     QPointer<QSerialPort> sp;
-    std::string device;       // device the port was opened on
-    double timeout = 1.0;     // seconds, for ComRdTerm
+    std::string device;   // device the port was opened on
+    double timeout = 1.0; // seconds, for ComRdTerm
     ComCallback callback = nullptr;
     void* callbackData = nullptr;
     int eventMask = 0;
@@ -273,8 +273,8 @@ void setPortDevice(int port, const std::string& device)
         g_overrides[port] = device;
 }
 
-int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits,
-                  int stopBits, int, int)
+int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits, int stopBits, int,
+                  int)
 {
     if (!validPort(port))
         return kBadPort;
@@ -306,8 +306,7 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
         ++g_counters[port].notifications;
         notify(port);
     });
-    QObject::connect(sp, &QSerialPort::errorOccurred, sp,
-                     [port](QSerialPort::SerialPortError e) { onError(port, e); });
+    QObject::connect(sp, &QSerialPort::errorOccurred, sp, [port](QSerialPort::SerialPortError e) { onError(port, e); });
     rec.lineTimer = new QTimer(sp);
     rec.lineTimer->setSingleShot(true);
     QObject::connect(rec.lineTimer, &QTimer::timeout, sp, [port] { notify(port); });
@@ -319,8 +318,7 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     // pseudo-terminals and many adapters refuse.
     sp->setBaudRate(static_cast<qint32>(baudRate));
     sp->setParity(toParity(parity));
-    sp->setDataBits(dataBits >= 5 && dataBits <= 8 ? static_cast<QSerialPort::DataBits>(dataBits)
-                                                    : QSerialPort::Data8);
+    sp->setDataBits(dataBits >= 5 && dataBits <= 8 ? static_cast<QSerialPort::DataBits>(dataBits) : QSerialPort::Data8);
     sp->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     sp->setFlowControl(QSerialPort::NoFlowControl);
     return 0;
@@ -440,10 +438,7 @@ int ComWrt(int port, const char* bytes, int count)
     return static_cast<int>(n);
 }
 
-ComCounters comCounters(int port)
-{
-    return validPort(port) ? g_counters[port] : ComCounters{};
-}
+ComCounters comCounters(int port) { return validPort(port) ? g_counters[port] : ComCounters{}; }
 
 bool provokeEmptyReadNotification(int port)
 {

@@ -14,8 +14,8 @@ void setPortDevice(int port, const std::string& device); // empty restores the d
 
 // Opens the port with the line settings and queue sizes; negative on failure.
 // An empty device name selects the port's device from the table above.
-int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits,
-                  int stopBits, int inputQueueSize, int outputQueueSize);
+int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits, int stopBits,
+                  int inputQueueSize, int outputQueueSize);
 int CloseCom(int port);
 int FlushInQ(int port);
 int FlushOutQ(int port);
@@ -27,7 +27,7 @@ using ComCallback = void (*)(int port, int eventMask, void* callbackData);
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter, ComCallback callback,
                        void* callbackData);
 
-int GetInQLen(int port);                 // bytes waiting; negative when the port is not open
+int GetInQLen(int port);                  // bytes waiting; negative when the port is not open
 int SetComTime(int port, double seconds); // time-out of the following reads
 
 // ComRdTerm's result while a line has not all arrived and its time-out has
@@ -40,7 +40,7 @@ constexpr int kComRdPending = -4;
 // from the line's first byte, has run out. Returns the number of bytes
 // stored, kComRdPending, or another negative value when the port is not open.
 int ComRdTerm(int port, char* buffer, int maxCount, int terminator);
-int GetComStat(int port);                 // negative when not open or failed
+int GetComStat(int port); // negative when not open or failed
 int ComWrt(int port, const char* bytes, int count);
 
 // What the run-time saw of the device behind a port number since the program

@@ -10,7 +10,7 @@ namespace rt {
 namespace {
 std::string g_dirOverride;
 std::string g_docsOverride;
-}
+} // namespace
 
 std::string GetProjectDir()
 {

@@ -23,7 +23,8 @@ constexpr int kDefaultColumns = 6;
 class TextTableModel : public QAbstractTableModel {
 public:
     TextTableModel(int columns, QObject* parent)
-        : QAbstractTableModel(parent), texts_(columns), headings_(columns), align_(columns, CellAlign::Left) {}
+            : QAbstractTableModel(parent), texts_(columns), headings_(columns), align_(columns, CellAlign::Left)
+    {}
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -37,8 +38,7 @@ public:
             return {};
         const int r = index.row(), c = index.column();
         switch (role) {
-        case Qt::DisplayRole:
-            return QString::fromLatin1(slot(c, r));
+        case Qt::DisplayRole: return QString::fromLatin1(slot(c, r));
         case Qt::BackgroundRole: {
             const int rgb = colors_[cellIndex(c, r)];
             if (rgb < 0)
@@ -51,8 +51,7 @@ public:
             case CellAlign::Right: return int(Qt::AlignRight | Qt::AlignVCenter);
             default: return int(Qt::AlignLeft | Qt::AlignVCenter);
             }
-        default:
-            return {};
+        default: return {};
         }
     }
 
@@ -131,10 +130,7 @@ public:
         headings_[column] = text;
         emit headerDataChanged(Qt::Horizontal, column, column);
     }
-    QString heading(int column) const
-    {
-        return column >= 0 && column < columnCount() ? headings_[column] : QString();
-    }
+    QString heading(int column) const { return column >= 0 && column < columnCount() ? headings_[column] : QString(); }
 
     void setAlign(int column, CellAlign a)
     {

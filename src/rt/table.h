@@ -23,15 +23,14 @@ enum class CellAlign { Left, Center, Right };
 // Tables.
 int GetNumTableRows(int panel, int ctrl);
 int GetNumTableColumns(int panel, int ctrl);
-void DeleteTableRows(int panel, int ctrl);              // all rows
-void InsertTableRows(int panel, int ctrl, int count);   // appends empty rows
+void DeleteTableRows(int panel, int ctrl);            // all rows
+void InsertTableRows(int panel, int ctrl, int count); // appends empty rows
 void SetTableColumnHeading(int panel, int ctrl, int column, const std::string& text);
 std::string GetTableColumnHeading(int panel, int ctrl, int column);
 void SetTableColumnAlign(int panel, int ctrl, int column, CellAlign align);
 // Writes texts[0..count-1] into rows firstRow..firstRow+count-1 of a column;
 // rows that do not exist are left out.
-void SetTableCellRangeVals(int panel, int ctrl, int column, int firstRow, int count,
-                           const char* const* texts);
+void SetTableCellRangeVals(int panel, int ctrl, int column, int firstRow, int count, const char* const* texts);
 std::string GetTableCellVal(int panel, int ctrl, int column, int row);
 // Background colour of one cell (0xRRGGBB); -1 from the getter when the cell
 // has the table's own background.
@@ -39,7 +38,7 @@ void SetTableCellBgColor(int panel, int ctrl, int column, int row, int rgb);
 int GetTableCellBgColor(int panel, int ctrl, int column, int row);
 
 // Lists with integer values.
-void DeleteListItems(int panel, int ctrl);   // all items
+void DeleteListItems(int panel, int ctrl);                                     // all items
 void InsertListItem(int panel, int ctrl, const std::string& label, int value); // appends
 int GetNumListItems(int panel, int ctrl);
 int GetIndexFromValue(int panel, int ctrl, int value); // -1 when no item has it

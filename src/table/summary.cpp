@@ -6,14 +6,13 @@
 #include <string>
 
 #include "app/flags.h"
-#include "app/ids.h"
 #include "app/frame.h"
+#include "app/ids.h"
 #include "records/clock.h"
 #include "records/store.h"
 #include "rt/panel.h"
 
-const int arrFileCtrlID[2][2] = {{MAINPANEL_NAME_0, MAINPANEL_SUMMARY_0},
-                                 {MAINPANEL_NAME_1, MAINPANEL_SUMMARY_1}};
+const int arrFileCtrlID[2][2] = {{MAINPANEL_NAME_0, MAINPANEL_SUMMARY_0}, {MAINPANEL_NAME_1, MAINPANEL_SUMMARY_1}};
 
 namespace {
 

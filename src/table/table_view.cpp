@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/flags.h"
-#include "app/ids.h"
 #include "app/frame.h"
+#include "app/ids.h"
 #include "chart/chart_view.h"
 #include "records/clock.h"
 #include "records/reading.h"

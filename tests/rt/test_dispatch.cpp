@@ -37,9 +37,9 @@ struct Pty {
     }
 };
 
-int g_inHandler = 0;   // handlers running right now
-int g_overlaps = 0;    // a handler entered while another one ran
-bool g_inBox = false;  // the button's box is open
+int g_inHandler = 0;  // handlers running right now
+int g_overlaps = 0;   // a handler entered while another one ran
+bool g_inBox = false; // the button's box is open
 int g_ticksInBox = 0;
 int g_ticksAfterBox = 0;
 int g_linesInBox = 0;

@@ -17,10 +17,7 @@ protected:
     void TearDown() override { rt::Ini_Dispose(ini); }
 
     std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
-    void write(const std::string& p, const std::string& text) const
-    {
-        std::ofstream(p, std::ios::binary) << text;
-    }
+    void write(const std::string& p, const std::string& text) const { std::ofstream(p, std::ios::binary) << text; }
     std::string read(const std::string& p) const
     {
         std::ifstream in(p, std::ios::binary);

@@ -102,7 +102,8 @@ TEST(LineReadingTest, LinesEndAtCrInPiecesOfAtMostTheBufferAndAStalledLineComesA
         {"whole lines at CR", "I,0042\rM,3\r", {"I,0042", "M,3"}},
         {"LF stays in the next line", "ab\r\ncd\r", {"ab", "\ncd"}},
         {"a lone CR gives nothing", "\r", {""}},
-        {"a long line in buffer-sized pieces", longLine + "\r",
+        {"a long line in buffer-sized pieces",
+         longLine + "\r",
          {longLine.substr(0, 1024), longLine.substr(1024, 1024), longLine.substr(2048)}},
         {"a stalled line after its time-out", "25.1,4", {"25.1,4"}, 0.3},
     };

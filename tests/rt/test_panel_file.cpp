@@ -43,12 +43,14 @@ TEST(PanelFileTest, TheFormOfTheResourceIsBuiltAsWrittenAndAFaultyFileIsRefused)
         SCOPED_TRACE(c.what);
         const std::string path = dir.filePath(QString::number(++n) + QStringLiteral(".uir")).toStdString();
         if (c.content)
-            std::ofstream(path, std::ios::binary)
-                << (std::string(c.content) == "ok" ? panelFile("\xC2\xB0" "C &amp; %RH") : std::string(c.content));
+            std::ofstream(path, std::ios::binary) << (std::string(c.content) == "ok" ? panelFile("\xC2\xB0"
+                                                                                                 "C &amp; %RH")
+                                                                                     : std::string(c.content));
         const int panel = rt::LoadPanel(0, path, c.resource);
         if (c.result > 0) {
             ASSERT_GT(panel, 0);
-            EXPECT_EQ(rt::GetCtrlText(panel, kUnit), "\xC2\xB0" "C & %RH");
+            EXPECT_EQ(rt::GetCtrlText(panel, kUnit), "\xC2\xB0"
+                                                     "C & %RH");
             rt::DiscardPanel(panel);
         } else {
             EXPECT_EQ(panel, c.result);

@@ -25,7 +25,8 @@ TEST(TableModelTest, AColumnIsFilledFromTextsAndCellsOutsideTheRowsAreLeftOut)
     rt::SetTableCellRangeVals(panel, TABLE, 2, 1, 4, names); // the fourth row does not exist
     EXPECT_EQ(rt::GetNumTableRows(panel, TABLE), 3);
     EXPECT_EQ(rt::GetTableCellVal(panel, TABLE, 2, 1), "one");
-    EXPECT_EQ(rt::GetTableCellVal(panel, TABLE, 2, 2), std::string("a text longer than a cell").substr(0, rt::kTableCellChars));
+    EXPECT_EQ(rt::GetTableCellVal(panel, TABLE, 2, 2),
+              std::string("a text longer than a cell").substr(0, rt::kTableCellChars));
     EXPECT_EQ(rt::GetTableCellVal(panel, TABLE, 2, 3), "three");
     EXPECT_EQ(rt::GetTableCellVal(panel, TABLE, 1, 3), "");
 

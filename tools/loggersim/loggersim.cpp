@@ -38,8 +38,8 @@ std::vector<Point> makeRecording(int points, int sampleRate, uint32_t startTime,
         const double rate = (occupied ? 0.03 : 0.012) * sampleRate / 60.0;
         co2 += (target - co2) * (rate > 1.0 ? 1.0 : rate);
         Point p;
-        const double temp = 215.0 + 30.0 * std::sin(2 * pi * (hour - 9.0) / 24.0) + (occupied ? 8.0 : 0.0) +
-                            0.6 * noise(rng);
+        const double temp =
+            215.0 + 30.0 * std::sin(2 * pi * (hour - 9.0) / 24.0) + (occupied ? 8.0 : 0.0) + 0.6 * noise(rng);
         p.value[0] = static_cast<int>(std::lround(temp));
         p.value[1] = static_cast<int>(std::lround(co2 + 6.0 * noise(rng)));
         double rh = 480.0 - (temp - 215.0) * 1.6 + (occupied ? 25.0 : 0.0) + 1.2 * noise(rng);
@@ -189,7 +189,7 @@ const char* const kGarbage[] = {"## 17 zz", "\x01\x02\x7f", "OK", "mm 1 2 3", "E
 } // namespace
 
 Simulator::Simulator(Options options)
-    : opt_(std::move(options)), id_(opt_.id), sampleRate_(opt_.sampleRate), noiseRng_(opt_.seed)
+        : opt_(std::move(options)), id_(opt_.id), sampleRate_(opt_.sampleRate), noiseRng_(opt_.seed)
 {
     recording_ = makeRecording(opt_.points + opt_.extraPoints, opt_.sampleRate, opt_.startTime, opt_.seed);
 }
@@ -254,8 +254,8 @@ void Simulator::stop()
 std::string Simulator::paramLine() const
 {
     char line[64];
-    std::snprintf(line, sizeof line, "m %d %d %c %X %X", recordCount(), sampleRate_, opt_.unit,
-                  opt_.startTime >> 16, opt_.startTime & 0xFFFF);
+    std::snprintf(line, sizeof line, "m %d %d %c %X %X", recordCount(), sampleRate_, opt_.unit, opt_.startTime >> 16,
+                  opt_.startTime & 0xFFFF);
     return line;
 }
 
@@ -280,7 +280,7 @@ void Simulator::serve()
     std::string in;
     const double secondsPerByte = 10.0 / (opt_.baud > 0 ? opt_.baud : 9600);
     Clock::time_point lineFree = Clock::now(); // the line is busy until then
-    size_t headSent = 0;                        // bytes of the head line already written
+    size_t headSent = 0;                       // bytes of the head line already written
     bool headTimed = false;
     Clock::time_point headBegin{};
     Clock::time_point headDue{};
@@ -325,19 +325,18 @@ void Simulator::serve()
             // a late wake-up must not slow the line down.
             const Clock::time_point begin = now - lineFree > std::chrono::milliseconds(20) ? now : lineFree;
             headBegin = begin;
-            headDue = begin + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(static_cast<double>(out.front().text.size()) * secondsPerByte));
+            headDue = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                  static_cast<double>(out.front().text.size()) * secondsPerByte));
             headTimed = true;
         }
         const bool wantWrite = !out.empty() && dueBytes(now) > headSent;
         int waitMs = 50;
         if (!out.empty() && !wantWrite)
-            waitMs = out.front().noise ? 2
-                                       : static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                              headDue - now)
-                                                              .count() /
-                                                          1000) +
-                                             1;
+            waitMs = out.front().noise
+                         ? 2
+                         : static_cast<int>(
+                               std::chrono::duration_cast<std::chrono::microseconds>(headDue - now).count() / 1000) +
+                               1;
         pollfd pfd{pty_.master(), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
         if (::poll(&pfd, 1, waitMs) < 0 && errno != EINTR)
             break;

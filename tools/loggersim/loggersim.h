@@ -74,17 +74,17 @@ struct Options {
     std::string id = "TV-316";
     std::string deviceName = "TLV4150";
     unsigned seed = 1;
-    bool paced = true;      // 9600 baud, 10 bits a byte; false: as fast as possible
+    bool paced = true; // 9600 baud, 10 bits a byte; false: as fast as possible
     int baud = 9600;
     // Faults.
-    bool echo = false;      // echoes each command line before answering
-    bool silent = false;    // answers nothing
-    bool noM = false;       // never answers M
-    bool garbage = false;   // sends noise lines between answers and records
-    bool oddCount = false;  // record count 3 x points - 2: not a multiple of 3
-    int stallAfter = -1;    // stops sending records after this many points
-    int extraPoints = 0;    // sends this many points beyond the record count
-    int hangUpAfter = -1;   // closes the line after this many points
+    bool echo = false;     // echoes each command line before answering
+    bool silent = false;   // answers nothing
+    bool noM = false;      // never answers M
+    bool garbage = false;  // sends noise lines between answers and records
+    bool oddCount = false; // record count 3 x points - 2: not a multiple of 3
+    int stallAfter = -1;   // stops sending records after this many points
+    int extraPoints = 0;   // sends this many points beyond the record count
+    int hangUpAfter = -1;  // closes the line after this many points
     // A noisy line: after every line, a burst of 1 to this many random bytes
     // (never a carriage return inside, never the start of an answer) ended by
     // a carriage return; 0 for none. Bursts over 1024 bytes are longer than
@@ -111,7 +111,7 @@ public:
     // What the logger remembers and has done.
     std::string id() const;
     int sampleRate() const;
-    int64_t clock() const;       // value of the last C, -1 before any
+    int64_t clock() const;                     // value of the last C, -1 before any
     std::vector<std::string> commands() const; // command lines received
     uint64_t bytesSent() const { return bytesSent_; }
     int pointsSent() const { return pointsSent_; }

@@ -16,26 +16,25 @@ void onSignal(int) { g_stop = 1; }
 
 void usage()
 {
-    std::puts(
-        "usage: loggersim [options]\n"
-        "  --link PATH        place a symbolic link to the device at PATH\n"
-        "  --points N         stored points (default 5333, at most 5333 fit the program)\n"
-        "  --rate S           sample interval in seconds (default 60)\n"
-        "  --unit C|F         temperature unit (default C)\n"
-        "  --start VALUE      clock value of the first point (seconds since 2000-01-01)\n"
-        "  --id ID            logger ID (default TV-316)\n"
-        "  --seed N           seed of the recording\n"
-        "  --fast             as fast as the line takes it (default: 9600 baud)\n"
-        "faults:\n"
-        "  --echo             echo each command\n"
-        "  --silent           answer nothing\n"
-        "  --no-m             never answer M\n"
-        "  --garbage          noise lines between answers and records\n"
-        "  --odd-count        record count not a multiple of 3\n"
-        "  --stall-after N    stop sending records after N points\n"
-        "  --extra N          send N points more than the record count\n"
-        "  --hang-up-after N  close the line after N points\n"
-        "  --noise N          after every line a burst of up to N random bytes");
+    std::puts("usage: loggersim [options]\n"
+              "  --link PATH        place a symbolic link to the device at PATH\n"
+              "  --points N         stored points (default 5333, at most 5333 fit the program)\n"
+              "  --rate S           sample interval in seconds (default 60)\n"
+              "  --unit C|F         temperature unit (default C)\n"
+              "  --start VALUE      clock value of the first point (seconds since 2000-01-01)\n"
+              "  --id ID            logger ID (default TV-316)\n"
+              "  --seed N           seed of the recording\n"
+              "  --fast             as fast as the line takes it (default: 9600 baud)\n"
+              "faults:\n"
+              "  --echo             echo each command\n"
+              "  --silent           answer nothing\n"
+              "  --no-m             never answer M\n"
+              "  --garbage          noise lines between answers and records\n"
+              "  --odd-count        record count not a multiple of 3\n"
+              "  --stall-after N    stop sending records after N points\n"
+              "  --extra N          send N points more than the record count\n"
+              "  --hang-up-after N  close the line after N points\n"
+              "  --noise N          after every line a burst of up to N random bytes");
 }
 
 } // namespace
@@ -53,25 +52,48 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
-        if (a == "--link") link = next();
-        else if (a == "--points") opt.points = std::atoi(next());
-        else if (a == "--rate") opt.sampleRate = std::atoi(next());
-        else if (a == "--unit") opt.unit = next()[0];
-        else if (a == "--start") opt.startTime = static_cast<uint32_t>(std::strtoul(next(), nullptr, 0));
-        else if (a == "--id") opt.id = next();
-        else if (a == "--seed") opt.seed = static_cast<unsigned>(std::atoi(next()));
-        else if (a == "--fast") opt.paced = false;
-        else if (a == "--echo") opt.echo = true;
-        else if (a == "--silent") opt.silent = true;
-        else if (a == "--no-m") opt.noM = true;
-        else if (a == "--garbage") opt.garbage = true;
-        else if (a == "--odd-count") opt.oddCount = true;
-        else if (a == "--stall-after") opt.stallAfter = std::atoi(next());
-        else if (a == "--extra") opt.extraPoints = std::atoi(next());
-        else if (a == "--hang-up-after") opt.hangUpAfter = std::atoi(next());
-        else if (a == "--noise") opt.noise = std::atoi(next());
-        else if (a == "--help" || a == "-h") { usage(); return 0; }
-        else { std::fprintf(stderr, "loggersim: unknown option %s\n", a.c_str()); usage(); return 2; }
+        if (a == "--link")
+            link = next();
+        else if (a == "--points")
+            opt.points = std::atoi(next());
+        else if (a == "--rate")
+            opt.sampleRate = std::atoi(next());
+        else if (a == "--unit")
+            opt.unit = next()[0];
+        else if (a == "--start")
+            opt.startTime = static_cast<uint32_t>(std::strtoul(next(), nullptr, 0));
+        else if (a == "--id")
+            opt.id = next();
+        else if (a == "--seed")
+            opt.seed = static_cast<unsigned>(std::atoi(next()));
+        else if (a == "--fast")
+            opt.paced = false;
+        else if (a == "--echo")
+            opt.echo = true;
+        else if (a == "--silent")
+            opt.silent = true;
+        else if (a == "--no-m")
+            opt.noM = true;
+        else if (a == "--garbage")
+            opt.garbage = true;
+        else if (a == "--odd-count")
+            opt.oddCount = true;
+        else if (a == "--stall-after")
+            opt.stallAfter = std::atoi(next());
+        else if (a == "--extra")
+            opt.extraPoints = std::atoi(next());
+        else if (a == "--hang-up-after")
+            opt.hangUpAfter = std::atoi(next());
+        else if (a == "--noise")
+            opt.noise = std::atoi(next());
+        else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "loggersim: unknown option %s\n", a.c_str());
+            usage();
+            return 2;
+        }
     }
     if (opt.points < 0 || opt.sampleRate <= 0) {
         std::fprintf(stderr, "loggersim: points must be 0 or more and the rate above 0\n");
