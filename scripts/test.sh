@@ -10,9 +10,10 @@ cd "$(dirname "$0")/.."
 case "${1:-}" in
   --sanitize)
     bash scripts/setup.sh build-asan -DTALVERION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    # Qt and fontconfig keep caches until exit; leak reports from them are not
-    # the program's faults. Every other finding of either sanitizer fails.
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    # Leaks are checked too; tests/lsan.supp names the one third-party
+    # library whose caches live until exit. Every other finding fails.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     cd build-asan ;;
   --clang)
