@@ -1,6 +1,7 @@
 // The fields of the logger's answer lines, read without any panel, store or
 // exchange: how fields are cut, how numbers read, and what a record line's
 // fields stand for, on the captured lines of tests/data.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,7 @@ TEST(AnswerFields, FieldsAreCutAtSingleDelimitersAndTenCharacters)
         EXPECT_EQ(fieldsOf(c.line), c.fields) << c.line;
 }
 
+// An error code as long as the field allows never overflows the stored value.
 TEST(AnswerFields, NumberReaders)
 {
     struct Case {
@@ -52,8 +54,9 @@ TEST(AnswerFields, NumberReaders)
         int number;
         int hex;
     } cases[] = {
-        {"235", 235, 0x235}, {"-52", -52, 0x52}, {"+7", 7, 7},           {"E3", 100030, 0xE3}, {"12ab", 12, 0x12AB},
-        {"1D11", 1, 0x1D11}, {"1G", 1, 16},      {"81F5A7", 81, 0x81F5}, {"abc", 0, 0xABC},    {"", 0, 0},
+        {"235", 235, 0x235},  {"-52", -52, 0x52},  {"+7", 7, 7},           {"E3", 100030, 0xE3},
+        {"12ab", 12, 0x12AB}, {"1D11", 1, 0x1D11}, {"1G", 1, 16},          {"81F5A7", 81, 0x81F5},
+        {"abc", 0, 0xABC},    {"", 0, 0},          {"E05", 100050, 0xE05}, {"E999999999", INT_MAX, 0xE999},
     };
     for (const Case& c : cases) {
         std::snprintf(rxBuf, sizeof rxBuf, "x %s", c.field);

@@ -1,5 +1,7 @@
 #include "link/answer_fields.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -108,8 +110,12 @@ int isNumber()
     if (!pToken)
         return 0;
     // An error token: the logger could not take this reading; E and the code.
-    if (pToken[0] == 'E')
-        return decimalOf(pToken + 1) * 10 + 100000;
+    // A code of ten digits fits the field but not the stored value: the sum
+    // is taken wide and kept within what the value can hold.
+    if (pToken[0] == 'E') {
+        const long long value = static_cast<long long>(decimalOf(pToken + 1)) * 10 + 100000;
+        return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    }
     return decimalOf(pToken);
 }
 
