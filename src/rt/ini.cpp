@@ -84,10 +84,17 @@ std::string serialize(const IniObject& ini)
     CSimpleIniA::TNamesDepend sections;
     ini.GetAllSections(sections);
     sections.sort(CSimpleIniA::Entry::LoadOrder());
+    bool first = true;
     for (const auto& section : sections) {
         putComment(out, section.pComment);
+        // The section without a name holds the keys above the first header;
+        // anywhere else it stood under an explicit "[]", which is written
+        // again, or its keys would join the section above them.
         if (*section.pItem)
             out += std::string("[") + section.pItem + "]\r\n";
+        else if (!first)
+            out += "[]\r\n";
+        first = false;
         CSimpleIniA::TNamesDepend keys;
         ini.GetAllKeys(section.pItem, keys);
         keys.sort(CSimpleIniA::Entry::LoadOrder());

@@ -75,6 +75,26 @@ TEST_F(IniTest, ReadAndWrittenBackTheFileKeepsCommentsOrderAndEndsLinesWithCrLf)
     EXPECT_EQ(read(p), once);
 }
 
+// Keys under an explicit empty header stay in that section when the file is
+// written back, not in the section above them.
+TEST_F(IniTest, KeysUnderAnEmptyHeaderKeepTheirSection)
+{
+    const std::string p = path("c.ini");
+    write(p, "[COMPort]\nCOMPortNo = 3\n[]\nCOM5 = /dev/ttyUSB9\n");
+    ASSERT_EQ(rt::Ini_ReadFromFile(ini, p), 0);
+    ASSERT_EQ(rt::Ini_PutInt(ini, "COMPort", "COMPortNo", 5), 1);
+    ASSERT_EQ(rt::Ini_WriteToFile(ini, p), 0);
+
+    rt::IniText again = rt::Ini_New(0);
+    ASSERT_EQ(rt::Ini_ReadFromFile(again, p), 0);
+    const char* raw = nullptr;
+    EXPECT_EQ(rt::Ini_GetPointerToRawString(again, "COMPort", "COM5", &raw), 0);
+    ASSERT_EQ(rt::Ini_GetPointerToRawString(again, "", "COM5", &raw), 1);
+    EXPECT_STREQ(raw, "/dev/ttyUSB9");
+    EXPECT_EQ(rt::Ini_NumberOfItems(again, "COMPort"), 1);
+    rt::Ini_Dispose(again);
+}
+
 TEST_F(IniTest, WhatIsNotASettingsFileIsRefused)
 {
     EXPECT_LT(rt::Ini_ReadFromFile(ini, path("missing.ini")), 0);
