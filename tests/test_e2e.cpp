@@ -147,6 +147,65 @@ TEST_F(EndToEndTest, LoggerFaults)
     }
 }
 
+// A logger that sends damaged record lines from its 10th point on: the
+// window keeps turning, the points before the damage are kept as sent and
+// nothing after it, the download is not reported good, and the port is still
+// shown open afterwards, a hang-up included.
+TEST_F(EndToEndTest, DamagedRecordLinesAreNeverKept)
+{
+    using loggersim::Damage;
+    const char* const damaged = "Download failed! The logger sent a damaged line.";
+    struct Case {
+        const char* name;
+        Damage damage;
+        const char* result; // null: failed, with or without the reason
+    } cases[] = {
+        {"lines ended by LF only", Damage::LfOnly, damaged},
+        {"NUL bytes", Damage::Nul, damaged},
+        {"fields beyond 32 bits", Damage::HugeFields, damaged},
+        {"negative fields", Damage::NegativeFields, damaged},
+        {"a 100 kB line", Damage::LongLine, damaged},
+        {"a hang-up in the middle of a line", Damage::HangUpMidLine, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetExchange();
+        loggerDownloaded = 0;
+        clearFile_InfoData(0);
+        loggersim::Options opt;
+        opt.paced = false;
+        opt.points = 200;
+        opt.damage = c.damage;
+        opt.damageAt = 10;
+        startLogger(opt);
+        EventLoopGapProbe probe;
+        autoConnect();
+        runExchange();
+        ASSERT_EQ(status(), "Datalogger Connected.");
+        download();
+        runExchange();
+        if (c.result)
+            EXPECT_EQ(status(), c.result);
+        else
+            EXPECT_EQ(status().rfind("Download failed!", 0), 0u) << status();
+        ASSERT_LE(loggedLength[0], 10);
+        EXPECT_GE(loggedLength[0], 9);
+        const auto& rec = sim->recording();
+        for (int i = 0; i < loggedLength[0]; ++i) {
+            const auto p = static_cast<size_t>(i);
+            EXPECT_NEAR(vTemPtr[0][i], loggersim::programValue(rec[p], 0), 1e-9) << i;
+            EXPECT_NEAR(vTem2Ptr[0][i], loggersim::programValue(rec[p], 1), 1e-9) << i;
+            EXPECT_NEAR(vRhPtr[0][i], loggersim::programValue(rec[p], 2), 1e-9) << i;
+        }
+        tick(5);
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS), "COM3 opened.");
+        EXPECT_LT(probe.longestGapMs(), 250);
+        mapPortsNowhere();
+        sim->stop();
+        prompts.seen.clear();
+    }
+}
+
 // Random bytes at the real line rate after every line, bursts longer than
 // the program's line buffer among them: the window keeps turning through the
 // connect and the download, and Quit stops the logger.

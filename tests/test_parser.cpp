@@ -1,6 +1,7 @@
 // The parser of the logger's answers, on captured lines: which lines are
 // accepted, what they store, and when a download completes.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,10 @@ TEST_F(ParserTest, RecordLinesBecomePointsOfSetZero)
         {"d 235 450 551", 23.50001, 450.00001, 55.10001},
         {"d -52 E3 551", -5.19999, 10003.00001, 55.10001},
         {"d E5 E12 E7", 10005.00001, 10012.00001, 10007.00001},
-        {"d 235  450 551", 23.50001, 0.00001, 45.00001},
-        {"d 1x 2y", 0.10001, 2.00001, 0.00001},
+        // The edges of what the sensors report, and blanks at the end.
+        {"d -580 0 0", -57.99999, 0.00001, 0.00001},
+        {"d 3020 99999 1000 ", 302.00001, 99999.00001, 100.00001},
+        {"d +7 E0 E99", 0.70001, 10000.00001, 10099.00001},
     };
     startDownload(300);
     feed("m 300 60 C 0 3E8");
@@ -108,9 +111,66 @@ TEST_F(ParserTest, RecordLinesBecomePointsOfSetZero)
         EXPECT_EQ(genTimer, 20u);
         EXPECT_EQ(sendCmdTimer, 5);
     }
-    EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 5\n");
+    EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 6\n");
     // Error readings stay out of the extremes.
-    EXPECT_NEAR(lpMaxVal[0][0], 23.50001, 1e-9);
+    EXPECT_NEAR(lpMaxVal[0][0], 302.00001, 1e-9);
+}
+
+// A record line that is not well formed is no measurement: the points
+// before it stay, the logger is asked to stop, no later line is kept, and
+// the download ends as failed with the reason.
+TEST_F(ParserTest, DamagedRecordLinesAreNoPointsAndFailTheDownload)
+{
+    const std::string cases[] = {
+        "d 235  450 551",  // a field missing between two blanks
+        "d 235 450",       // the third field missing
+        "d 1x 2y 3",       // not a number
+        "d 235 450 551 7", // a field too many
+        "d E 450 551",     // an error token without its code
+        "d E-3 450 551",
+        "d E100 450 551", // error codes go up to 99
+        "d E999999999 450 551",
+        "d 9999999999 450 551",  // beyond 32 bits
+        "d 12345678901 450 551", // wider than a field
+        "d 3021 450 551",        // temperature above 302
+        "d -581 450 551",        // and below -58
+        "d 235 100000 551",      // CO2 beyond 99999 ppm
+        "d 235 -1 551",
+        "d 235 450 1001", // humidity above 100 %
+        "d -200000000 -450 -551",
+        std::string("d 23\0"
+                    "5 450 551",
+                    14), // a NUL byte
+        "d 235 4\x01"
+        "50 551",          // a control byte
+        "d 235 450 551\n", // ended by LF: part of a longer piece
+        "d 235\t450 551",
+        "d 235 450 55\xB1", // a byte above 127
+    };
+    for (const std::string& line : cases) {
+        SCOPED_TRACE(line);
+        startDownload(300);
+        genTimer = 20;
+        feed("m 300 60 C 0 0");
+        feed("d 1 2 3");
+        ASSERT_EQ(loggedLength[0], 1);
+        std::memcpy(rxBuf, line.data(), line.size());
+        rxBuf[line.size()] = '\0';
+        rxLen = static_cast<int>(line.size());
+        eiPaser();
+        EXPECT_EQ(loggedLength[0], 1);
+        EXPECT_EQ(eDamagedLine, 1);
+        EXPECT_EQ(sendCmdChar, 'Q');
+        EXPECT_GE(genTimer, 100u);
+        feed("d 4 5 6");
+        EXPECT_EQ(loggedLength[0], 1);
+        tick();
+        EXPECT_EQ(wState, kStateIdle);
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Download failed! The logger sent a damaged line.");
+        EXPECT_NEAR(vTemPtr[0][0], 0.10001, 1e-9);
+        prompts.seen.clear();
+        eDamagedLine = 0;
+    }
 }
 
 TEST_F(ParserTest, DownloadCompletesWhenThePointsCoverTheRecordCount)

@@ -145,6 +145,7 @@ void connectStep()
         if (downloadCmd) {
             wState = kStateDownload;
             genTimer = 20;
+            eDamagedLine = 0;
             sendCommand('D');
             ackCmdChar = 'm';
             scanCOMPort = 0;
@@ -163,7 +164,8 @@ void connectStep()
 void downloadStep()
 {
     if (genTimer >= 100) {
-        failExchange(kStateIdle, "Download failed!");
+        failExchange(kStateIdle,
+                     eDamagedLine ? "Download failed! The logger sent a damaged line." : "Download failed!");
     } else if (sendCmdTimer == 0 && sendCmdChar == 0) {
         if (loggedLength[0] * 3 == eLength[0]) {
             endExchange(kStateIdle);

@@ -35,6 +35,74 @@ int decimalOf(const char* s)
     return static_cast<int>(static_cast<unsigned int>(negative ? -value : value));
 }
 
+// The largest error code: the table and the record file show it as E%02d.
+constexpr int kMaxWireErrorCode = 99;
+
+// What the sensors can report, with room to spare: temperature from -58 to
+// 302 (-50 to 150 C, the same span in F) in tenths, CO2 in whole ppm,
+// humidity in tenths of a percent.
+struct FieldRange {
+    long long low;
+    long long high;
+};
+constexpr FieldRange kRecordRanges[3] = {{-580, 3020}, {0, 99999}, {0, 1000}};
+
+} // namespace
+
+bool rxLinePrintable()
+{
+    int run = 0;
+    for (int i = 0; i < rxLen; ++i) {
+        const auto c = static_cast<unsigned char>(rxBuf[i]);
+        if (c < 0x20 || c > 0x7E)
+            return false;
+        run = c == ' ' ? 0 : run + 1;
+        if (run > kMaxField)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Digits only (at least one, at most `most`), their value in `value`.
+bool digitsOf(const char* s, int most, long long& value)
+{
+    value = 0;
+    int count = 0;
+    for (; *s; ++s, ++count) {
+        if (*s < '0' || *s > '9' || count == most)
+            return false;
+        value = value * 10 + (*s - '0');
+    }
+    return count > 0;
+}
+
+// One field of a record line: a number within 32 bits and its range, or an
+// error token with a code the program can show.
+bool strictField(const char* field, const FieldRange& range, int& stored)
+{
+    if (!field)
+        return false;
+    long long value = 0;
+    if (field[0] == 'E') {
+        if (!digitsOf(field + 1, 2, value) || value > kMaxWireErrorCode)
+            return false;
+        stored = static_cast<int>(value * 10 + 100000);
+        return true;
+    }
+    const bool negative = field[0] == '-';
+    const char* digits = field[0] == '+' || negative ? field + 1 : field;
+    if (!digitsOf(digits, 10, value))
+        return false;
+    if (negative)
+        value = -value;
+    if (value < INT_MIN || value > INT_MAX || value < range.low || value > range.high)
+        return false;
+    stored = static_cast<int>(value);
+    return true;
+}
+
 } // namespace
 
 int delimits(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
@@ -134,6 +202,21 @@ int isHexNumber()
     for (int i = 0; i < 4 && *pToken; ++i, ++pToken)
         value = value * 16 + hex2Dec(*pToken);
     return value;
+}
+
+bool readRecordFields(int fields[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        pToken = nextToken(0);
+        if (!strictField(pToken, kRecordRanges[i], fields[i]))
+            return false;
+    }
+    // Blanks may end the line; another field may not.
+    while (*mLast != '\0') {
+        if (nextToken(0))
+            return false;
+    }
+    return true;
 }
 
 double wireReadingTenths(int field) { return field / 10.0 + 0.00001; }

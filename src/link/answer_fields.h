@@ -40,5 +40,17 @@ int delimits(char c);
 double wireReadingTenths(int field);
 double wireReadingCO2(int field);
 
+// Every byte of the line in rxBuf printable and no field wider than the
+// field reader takes (it would cut the field and lose a character without a
+// word). Asked before the fields are cut, which writes into the line.
+bool rxLinePrintable();
+// The three readings of a record line, after its keyword, read strictly:
+// each field a decimal number within 32
+// bits or E and an error code of one or two digits, nothing after the third
+// field, and each reading within what the sensors can report. The fields are
+// stored as isNumber stores them. False for a damaged line: nothing of it is
+// a measurement.
+bool readRecordFields(int fields[3]);
+
 // Puts every global above back to its start-up value.
 void resetAnswerFields();

@@ -17,6 +17,7 @@ int eLengthDatalogger = 0;
 int eSampleRateDatalogger = 0;
 char eUnitDatalogger = 0;
 int eStartTime = 0;
+unsigned char eDamagedLine = 0;
 
 void resetParser()
 {
@@ -27,16 +28,39 @@ void resetParser()
     eSampleRateDatalogger = 0;
     eUnitDatalogger = 0;
     eStartTime = 0;
+    eDamagedLine = 0;
 }
 
 namespace {
 
-void storePoint()
+// Asks the logger to stop; the points kept stay, and the next tick ends the
+// download as failed.
+void stopDownload()
+{
+    if (sendCmdChar == 'D' || sendCmdChar == 'Q') {
+        sendCommand('Q');
+        genTimer = 100;
+        sendCmdTimer = 0;
+    }
+}
+
+// A record line that is not well formed (a byte that is no text, a field
+// that is neither a number nor an error token, a reading no sensor gives) is
+// no measurement: nothing of it is kept, the logger is asked to stop, and no
+// later line of this download is taken as an answer.
+void rejectDamagedLine()
+{
+    eDamagedLine = 1;
+    stopDownload();
+    ackCmdChar = 0;
+}
+
+void storePoint(const int fields[3])
 {
     const int n = loggedLength[0];
-    const double t = wireReadingTenths(isNumber());
-    const double c = wireReadingCO2(isNumber());
-    const double h = wireReadingTenths(isNumber());
+    const double t = wireReadingTenths(fields[0]);
+    const double c = wireReadingCO2(fields[1]);
+    const double h = wireReadingTenths(fields[2]);
     const unsigned int stamp =
         rtcPtr[0][0] + static_cast<unsigned int>(eSampleRateDatalogger) * static_cast<unsigned int>(n);
     if (appendPoint(0, stamp, t, c, h) == 0)
@@ -60,6 +84,7 @@ void eiPaser()
     // (or the one just started has not sent yet), so no line is an answer.
     if (ackCmdChar == 0)
         return;
+    const bool printable = rxLinePrintable();
     eCmd = isCommand();
     if (eCmd != ackCmdChar && eCmd != '>')
         return;
@@ -80,20 +105,20 @@ void eiPaser()
             fileMinMax_Init(0);
         break;
     }
-    case 'd':
+    case 'd': {
         if (loggedLength[0] >= kMaxPoints) {
-            // Set 0 is full: more points than the store can hold. The logger
-            // is asked to stop, the points kept stay, and the next tick ends
-            // the download as failed.
-            if (sendCmdChar == 'D' || sendCmdChar == 'Q') {
-                sendCommand('Q');
-                genTimer = 100;
-                sendCmdTimer = 0;
-            }
+            // Set 0 is full: more points than the store can hold.
+            stopDownload();
             return;
         }
-        storePoint();
+        int fields[3] = {};
+        if (!printable || !readRecordFields(fields)) {
+            rejectDamagedLine();
+            return;
+        }
+        storePoint(fields);
         break;
+    }
     default: break;
     }
 

@@ -11,6 +11,9 @@ extern int eLengthDatalogger;
 extern int eSampleRateDatalogger;
 extern char eUnitDatalogger;
 extern int eStartTime;
+// Set when the logger sent a damaged record line during the download: the
+// line is no measurement, and the download ends as failed.
+extern unsigned char eDamagedLine;
 
 // Takes the line in rxBuf: an answer awaited by the command in flight, or the
 // prompt; anything else is dropped.

@@ -73,6 +73,31 @@ std::string recordLine(const Point& p)
     return line;
 }
 
+std::string sentRecord(const Options& options, const Point& p, int index)
+{
+    const std::string line = recordLine(p);
+    if (options.damage == Damage::None || index < options.damageAt)
+        return line + "\r";
+    switch (options.damage) {
+    case Damage::LfOnly: return line + "\n";
+    case Damage::Nul: return line.substr(0, 3) + '\0' + line.substr(3) + "\r";
+    case Damage::HugeFields: return "d 9999999999 E999999999 4294967296\r";
+    case Damage::NegativeFields: return "d -200000000 -450 -551\r";
+    case Damage::LongLine:
+        if (index > options.damageAt)
+            return line + "\r";
+        {
+            std::string digits(100000, '0');
+            for (size_t i = 0; i < digits.size(); ++i)
+                digits[i] = static_cast<char>('1' + i % 9);
+            return "d " + digits + "\r";
+        }
+    case Damage::HangUpMidLine: return line.substr(0, line.size() / 2);
+    case Damage::None: break;
+    }
+    return line + "\r";
+}
+
 double programValue(const Point& p, int channel)
 {
     if (p.error[channel])
@@ -182,6 +207,7 @@ struct Line {
     std::string text;
     bool record = false;
     bool noise = false;
+    bool hangUp = false; // the line goes dead once this is on the wire
 };
 
 const char* const kGarbage[] = {"## 17 zz", "\x01\x02\x7f", "OK", "mm 1 2 3", "ERR?"};
@@ -313,7 +339,15 @@ void Simulator::serve()
                 downloading_ = nextPoint_ < total; // a stall keeps it "sending" nothing
                 break;
             }
-            queueLine(recordLine(recording_[static_cast<size_t>(nextPoint_)]), true);
+            const Point& p = recording_[static_cast<size_t>(nextPoint_)];
+            if (opt_.damage == Damage::None || nextPoint_ < opt_.damageAt) {
+                queueLine(recordLine(p), true);
+            } else {
+                const bool cut = opt_.damage == Damage::HangUpMidLine;
+                out.push_back({sentRecord(opt_, p, nextPoint_), !cut, false, cut});
+                if (cut)
+                    downloading_ = false;
+            }
             ++nextPoint_;
         }
 
@@ -407,6 +441,14 @@ void Simulator::serve()
             }
             if (headSent == head.text.size()) {
                 const bool record = head.record;
+                if (head.hangUp) {
+                    // Half a line, then the cable is pulled; the program gets
+                    // a moment to take what came first.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    hungUp_ = true;
+                    pty_.close();
+                    return;
+                }
                 out.pop_front();
                 headSent = 0;
                 headTimed = false;

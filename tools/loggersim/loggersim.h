@@ -66,6 +66,12 @@ private:
     std::string link_;
 };
 
+// A logger that sends damaged record lines, from the point `damageAt` of a
+// download on: ended by LF only, with a NUL byte inside, with fields beyond
+// 32 bits or far below any reading; or once, at that point, a 100 kB line
+// with no carriage return, or half a line and then a hang-up.
+enum class Damage { None, LfOnly, Nul, HugeFields, NegativeFields, LongLine, HangUpMidLine };
+
 struct Options {
     int points = 5333;
     int sampleRate = 60;
@@ -90,7 +96,13 @@ struct Options {
     // a carriage return; 0 for none. Bursts over 1024 bytes are longer than
     // the program's line buffer.
     int noise = 0;
+    Damage damage = Damage::None;
+    int damageAt = 10;
 };
+
+// The record line that a logger with `damage` sends for point `index` of a
+// download, its line end included.
+std::string sentRecord(const Options& options, const Point& p, int index);
 
 class Simulator {
 public:

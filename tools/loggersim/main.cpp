@@ -34,7 +34,14 @@ void usage()
               "  --stall-after N    stop sending records after N points\n"
               "  --extra N          send N points more than the record count\n"
               "  --hang-up-after N  close the line after N points\n"
-              "  --noise N          after every line a burst of up to N random bytes");
+              "  --noise N          after every line a burst of up to N random bytes\n"
+              "damaged record lines, from point --damage-at N (default 10) on:\n"
+              "  --lf-only          lines ended by LF only\n"
+              "  --nul              a NUL byte in each line\n"
+              "  --huge             fields beyond 32 bits\n"
+              "  --negative         fields far below any reading\n"
+              "  --long-line        once, a 100 kB line with no carriage return\n"
+              "  --hang-up-mid-line once, half a line and then a hang-up");
 }
 
 } // namespace
@@ -86,6 +93,20 @@ int main(int argc, char** argv)
             opt.hangUpAfter = std::atoi(next());
         else if (a == "--noise")
             opt.noise = std::atoi(next());
+        else if (a == "--damage-at")
+            opt.damageAt = std::atoi(next());
+        else if (a == "--lf-only")
+            opt.damage = loggersim::Damage::LfOnly;
+        else if (a == "--nul")
+            opt.damage = loggersim::Damage::Nul;
+        else if (a == "--huge")
+            opt.damage = loggersim::Damage::HugeFields;
+        else if (a == "--negative")
+            opt.damage = loggersim::Damage::NegativeFields;
+        else if (a == "--long-line")
+            opt.damage = loggersim::Damage::LongLine;
+        else if (a == "--hang-up-mid-line")
+            opt.damage = loggersim::Damage::HangUpMidLine;
         else if (a == "--help" || a == "-h") {
             usage();
             return 0;
