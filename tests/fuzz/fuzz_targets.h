@@ -22,6 +22,10 @@ int fuzzLoggerId(const std::uint8_t* data, std::size_t size);
 // field reader runs past its line.
 int fuzzAnswerFields(const std::uint8_t* data, std::size_t size);
 
+// Lines from the logger and presses of Info, Download and Quit through the
+// parser and the exchange on the real panels, the timer ticked by hand.
+int fuzzExchangeLines(const std::uint8_t* data, std::size_t size);
+
 // Aborts with `what` when `ok` is false: the fuzzer keeps the input as a
 // finding, the replay fails.
 void fuzzCheck(bool ok, const char* what);

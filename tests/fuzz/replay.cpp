@@ -21,10 +21,8 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"record_file", fuzzRecordFile},
-    {"settings_file", fuzzSettingsFile},
-    {"logger_id", fuzzLoggerId},
-    {"answer_fields", fuzzAnswerFields},
+    {"record_file", fuzzRecordFile},     {"settings_file", fuzzSettingsFile},   {"logger_id", fuzzLoggerId},
+    {"answer_fields", fuzzAnswerFields}, {"exchange_lines", fuzzExchangeLines},
 };
 
 } // namespace
