@@ -1,0 +1,34 @@
+#include <cstring>
+
+#include "fuzz_targets.h"
+#include "link/answer_fields.h"
+
+// Each input is one or more lines, cut as the port's line read cuts them: at
+// a carriage return or after 1024 bytes. Every line is walked field by field
+// with each reader in turn, as the parser would for the answers it knows.
+int fuzzAnswerFields(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t at = 0;
+    while (at < size) {
+        std::size_t n = 0;
+        while (at + n < size && n < 1024 && data[at + n] != '\r')
+            ++n;
+        std::memcpy(rxBuf, data + at, n);
+        rxBuf[n] = '\0';
+        rxLen = static_cast<int>(n);
+        at += n + (at + n < size && data[at + n] == '\r' ? 1 : 0);
+
+        isCommand();
+        nextToken(1);
+        for (int field = 0; field < 16 && mLast && *mLast; ++field) {
+            switch (field % 4) {
+            case 0: wireReadingTenths(isNumber()); break;
+            case 1: isHexNumber(); break;
+            case 2: isCharacter(); break;
+            default: nextToken(0); break;
+            }
+            fuzzCheck(mLast >= rxBuf && mLast <= rxBuf + rxLen, "field cursor stays inside its line");
+        }
+    }
+    return 0;
+}

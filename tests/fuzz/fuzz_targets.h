@@ -1,0 +1,31 @@
+// The fuzz targets: each takes one input of any bytes, runs it through one
+// part of the program and aborts with a message when the part breaks one of
+// its rules. libFuzzer calls them through its entry point; the replay driver
+// calls them on the committed corpora in every build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using FuzzTarget = int (*)(const std::uint8_t* data, std::size_t size);
+
+// A record file read, written, read and written again: both writes give the
+// same bytes.
+int fuzzRecordFile(const std::uint8_t* data, std::size_t size);
+// A settings file read, port number and sample rate changed and written back:
+// every other item keeps its section, key and value.
+int fuzzSettingsFile(const std::uint8_t* data, std::size_t size);
+// A text offered as the logger's ID: accepted exactly when it has at most 11
+// characters, all visible ASCII.
+int fuzzLoggerId(const std::uint8_t* data, std::size_t size);
+// Answer lines cut into fields by the readers of the logger's answers: no
+// field reader runs past its line.
+int fuzzAnswerFields(const std::uint8_t* data, std::size_t size);
+
+// Lines from the logger and presses of Info, Download and Quit through the
+// parser and the exchange on the real panels, the timer ticked by hand.
+int fuzzExchangeLines(const std::uint8_t* data, std::size_t size);
+
+// Aborts with `what` when `ok` is false: the fuzzer keeps the input as a
+// finding, the replay fails.
+void fuzzCheck(bool ok, const char* what);
