@@ -15,6 +15,7 @@
 #ifndef _WIN32
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 #include "rt/panel.h"
@@ -46,6 +47,11 @@ struct PortRec {
     QPointer<QTimer> lineTimer; // calls again when that line's time-out runs out
     long consumed = 0;          // bytes the program has read, to see progress
     int errorsInARow = 0;
+    int eventChar = '\r'; // the character that ends a line
+    // The device is gone but whole lines it sent before are still to be
+    // handed to the program: they are served from rx although the port is
+    // closed.
+    bool draining = false;
 };
 
 std::array<PortRec, 17> g_ports;
@@ -86,6 +92,7 @@ void dropPort(int port)
     rec.callbackData = nullptr;
     rec.notifyPending = false;
     rec.errorsInARow = 0;
+    rec.draining = false;
     forgetReceived(rec);
 }
 
@@ -176,10 +183,73 @@ bool deviceGone(int port)
 #endif
 }
 
+// Whatever the device sent before it went away and the kernel still holds:
+// a terminal hands out the input that came before a hang-up.
+void readRest(PortRec& rec, QSerialPort* sp)
+{
+#ifndef _WIN32
+    char buf[4096];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        const ssize_t n = ::read(static_cast<int>(sp->handle()), buf, sizeof buf);
+        if (n <= 0)
+            break;
+        if (rec.rx.isEmpty())
+            rec.lineAge.start();
+        rec.rx.append(buf, static_cast<qsizetype>(n));
+    }
+#else
+    (void)rec;
+    (void)sp;
+#endif
+}
+
+// Hands the program the whole lines that the device sent before it went
+// away, then forgets the port. A handler that reopens the port meanwhile
+// ends this at once.
+void drainGone(int port)
+{
+    PortRec& rec = g_ports[port];
+    while (rec.draining && rec.callback && !rec.rx.isEmpty()) {
+        const long before = rec.consumed;
+        rec.callback(port, rec.eventMask, rec.callbackData);
+        if (rec.consumed == before)
+            break;
+    }
+    if (rec.draining) {
+        rec.draining = false;
+        rec.callback = nullptr;
+        rec.callbackData = nullptr;
+        forgetReceived(rec);
+    }
+}
+
+// The device is gone: the port is closed at once, so that no notifier fires
+// again, but the whole lines that arrived before are not lost with it. The
+// rest of a line cut by the hang-up never comes and is dropped.
 void onDeviceGone(int port)
 {
     ++g_counters[port].hangUps;
+    PortRec& rec = g_ports[port];
+    if (QSerialPort* sp = openPort(port)) {
+        takeArrived(rec, sp);
+        readRest(rec, sp);
+    }
+    const qsizetype lastEnd = rec.rx.lastIndexOf(static_cast<char>(rec.eventChar));
+    const QByteArray whole = lastEnd >= 0 ? rec.rx.left(lastEnd + 1) : QByteArray();
+    const ComCallback callback = rec.callback;
+    void* const data = rec.callbackData;
+    const int mask = rec.eventMask;
     dropPort(port);
+    if (whole.isEmpty() || !callback)
+        return;
+    rec.rx = whole;
+    rec.lineAge.start();
+    rec.callback = callback;
+    rec.callbackData = data;
+    rec.eventMask = mask;
+    rec.draining = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [port] { runWhenIdle([port] { drainGone(port); }); }, Qt::QueuedConnection);
 }
 
 // An error of the port. A device that went away (unplugged adapter, closed
@@ -352,12 +422,13 @@ int FlushOutQ(int port)
     return 0;
 }
 
-int InstallComCallback(int port, int eventMask, int, int, ComCallback callback, void* callbackData)
+int InstallComCallback(int port, int eventMask, int, int eventCharacter, ComCallback callback, void* callbackData)
 {
     QSerialPort* sp = openPort(port);
     if (!sp)
         return kPortNotOpen;
     PortRec& rec = g_ports[port];
+    rec.eventChar = eventCharacter;
     rec.callback = callback;
     rec.callbackData = callbackData;
     rec.eventMask = eventMask;
@@ -370,7 +441,7 @@ int GetInQLen(int port)
 {
     QSerialPort* sp = openPort(port);
     if (!sp)
-        return kPortNotOpen;
+        return validPort(port) && g_ports[port].draining ? static_cast<int>(g_ports[port].rx.size()) : kPortNotOpen;
     return static_cast<int>(g_ports[port].rx.size() + sp->bytesAvailable() + bytesInDevice(sp));
 }
 
@@ -385,10 +456,11 @@ int SetComTime(int port, double seconds)
 int ComRdTerm(int port, char* buffer, int maxCount, int terminator)
 {
     QSerialPort* sp = openPort(port);
-    if (!sp)
+    if (!sp && !(validPort(port) && g_ports[port].draining))
         return kPortNotOpen;
     PortRec& rec = g_ports[port];
-    takeArrived(rec, sp);
+    if (sp)
+        takeArrived(rec, sp);
     if (maxCount <= 0)
         return 0;
     const qsizetype window = std::min<qsizetype>(rec.rx.size(), maxCount);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -136,3 +137,38 @@ TEST(LineReadingTest, LinesEndAtCrInPiecesOfAtMostTheBufferAndAStalledLineComesA
 }
 
 } // namespace
+
+// Lines that reached the program but that its handler has not taken yet when
+// the device hangs up are still handed over after the port has closed; the
+// cut line after them is not. (What the device sent and nobody read at all
+// is gone with it: a terminal that hangs up discards its input.)
+bool g_hold = false; // the handler is busy and takes nothing yet
+
+void onReceiveWhenFree(int port, int eventMask, void* data)
+{
+    if (!g_hold)
+        onReceive(port, eventMask, data);
+}
+
+TEST(LineReadingTest, LinesThatCameBeforeAHangUpAreStillHandedOver)
+{
+    auto pty = std::make_unique<Pty>();
+    ASSERT_FALSE(pty->link.empty());
+    rt::setPortDevice(kPort, pty->link);
+    ASSERT_EQ(rt::OpenComConfig(kPort, "", 9600, 0, 8, 1, 1024, 1024), 0);
+    rt::SetComTime(kPort, kNever);
+    g_reads.clear();
+    g_hold = true;
+    ASSERT_EQ(rt::InstallComCallback(kPort, 0x8002, 1, '\r', onReceiveWhenFree, nullptr), 0);
+    const std::string sent = "d 235 450 551\rd 236 451 552\rd 2";
+    ASSERT_TRUE(pty->send(sent));
+    ASSERT_TRUE(runUntil([&] { return rt::GetInQLen(kPort) >= static_cast<int>(sent.size()); }, 3000));
+    runUntil([] { return false; }, 50);
+    g_hold = false;
+    pty.reset(); // the cable is pulled
+    EXPECT_TRUE(runUntil([] { return rt::GetComStat(kPort) < 0 && linesOnly(g_reads).size() >= 2; }, 3000));
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(linesOnly(g_reads), (std::vector<std::string>{"d 235 450 551", "d 236 451 552"}));
+    EXPECT_LT(rt::GetInQLen(kPort), 0);
+    rt::CloseCom(kPort);
+}

@@ -457,7 +457,10 @@ void Simulator::serve()
                 if (record) {
                     const int sent = ++pointsSent_;
                     if (opt_.hangUpAfter >= 0 && sent >= opt_.hangUpAfter) {
-                        // The cable is pulled: the device goes away for the program.
+                        // The cable is pulled a moment after the last point:
+                        // a pseudo-terminal that hangs up discards what the
+                        // program has not read yet, as a pulled cable would.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
                         hungUp_ = true;
                         pty_.close();
                         return;
