@@ -1,7 +1,6 @@
-#include <cstring>
 
-#include "fuzz_targets.h"
 #include "link/answer_fields.h"
+#include "fuzz_targets.h"
 
 // Each input is one or more lines, cut as the port's line read cuts them: at
 // a carriage return or after 1024 bytes. Every line is walked field by field
@@ -10,13 +9,7 @@ int fuzzAnswerFields(const std::uint8_t* data, std::size_t size)
 {
     std::size_t at = 0;
     while (at < size) {
-        std::size_t n = 0;
-        while (at + n < size && n < 1024 && data[at + n] != '\r')
-            ++n;
-        std::memcpy(rxBuf, data + at, n);
-        rxBuf[n] = '\0';
-        rxLen = static_cast<int>(n);
-        at += n + (at + n < size && data[at + n] == '\r' ? 1 : 0);
+        at = takeWireLine(data, size, at);
 
         isCommand();
         nextToken(1);

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "app/frame.h"
@@ -79,13 +78,7 @@ int fuzzExchangeLines(const std::uint8_t* data, std::size_t size)
             tick();
             ++at;
         } else {
-            std::size_t n = 0;
-            while (at + n < size && n < 1024 && data[at + n] != '\r')
-                ++n;
-            std::memcpy(rxBuf, data + at, n);
-            rxBuf[n] = '\0';
-            rxLen = static_cast<int>(n);
-            at += n + (at + n < size && data[at + n] == '\r' ? 1 : 0);
+            at = takeWireLine(data, size, at);
             eiPaser();
         }
         if (piece % 8 == 0)

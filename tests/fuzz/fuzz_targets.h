@@ -26,6 +26,11 @@ int fuzzAnswerFields(const std::uint8_t* data, std::size_t size);
 // parser and the exchange on the real panels, the timer ticked by hand.
 int fuzzExchangeLines(const std::uint8_t* data, std::size_t size);
 
+// Puts the line that starts at `at` into rxBuf and rxLen, cut as the port's
+// line read cuts it: at a carriage return (consumed) or after 1024 bytes.
+// Returns where the next line starts.
+std::size_t takeWireLine(const std::uint8_t* data, std::size_t size, std::size_t at);
+
 // Aborts with `what` when `ok` is false: the fuzzer keeps the input as a
 // finding, the replay fails.
 void fuzzCheck(bool ok, const char* what);
