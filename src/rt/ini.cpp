@@ -112,6 +112,34 @@ std::string serialize(const IniObject& ini)
     return out;
 }
 
+// A line that opens a section header but never closes it ("[Devices" with no
+// "]") is no header; the INI library skips it, yet keeps reading the section
+// name across the line end, so the keys below it would land in a section
+// named after both lines and be lost when the file is written back. Such a
+// line is read as the comment it is, which keeps the keys below it in the
+// section above and the line itself in the file.
+std::string withBrokenHeadersAsComments(const std::string& data)
+{
+    std::string out;
+    out.reserve(data.size() + 8);
+    // CR and LF each end a line, as they do for the INI library.
+    for (std::size_t pos = 0; pos < data.size();) {
+        std::size_t end = data.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = data.size();
+        std::size_t first = pos;
+        while (first < end && isBlank(data[first]))
+            ++first;
+        if (first < end && data[first] == '[' && data.find(']', first) >= end)
+            out += ';';
+        out.append(data, pos, end - pos);
+        if (end < data.size())
+            out += data[end];
+        pos = end + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 IniText Ini_New(int /*autoSort*/) { return new IniObject; }
@@ -129,6 +157,7 @@ int Ini_ReadFromFile(IniText ini, const std::string& path)
     // A settings file is text: a NUL byte means something else was put there.
     if (data.find('\0') != std::string::npos)
         return -3;
+    data = withBrokenHeadersAsComments(data);
     ini->Reset();
     ini->fileComment = leadingFileComment(data, &ini->fileCommentSpaced);
     return ini->LoadData(data) == SI_OK ? 0 : -3;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,29 @@ void checkNothingElseChanged(const Items& before, const Items& after)
     fuzzCheck(total == kept, "no item appeared that the program did not write");
 }
 
+// The program reads a line that opens a header and never closes it as a
+// comment (the INI library would read the header's name on into the next
+// line). The reference reading does the same, written out here on its own.
+std::string asTheProgramReadsIt(const std::string& text)
+{
+    std::string out;
+    bool lineStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (lineStart && c != ' ' && c != '\t') {
+            const std::size_t lineEnd = std::min(text.find('\r', i), text.find('\n', i));
+            if (c == '[' && text.substr(i, lineEnd == std::string::npos ? std::string::npos : lineEnd - i).find(']') ==
+                                std::string::npos)
+                out += ';';
+            lineStart = false;
+        }
+        out += c;
+        if (c == '\r' || c == '\n')
+            lineStart = true;
+    }
+    return out;
+}
+
 } // namespace
 
 int fuzzSettingsFile(const std::uint8_t* data, std::size_t size)
@@ -99,7 +123,7 @@ int fuzzSettingsFile(const std::uint8_t* data, std::size_t size)
         return 0;
     }
     Items before;
-    fuzzCheck(before.LoadData(text) == SI_OK, "the INI library reads what the program read");
+    fuzzCheck(before.LoadData(asTheProgramReadsIt(text)) == SI_OK, "the INI library reads what the program read");
 
     // A port and a rate that no file holds, so that both are really written.
     rt::Ini_PutInt(ini, "COMPort", "COMPortNo", 17);

@@ -95,6 +95,25 @@ TEST_F(IniTest, KeysUnderAnEmptyHeaderKeepTheirSection)
     rt::Ini_Dispose(again);
 }
 
+// A header line that never closes is no header: the keys below it stay in
+// the section above, and write-back keeps them there and keeps the line.
+TEST_F(IniTest, AHeaderWithoutItsBracketLeavesTheKeysBelowInTheirSection)
+{
+    const std::string p = path("d.ini");
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol);
+        write(p,
+              std::string("[COMPort]") + eol + "COMPortNo = 3" + eol + "[Devices" + eol + "COM5 = /dev/ttyUSB9" + eol);
+        ASSERT_EQ(rt::Ini_ReadFromFile(ini, p), 0);
+        const char* raw = nullptr;
+        ASSERT_EQ(rt::Ini_GetPointerToRawString(ini, "COMPort", "COM5", &raw), 1);
+        EXPECT_STREQ(raw, "/dev/ttyUSB9");
+        ASSERT_EQ(rt::Ini_PutInt(ini, "COMPort", "COMPortNo", 5), 1);
+        ASSERT_EQ(rt::Ini_WriteToFile(ini, p), 0);
+        EXPECT_EQ(read(p), "[COMPort]\r\nCOMPortNo = 5\r\n;[Devices\r\nCOM5 = /dev/ttyUSB9\r\n\r\n");
+    }
+}
+
 TEST_F(IniTest, WhatIsNotASettingsFileIsRefused)
 {
     EXPECT_LT(rt::Ini_ReadFromFile(ini, path("missing.ini")), 0);
