@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -70,10 +71,29 @@ public:
     }
 
 private:
-    void note() { longest_ = std::max(longest_, clock_.restart()); }
+    // Time this thread stood ready to run while other processes had the
+    // CPUs (the kernel's run-queue wait) is not time the event loop was held
+    // up: on a busy PC it is subtracted, so that the probe measures the
+    // program, not the machine. Without scheduler statistics it reads 0.
+    static qint64 runQueueWaitMs()
+    {
+        std::ifstream stat("/proc/thread-self/schedstat");
+        unsigned long long cpuNs = 0;
+        unsigned long long waitNs = 0;
+        stat >> cpuNs >> waitNs;
+        return static_cast<qint64>(waitNs / 1000000);
+    }
+    void note()
+    {
+        const qint64 wall = clock_.restart();
+        const qint64 wait = runQueueWaitMs();
+        longest_ = std::max(longest_, wall - (wait - lastWaitMs_));
+        lastWaitMs_ = wait;
+    }
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 longest_ = 0;
+    qint64 lastWaitMs_ = runQueueWaitMs();
 };
 
 // The flags, the exchange, the port and the link back to their start-up

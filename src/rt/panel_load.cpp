@@ -12,6 +12,7 @@
 #include <QUiLoader>
 #include <QXmlStreamReader>
 #include <qcustomplot.h>
+#include <utility>
 
 #include "rt/graph_bind.h"
 #include "rt/panel.h"
@@ -30,12 +31,6 @@ bool g_timersEnabled = true;
 } // namespace
 
 std::map<int, PanelRec>& panels() { return g_panels; }
-
-PanelRec* panelRec(int panel)
-{
-    auto it = g_panels.find(panel);
-    return it == g_panels.end() || !it->second.widget ? nullptr : &it->second;
-}
 
 namespace {
 
@@ -244,23 +239,28 @@ QWidget* buildForm(QByteArray uiText)
     QCoreApplication::setLibraryPaths(libraryPaths);
     return w;
 }
-} // namespace
 
-int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
+// Every control and menu item the program names appears in the form, so that
+// a panel built later finds them all.
+bool namesPresent(const QByteArray& form, const std::vector<IdName>& names)
 {
-    const PanelFile& pf = panelFile(file);
-    if (!pf.readable)
-        return QFile::exists(QString::fromStdString(file)) ? -2 : -1;
-    const auto form = pf.forms.find(resourceId);
-    if (form == pf.forms.end())
-        return -3;
-    QWidget* w = buildForm(form->second);
-    if (!w)
-        return -4;
+    for (const IdName& n : names)
+        if (!form.contains(QByteArray("name=\"") + n.objectName + '"'))
+            return false;
+    return true;
+}
 
-    const int handle = g_nextHandle++;
+// Builds the form of a loaded panel and binds its controls, menu items and
+// handlers. On failure the panel is gone and the code says why.
+int buildPanel(int handle, const QByteArray& form)
+{
+    QWidget* w = buildForm(form);
+    if (!w) {
+        g_panels.erase(handle);
+        return -4;
+    }
     PanelRec& rec = g_panels[handle];
-    rec.resourceId = resourceId;
+    const int resourceId = rec.resourceId;
     rec.widget = w;
     const auto& ids = g_ids[resourceId];
     for (const IdName& c : ids.first) {
@@ -315,7 +315,51 @@ int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
     if (g_timersEnabled)
         for (auto& t : rec.timers)
             t->start();
-    return handle;
+    return 0;
+}
+} // namespace
+
+PanelRec* panel_detail::panelRec(int panel)
+{
+    auto it = g_panels.find(panel);
+    if (it == g_panels.end())
+        return nullptr;
+    if (!it->second.widget && !it->second.pendingForm.isEmpty()) {
+        const QByteArray form = std::exchange(it->second.pendingForm, {});
+        const int resourceId = it->second.resourceId;
+        if (const int code = buildPanel(panel, form); code < 0) {
+            qWarning("panel %d of the panel file cannot be built (%d)", resourceId, code);
+            return nullptr;
+        }
+        it = g_panels.find(panel);
+    }
+    return it->second.widget ? &it->second : nullptr;
+}
+
+// The panel file is checked whole at load time: the form is there and holds
+// every control and menu item the program names. A panel with a timer is
+// built at once, since its ticks must run; any other panel is built on its
+// first use, so that start-up does not pay for a dialog that may never open.
+int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
+{
+    const PanelFile& pf = panelFile(file);
+    if (!pf.readable)
+        return QFile::exists(QString::fromStdString(file)) ? -2 : -1;
+    const auto form = pf.forms.find(resourceId);
+    if (form == pf.forms.end())
+        return -3;
+    const auto& ids = g_ids[resourceId];
+    if (!namesPresent(form->second, ids.first) || !namesPresent(form->second, ids.second))
+        return -5;
+
+    const int handle = g_nextHandle++;
+    g_panels[handle].resourceId = resourceId;
+    if (!form->second.contains("timerInterval")) {
+        g_panels[handle].pendingForm = form->second;
+        return handle;
+    }
+    const int code = buildPanel(handle, form->second);
+    return code < 0 ? code : handle;
 }
 
 int DisplayPanel(int panel)
@@ -329,12 +373,13 @@ int DisplayPanel(int panel)
 
 int DiscardPanel(int panel)
 {
-    PanelRec* rec = panelRec(panel);
-    if (!rec)
+    // A panel never built is simply forgotten.
+    auto it = g_panels.find(panel);
+    if (it == g_panels.end() || (!it->second.widget && it->second.pendingForm.isEmpty()))
         return -1;
     forgetPopup(panel);
-    delete rec->widget.data();
-    g_panels.erase(panel);
+    delete it->second.widget.data();
+    g_panels.erase(it);
     return 0;
 }
 

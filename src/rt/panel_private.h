@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QByteArray>
 #include <QColor>
 #include <QPointer>
 #include <QTimer>
@@ -19,11 +20,14 @@ struct PanelRec {
     std::map<int, QPointer<QWidget>> ctrls;
     std::map<int, QPointer<QAction>> menus;
     std::vector<QPointer<QTimer>> timers;
+    // The form of a panel not built yet: it is built on its first use.
+    QByteArray pendingForm;
 };
 
 // Loaded panels by handle.
 std::map<int, PanelRec>& panels();
-// The panel behind a handle, or nullptr when there is none (any more).
+// The panel behind a handle, or nullptr when there is none (any more). A
+// panel loaded but not built yet is built here.
 PanelRec* panelRec(int panel);
 
 // Runs a handler: one at a time, never inside another. Whatever waits for
