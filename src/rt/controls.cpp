@@ -30,14 +30,14 @@ void exposeText(QWidget* w, const QString& text)
         w->setAccessibleDescription(said);
 }
 
-// The label as shown: "&Info" is shown as "Info" (Alt+I presses it), "&&"
-// as a single "&".
+// The label as Qt draws it: "&Info" as "Info" (Alt+I presses it), "&&" as a
+// single "&", and a "&" at the end not at all.
 QString withoutMnemonic(const QString& label)
 {
     QString shown;
     for (qsizetype i = 0; i < label.size(); ++i) {
-        if (label[i] == QLatin1Char('&') && i + 1 < label.size())
-            ++i;
+        if (label[i] == QLatin1Char('&') && ++i == label.size())
+            break;
         shown += label[i];
     }
     return shown;
