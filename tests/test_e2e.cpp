@@ -1,6 +1,7 @@
 // End to end: the program and the logger simulator on a pseudo-terminal,
 // with the timer ticking in real time; whole downloads, the logger's faults,
 // a noisy line, passing read errors, and settings the logger then remembers.
+#include <QProgressBar>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -87,6 +88,36 @@ TEST_F(EndToEndTest, AFullDownloadEqualsTheLoggersRecording)
     EXPECT_GT(errors, 0); // the recording carries error tokens, and they came through
     EXPECT_EQ(loggerDownloaded, 1);
     EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 5333\n");
+}
+
+// The bar of the progress popup climbs, at the logger's own pace, to the
+// count the logger announced.
+TEST_F(EndToEndTest, TheProgressBarRisesToTheLoggersCount)
+{
+    loggersim::Options opt;
+    opt.points = 200; // about 3 s at 9600 baud
+    startLogger(opt);
+    autoConnect();
+    runExchange();
+    ASSERT_EQ(status(), "Datalogger Connected.");
+
+    auto* bar = qobject_cast<QProgressBar*>(rt::ctrlWidget(hProgressPanel, PROGRESS_BAR));
+    ASSERT_NE(bar, nullptr);
+    download();
+    std::vector<int> seen;
+    for (int n = 0; n < 3000 && exchangeRunning(); ++n) {
+        paceTick();
+        if (bar->isVisible())
+            seen.push_back(bar->value());
+    }
+    ASSERT_EQ(status(), "Download OK!");
+    EXPECT_EQ(bar->maximum(), 200);
+    EXPECT_EQ(bar->value(), 200);
+    EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 200\n");
+    EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_TIMELEFT), "Time left: 0 s");
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    const auto between = std::count_if(seen.begin(), seen.end(), [](int v) { return v > 0 && v < 200; });
+    EXPECT_GE(between, 3); // seen on its way, not only at the end
 }
 
 TEST_F(EndToEndTest, LoggerFaults)

@@ -1,10 +1,12 @@
 // The parser of the logger's answers, on captured lines: which lines are
 // accepted, what they store, and when a download completes.
+#include <QProgressBar>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "records/stats.h"
 #include "test_serial_support.h"
 
@@ -196,6 +198,51 @@ TEST_F(ParserTest, DownloadCompletesWhenThePointsCoverTheRecordCount)
         feed("d 1 2 3");
         EXPECT_EQ(loggedLength[0], c.linesToComplete - 1);
     }
+}
+
+TEST_F(ParserTest, ProgressShowsThePointsOutOfTheCountAndTheTimeLeftOnTheLine)
+{
+    // 14.4 bytes a record line, 10 bits a byte, 9600 bits a second: 200
+    // points take 3 s.
+    struct Case {
+        int readings;
+        int points; // record lines fed after the parameter answer
+        int expected;
+        const char* left;
+    } cases[] = {
+        {4000 * 3, 0, 4000, "Time left: 1 min 00 s"},
+        {5333 * 3, 0, 5333, "Time left: 1 min 20 s"},
+        {2000 * 3, 1, 2000, "Time left: 30 s"}, // 29.985 s, never less than it takes
+        {10, 0, 4, "Time left: 1 s"},           // a count that is no multiple of 3
+        {9, 3, 3, "Time left: 0 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readings);
+        startDownload(c.readings);
+        feed("m 9 60 C 0 0");
+        for (int i = 0; i < c.points; ++i)
+            feed("d 1 2 3");
+        EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: " + std::to_string(c.points) + "\n");
+        EXPECT_EQ(rt::GetCtrlInt(hProgressPanel, PROGRESS_BAR), c.points);
+        const auto* bar = qobject_cast<QProgressBar*>(rt::ctrlWidget(hProgressPanel, PROGRESS_BAR));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), c.expected);
+        EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_TIMELEFT), c.left);
+        EXPECT_TRUE(rt::GetCtrlVisible(hProgressPanel, PROGRESS_BAR));
+        EXPECT_TRUE(rt::GetCtrlVisible(hProgressPanel, PROGRESS_TIMELEFT));
+    }
+
+    // A logger that announced nothing has nothing to measure against, and
+    // the other texts of the popup come without the bar.
+    startDownload(0);
+    feed("m 0 60 C 0 0");
+    EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 0\n");
+    EXPECT_FALSE(rt::GetCtrlVisible(hProgressPanel, PROGRESS_BAR));
+    startDownload(9);
+    feed("m 9 60 C 0 0");
+    showProgressText("Connecting ....");
+    EXPECT_FALSE(rt::GetCtrlVisible(hProgressPanel, PROGRESS_BAR));
+    EXPECT_FALSE(rt::GetCtrlVisible(hProgressPanel, PROGRESS_TIMELEFT));
 }
 
 TEST_F(ParserTest, RecordLinesBeforeTheParameterAnswerAreIgnored)

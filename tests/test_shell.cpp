@@ -83,7 +83,7 @@ TEST_F(ShellTest, EveryControlWithoutVisibleTextHasAnAccessibleName)
         int panel, first, last;
     } ranges[] = {
         {hMainPanel, MAINPANEL_STATUS, MAINPANEL_CLEAR},
-        {hProgressPanel, PROGRESS_MSG, PROGRESS_QUIT},
+        {hProgressPanel, PROGRESS_MSG, PROGRESS_TIMELEFT},
         {hSetPanel, SETLOGGER_ID, SETLOGGER_EXIT},
     };
     for (const auto& r : ranges) {

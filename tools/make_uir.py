@@ -75,10 +75,12 @@ def set_group(s):
 def main_panel():
     top_row = layout('QHBoxLayout', 'topRow', [
         item(readonly_line('STATUS', 'Status', minsize(180, 0))),
-        item(widget('QLabel', 'PORTSTATUS', prop('text', string('Invalid port number!')), acc('Port status'), minsize(150, 0),
+        item(widget('QLabel', 'PORTSTATUS', prop('text', string('Invalid port number!')), acc('Port status'),
+                    prop('accessibleDescription', string('Invalid port number!')), minsize(150, 0),
                     prop('frameShape', '<enum>QFrame::StyledPanel</enum>'))),
-        item(button('INFO', 'Info', 'dataloggerInfoCallBack')),
-        item(button('DOWNLOAD', 'Download', 'cDownloadCallBack')),
+        # Alt+I and Alt+D press the two buttons; the marker is not part of the label.
+        item(button('INFO', '&Info', 'dataloggerInfoCallBack')),
+        item(button('DOWNLOAD', '&Download', 'cDownloadCallBack')),
     ], spacing=6)
     chart_row = layout('QHBoxLayout', 'chartRow', [
         item(widget('QCustomPlot', 'CHART', acc('Chart'), minsize(420, 260), cb('mDataChartCallBack'))),
@@ -136,7 +138,7 @@ def main_panel():
         action('MENU_LOAD_2', 'Load file into set &2...', 'LoadFileCallBack'),
         action('MENU_SAVE', '&Save set 1...', 'SaveFileCallBack', shortcut='Ctrl+S'), sep,
         action('MENU_PRINT', '&Print...', 'PrintGraph', shortcut='Ctrl+P'), sep,
-        action('MENU_EXIT', 'E&xit', 'ExitProgram')]))
+        action('MENU_EXIT', 'E&xit', 'ExitProgram', shortcut='Ctrl+Q')]))
     port_menu = widget('QMenu', 'menuPort', prop('title', string('&Port')), children=''.join(
         action(f'MENU_COM{n}', f'COM{n}', 'COMPortSelectCallBack', checkable=True) for n in range(1, 17)))
     logger_menu = widget('QMenu', 'menuLogger', prop('title', string('&Logger')), children=''.join([
@@ -161,6 +163,13 @@ def progress_panel():
                   children=layout('QVBoxLayout', 'progressLayout', [
                       item(label('MSG', 'Connecting ....', acc('Progress'), prop('alignment', '<set>Qt::AlignCenter</set>'),
                                  prop('font', '<font><pointsize>12</pointsize></font>'), minsize(260, 40))),
+                      # Points received out of the points the logger holds, and the
+                      # time the rest takes at the logger's line rate; shown during a
+                      # download only.
+                      item(widget('QProgressBar', 'BAR', prop('visible', '<bool>false</bool>'), acc('Points received'),
+                                  prop('format', string('%v of %m points')))),
+                      item(label('TIMELEFT', '', prop('visible', '<bool>false</bool>'), acc('Time left'),
+                                 prop('alignment', '<set>Qt::AlignCenter</set>'))),
                       item(layout('QHBoxLayout', 'quitRow', [spacer('quitLeft'), item(button('QUIT', 'Quit', 'QuitDownloadCallBack')), spacer('quitRight')])),
                   ], spacing=10, margins=14))
 

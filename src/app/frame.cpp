@@ -1,5 +1,8 @@
 #include "app/frame.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/flags.h"
 #include "app/ids.h"
 #include "rt/panel.h"
@@ -15,7 +18,29 @@ void sendUserMessage(const char* text, int color)
     rt::SetCtrlText(hMainPanel, MAINPANEL_STATUS, text);
 }
 
-void showProgressText(const char* text) { rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, text); }
+void showProgressText(const char* text)
+{
+    rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, text);
+    rt::SetCtrlVisible(hProgressPanel, PROGRESS_BAR, false);
+    rt::SetCtrlVisible(hProgressPanel, PROGRESS_TIMELEFT, false);
+}
+
+void showDownloadProgress(const char* text, int received, int expected, int secondsLeft)
+{
+    rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, text);
+    // A logger that sends more points than it announced fills the bar.
+    rt::SetCtrlRange(hProgressPanel, PROGRESS_BAR, 0, std::max(expected, received));
+    rt::SetCtrlInt(hProgressPanel, PROGRESS_BAR, received);
+    char left[48];
+    if (secondsLeft >= 60)
+        std::snprintf(left, sizeof left, "Time left: %d min %02d s", secondsLeft / 60, secondsLeft % 60);
+    else
+        std::snprintf(left, sizeof left, "Time left: %d s", std::max(secondsLeft, 0));
+    rt::SetCtrlText(hProgressPanel, PROGRESS_TIMELEFT, left);
+    // With no points announced there is nothing to measure against.
+    rt::SetCtrlVisible(hProgressPanel, PROGRESS_BAR, expected > 0);
+    rt::SetCtrlVisible(hProgressPanel, PROGRESS_TIMELEFT, expected > 0);
+}
 
 int confirmDataClear()
 {

@@ -14,8 +14,13 @@ extern int hProgressPanel;
 
 void sendUserMessage(const char* text, int color);
 
-// The one line of text the progress popup shows.
+// The one line of text the progress popup shows, without the download's bar.
 void showProgressText(const char* text);
+
+// The progress popup during a download: the text ("Points: N"), the bar of
+// the points received out of the points the logger holds, and the time the
+// rest takes on the line.
+void showDownloadProgress(const char* text, int received, int expected, int secondsLeft);
 
 // The unsaved-download check run before a command that would discard set 0:
 // 1 to go on, 0 when the user answered No.

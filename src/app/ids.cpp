@@ -38,7 +38,8 @@ const rt::IdName kMainMenus[] = {
     {MENU_MANUAL, "MENU_MANUAL"}, {MENU_ABOUT, "MENU_ABOUT"},
 };
 
-const rt::IdName kProgressCtrls[] = {{PROGRESS_MSG, "MSG"}, {PROGRESS_QUIT, "QUIT"}};
+const rt::IdName kProgressCtrls[] = {
+    {PROGRESS_MSG, "MSG"}, {PROGRESS_QUIT, "QUIT"}, {PROGRESS_BAR, "BAR"}, {PROGRESS_TIMELEFT, "TIMELEFT"}};
 
 const rt::IdName kSetLoggerCtrls[] = {
     {SETLOGGER_ID, "ID"}, {SETLOGGER_INTERVAL, "INTERVAL"}, {SETLOGGER_HOURS, "HOURS"},

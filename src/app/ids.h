@@ -49,7 +49,7 @@ enum MainMenuItem {
     MENU_ABOUT,
 };
 
-enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT };
+enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };
 
 enum SetLoggerCtrl {
     SETLOGGER_ID = 1,

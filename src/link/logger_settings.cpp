@@ -41,7 +41,7 @@ void startSetting(char letter)
 {
     wState = kStateSetting;
     rt::InstallPopup(hProgressPanel);
-    rt::SetCtrlText(hProgressPanel, PROGRESS_MSG, "Setting...");
+    showProgressText("Setting...");
     genTimer = 20;
     sendCmdChar = letter;
     sendCmdTimer = 0;

@@ -7,6 +7,7 @@
 #include "app/refresh.h"
 #include "exchange/state_word.h"
 #include "link/commands.h"
+#include "link/serial_port.h"
 #include "records/intake.h"
 #include "records/stats.h"
 
@@ -67,11 +68,31 @@ void storePoint(const int fields[3])
         describeRecordSet(0);
 }
 
+// Tenths of bytes of a record line on the wire ("d 215 1432 487" and its
+// carriage return: 13 to 15 bytes, 14.4 on average over the logger's
+// recording of a few days).
+constexpr long long kRecordLineTenthBytes = 144;
+
+// Seconds, rounded up, that the logger takes to send `points` record lines
+// at its line rate (a start bit, the data bits, a parity bit if any and the
+// stop bits to a byte).
+int secondsToSend(int points)
+{
+    if (points <= 0 || baudRate <= 0)
+        return 0;
+    const long long bitsPerByte = 1 + dataBits + stopBits + (parity != 0 ? 1 : 0);
+    const long long tenthBits = points * kRecordLineTenthBytes * bitsPerByte;
+    const long long tenthBaud = 10LL * baudRate;
+    return static_cast<int>((tenthBits + tenthBaud - 1) / tenthBaud);
+}
+
 void showPoints()
 {
     char text[32];
     std::snprintf(text, sizeof text, "Points: %d\n", loggedLength[0]);
-    showProgressText(text);
+    // The logger counts readings, three to a point.
+    const int expected = (eLength[0] + 2) / 3;
+    showDownloadProgress(text, loggedLength[0], expected, secondsToSend(expected - loggedLength[0]));
 }
 
 } // namespace

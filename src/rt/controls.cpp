@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSpinBox>
 
 #include "rt/panel.h"
@@ -16,6 +17,34 @@ namespace rt {
 
 using namespace panel_detail;
 
+namespace {
+
+// A message box of the panel (status line, port status, progress text) is
+// named for its role; what it says goes to screen readers as its
+// description, which Qt announces to them whenever it is set. The same text
+// again (the port status repeats itself every half second) is no news.
+void exposeText(QWidget* w, const QString& text)
+{
+    const QString said = text.trimmed();
+    if (!w->accessibleName().isEmpty() && w->accessibleDescription() != said)
+        w->setAccessibleDescription(said);
+}
+
+// The label as Qt draws it: "&Info" as "Info" (Alt+I presses it), "&&" as a
+// single "&", and a "&" at the end not at all.
+QString withoutMnemonic(const QString& label)
+{
+    QString shown;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == QLatin1Char('&') && ++i == label.size())
+            break;
+        shown += label[i];
+    }
+    return shown;
+}
+
+} // namespace
+
 void SetCtrlText(int panel, int ctrl, const std::string& text)
 {
     QWidget* w = ctrlWidget(panel, ctrl);
@@ -24,8 +53,11 @@ void SetCtrlText(int panel, int ctrl, const std::string& text)
         const QSignalBlocker block(e);
         e->setText(t);
         e->setCursorPosition(0);
+        if (e->isReadOnly())
+            exposeText(e, t);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(t);
+        exposeText(l, t);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
         p->setPlainText(t);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -44,7 +76,7 @@ std::string GetCtrlText(int panel, int ctrl)
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         t = p->toPlainText();
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
-        t = b->text();
+        t = withoutMnemonic(b->text());
     else if (auto* list = qobject_cast<QListWidget*>(w))
         t = list->currentItem() ? list->currentItem()->text() : QString();
     return t.toStdString();
@@ -56,6 +88,8 @@ void SetCtrlInt(int panel, int ctrl, int value)
     const QSignalBlocker block(w);
     if (auto* s = qobject_cast<QSpinBox*>(w))
         s->setValue(value);
+    else if (auto* bar = qobject_cast<QProgressBar*>(w))
+        bar->setValue(value);
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setChecked(value != 0);
     else if (auto* list = qobject_cast<QListWidget*>(w)) {
@@ -71,11 +105,23 @@ int GetCtrlInt(int panel, int ctrl)
     QWidget* w = ctrlWidget(panel, ctrl);
     if (auto* s = qobject_cast<QSpinBox*>(w))
         return s->value();
+    if (auto* bar = qobject_cast<QProgressBar*>(w))
+        return bar->value();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return b->isChecked() ? 1 : 0;
     if (auto* list = qobject_cast<QListWidget*>(w))
         return list->currentItem() ? list->currentItem()->data(Qt::UserRole).toInt() : 0;
     return QString::fromStdString(GetCtrlText(panel, ctrl)).toInt();
+}
+
+void SetCtrlRange(int panel, int ctrl, int minimum, int maximum)
+{
+    QWidget* w = ctrlWidget(panel, ctrl);
+    const QSignalBlocker block(w);
+    if (auto* bar = qobject_cast<QProgressBar*>(w))
+        bar->setRange(minimum, maximum);
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+        s->setRange(minimum, maximum);
 }
 
 void AppendCtrlText(int panel, int ctrl, const std::string& text)

@@ -50,11 +50,15 @@ void reportIdleWhenShown();
 // off and call the tick handler by hand so that time-outs are exact.
 void setTimersEnabled(bool enabled);
 
-// Controls.
+// Controls. A button's text is its label as shown, without the marker of its
+// Alt key. A label or read-only field with an accessible name of its own
+// gives screen readers its text as the accessible description, and a new
+// text is announced to them.
 void SetCtrlText(int panel, int ctrl, const std::string& text);
 std::string GetCtrlText(int panel, int ctrl);
-void SetCtrlInt(int panel, int ctrl, int value);
+void SetCtrlInt(int panel, int ctrl, int value); // progress bars: the value shown
 int GetCtrlInt(int panel, int ctrl);
+void SetCtrlRange(int panel, int ctrl, int minimum, int maximum);  // progress bars and numeric fields
 void AppendCtrlText(int panel, int ctrl, const std::string& text); // text boxes
 void ResetTextBox(int panel, int ctrl, const std::string& text = {});
 void SetCtrlTextColor(int panel, int ctrl, int rgb);

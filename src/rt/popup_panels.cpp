@@ -1,6 +1,7 @@
 // Panels shown as popups: modal, returning at once, stacked so that the most
 // recent one is removed first.
 #include <QMainWindow>
+#include <QShortcut>
 #include <vector>
 
 #include "rt/panel.h"
@@ -10,6 +11,19 @@ namespace rt {
 namespace panel_detail {
 namespace {
 std::vector<int> g_popups;
+
+// Escape asks to close a popup, as its close box does: the panel's handler
+// decides (the logger settings leave as their Exit button does; the progress
+// popup has no handler and stays, Quit stops an exchange).
+void escapeCloses(QWidget* popup)
+{
+    if (popup->property("rtEscapeCloses").toBool())
+        return;
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), popup);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, popup, [popup] { popup->close(); });
+    popup->setProperty("rtEscapeCloses", true);
+}
 } // namespace
 
 void forgetPopup(int panel) { std::erase(g_popups, panel); }
@@ -40,6 +54,7 @@ int InstallPopup(int panel)
         rec->widget->move(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
     }
     g_popups.push_back(panel);
+    escapeCloses(rec->widget);
     rec->widget->setWindowModality(Qt::ApplicationModal);
     rec->widget->show();
     rec->widget->raise();

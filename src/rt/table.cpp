@@ -2,7 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QBrush>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTableView>
 #include <algorithm>
@@ -154,6 +156,29 @@ private:
     std::vector<CellAlign> align_;
 };
 
+// Tab and Shift+Tab go on to the next and previous control of the panel, as
+// from any other control, and so do Ctrl+Tab and Ctrl+Shift+Tab; the arrow
+// keys, Page Up/Down, Home and End move between the cells.
+class TabLeavesTable : public QObject {
+public:
+    explicit TabLeavesTable(QTableView* view) : QObject(view) { view->installEventFilter(this); }
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(ev);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        // Ctrl+Tab as a plain Tab, which moves the focus on.
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        QKeyEvent plain(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(obj, &plain);
+        return true;
+    }
+};
+
 // The model of a table control, made on first use from the panel file's
 // description of the columns.
 TextTableModel* tableModel(int panel, int ctrl)
@@ -171,6 +196,8 @@ TextTableModel* tableModel(int panel, int ctrl)
     for (int c = 0; c < headings.size(); ++c)
         model->setHeading(c, headings[c]);
     view->setModel(model);
+    view->setTabKeyNavigation(false);
+    new TabLeavesTable(view);
     // Fixed row heights: a view that measured every row would spend its
     // time on thousands of rows nobody looks at.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

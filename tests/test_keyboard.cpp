@@ -1,0 +1,230 @@
+// The program from the keyboard and for screen readers, on the real panels
+// with real key presses: Tab through the main panel and out of the table,
+// Ctrl+Q, the Alt keys of Info and Download, Escape on the logger settings,
+// and the texts that the status line, the port status and the progress
+// popup give to screen readers.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "exchange/operations.h"
+#include "link/logger_settings.h"
+#include "rt/table.h"
+#include "test_serial_support.h"
+
+namespace {
+
+// What a screen reader reads of a widget.
+std::string accessibleText(QWidget* widget, QAccessible::Text which)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(which).toStdString() : std::string();
+}
+
+class KeyboardTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        rt::DisplayPanel(hMainPanel);
+        activate(hMainPanel);
+    }
+    void TearDown() override
+    {
+        LinkTest::TearDown();
+        rt::panelWidget(hMainPanel)->hide();
+    }
+    static void activate(int panel)
+    {
+        QWidget* w = rt::panelWidget(panel);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    static QWidget* ctrl(int id) { return rt::ctrlWidget(hMainPanel, id); }
+    // Runs the event loop, presses the keys inside it, and reports whether
+    // the loop ended by itself rather than by the safety time-out.
+    static bool keysEndProgram(const std::function<void()>& press)
+    {
+        bool timedOut = false;
+        QTimer::singleShot(0, press);
+        QTimer::singleShot(2000, [&] {
+            timedOut = true;
+            rt::QuitUserInterface(0);
+        });
+        rt::RunUserInterface();
+        QCoreApplication::processEvents();
+        return !timedOut;
+    }
+};
+
+TEST_F(KeyboardTest, TabVisitsEveryControlAndLeavesTheTable)
+{
+    // Rows in the table, so that it has cells to move between.
+    rt::InsertTableRows(hMainPanel, MAINPANEL_TABLE, 3);
+
+    // Every control of the main panel that the keyboard can reach.
+    std::set<QWidget*> reachable;
+    for (int id = MAINPANEL_STATUS; id <= MAINPANEL_TIMER; ++id) {
+        QWidget* w = ctrl(id);
+        if (w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            reachable.insert(w);
+    }
+    for (int id : {MAINPANEL_INFO, MAINPANEL_DOWNLOAD, MAINPANEL_TABLE, MAINPANEL_SELECTOR, MAINPANEL_CLEAR})
+        ASSERT_TRUE(reachable.count(ctrl(id))) << id;
+
+    // Tab from the first control goes round the whole panel and back.
+    QWidget* first = ctrl(MAINPANEL_STATUS);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    std::vector<QWidget*> cycle{first};
+    for (int n = 0; n < 100; ++n) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first)
+            break;
+        cycle.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), first) << "Tab never came back to the first control";
+    for (QWidget* w : reachable)
+        EXPECT_NE(std::find(cycle.begin(), cycle.end(), w), cycle.end()) << w->objectName().toStdString();
+
+    // From the table: Tab, Shift+Tab and their Ctrl forms go to the
+    // neighbours in that round; the arrow keys move between the cells.
+    auto* table = static_cast<QTableView*>(ctrl(MAINPANEL_TABLE));
+    const auto at = std::find(cycle.begin(), cycle.end(), table);
+    ASSERT_NE(at, cycle.end());
+    QWidget* next = at + 1 == cycle.end() ? cycle.front() : *(at + 1);
+    QWidget* previous = at == cycle.begin() ? cycle.back() : *(at - 1);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* lands;
+    } moves[] = {
+        {Qt::Key_Tab, Qt::NoModifier, next},
+        {Qt::Key_Backtab, Qt::ShiftModifier, previous},
+        {Qt::Key_Tab, Qt::ControlModifier, next},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, previous},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(QKeySequence(m.key | m.modifiers).toString().toStdString());
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QTest::keyClick(table, m.key, m.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), m.lands);
+    }
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Right);
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), table);
+    EXPECT_EQ(table->currentIndex(), table->model()->index(1, 1));
+}
+
+TEST_F(KeyboardTest, CtrlQExitsThroughTheUnsavedDownloadQuestion)
+{
+    // After an unsaved download Ctrl+Q asks as Exit does; No keeps the program.
+    loggerDownloaded = 1;
+    prompts.answers = {0};
+    EXPECT_FALSE(keysEndProgram([] { QTest::keyClick(rt::panelWidget(hMainPanel), Qt::Key_Q, Qt::ControlModifier); }));
+    ASSERT_EQ(prompts.count(rt::Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
+    EXPECT_EQ(loggerDownloaded, 1);
+
+    // Yes ends it.
+    prompts.answers = {1};
+    EXPECT_TRUE(keysEndProgram([] { QTest::keyClick(rt::panelWidget(hMainPanel), Qt::Key_Q, Qt::ControlModifier); }));
+    EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 2);
+}
+
+TEST_F(KeyboardTest, AltKeysPressInfoAndDownloadWhoseLabelsStayTheirOwn)
+{
+    const struct {
+        int button;
+        Qt::Key key;
+        const char* label;
+        unsigned char download;
+    } cases[] = {{MAINPANEL_INFO, Qt::Key_I, "Info", 0}, {MAINPANEL_DOWNLOAD, Qt::Key_D, "Download", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, c.button), c.label);
+        EXPECT_EQ(accessibleText(ctrl(c.button), QAccessible::Name), c.label);
+
+        resetExchange();
+        downloadCmd = 1 - c.download;
+        activate(hMainPanel);
+        QTest::keyClick(rt::panelWidget(hMainPanel), c.key, Qt::AltModifier);
+        // The button shows itself pressed for a moment, then clicks.
+        EXPECT_TRUE(waitUntil([] { return wState == kStateConnect; }, 2000));
+        EXPECT_EQ(downloadCmd, c.download);
+        EXPECT_EQ(rt::topPopup(), hProgressPanel);
+        rt::RemovePopup(1);
+    }
+}
+
+TEST_F(KeyboardTest, EscapeLeavesTheLoggerSettingsButNotARunningSetting)
+{
+    LoggerSetting(rt::GetPanelMenuBar(hMainPanel), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
+    activate(hSetPanel);
+    QTest::keyClick(rt::ctrlWidget(hSetPanel, SETLOGGER_INTERVAL), Qt::Key_Escape);
+    EXPECT_EQ(wState, kStateIdle);
+    EXPECT_EQ(rt::topPopup(), 0);
+    EXPECT_FALSE(rt::panelWidget(hSetPanel)->isVisible());
+
+    // While a setting runs, the progress popup is on top: Escape there
+    // leaves both open, and the setting goes on.
+    LoggerSetting(rt::GetPanelMenuBar(hMainPanel), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
+    setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
+    activate(hProgressPanel);
+    QTest::keyClick(rt::ctrlWidget(hProgressPanel, PROGRESS_QUIT), Qt::Key_Escape);
+    EXPECT_EQ(wState, kStateSetting);
+    EXPECT_EQ(rt::topPopup(), hProgressPanel);
+    EXPECT_TRUE(rt::panelWidget(hSetPanel)->isVisible());
+}
+
+// What screen readers are told of the messages. (Qt announces a new
+// description itself; under the offscreen platform no screen reader is
+// active, so the announcements cannot be watched here.)
+TEST_F(KeyboardTest, ScreenReadersGetTheMessagesAsTheyChange)
+{
+    QWidget* status = ctrl(MAINPANEL_STATUS);
+    sendUserMessage("Download OK!", kColorBlue);
+    EXPECT_EQ(accessibleText(status, QAccessible::Name), "Status");
+    EXPECT_EQ(accessibleText(status, QAccessible::Value), "Download OK!");
+    EXPECT_EQ(accessibleText(status, QAccessible::Description), "Download OK!");
+
+    // The port status as the timer writes it.
+    QWidget* port = ctrl(MAINPANEL_PORTSTATUS);
+    portNo = 3;
+    COMPortOpened = 0;
+    tick(5);
+    EXPECT_EQ(accessibleText(port, QAccessible::Description), "Invalid port number!");
+    COMPortOpened = 1;
+    tick(5);
+    EXPECT_EQ(accessibleText(port, QAccessible::Name), "Port status");
+    EXPECT_EQ(accessibleText(port, QAccessible::Description), "COM3 opened.");
+
+    // The progress message of a connect, then of a download, without its
+    // line break; the bar tells its value.
+    QWidget* progress = rt::ctrlWidget(hProgressPanel, PROGRESS_MSG);
+    dataloggerInfoCallBack(hMainPanel, MAINPANEL_INFO, rt::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(accessibleText(progress, QAccessible::Name), "Progress");
+    EXPECT_EQ(accessibleText(progress, QAccessible::Description), "Connecting ....");
+    showDownloadProgress("Points: 12\n", 12, 100, 9);
+    EXPECT_EQ(accessibleText(progress, QAccessible::Description), "Points: 12");
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(rt::ctrlWidget(hProgressPanel, PROGRESS_BAR));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->text(QAccessible::Name).toStdString(), "Points received");
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 12);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+    EXPECT_EQ(accessibleText(rt::ctrlWidget(hProgressPanel, PROGRESS_TIMELEFT), QAccessible::Description),
+              "Time left: 9 s");
+}
+
+} // namespace
