@@ -38,7 +38,8 @@ const rt::Handler kHandlers[] = {
     menu("PrintGraph", PrintGraph),
     menu("ExitProgram", ExitProgram),
     menu("LoggerSetting", LoggerSetting),
-    menu("COMPortSelectCallBack", COMPortSelectCallBack),
+    // the port menu looks at the ports again each time it opens
+    rt::Handler{"COMPortSelectCallBack", nullptr, nullptr, COMPortSelectCallBack, COMPortMenuOpenCallBack},
     menu("zoomStyleCallBack", zoomStyleCallBack),
     menu("mRedrawCallBack", mRedrawCallBack),
     menu("ManualCallBack", ManualCallBack),

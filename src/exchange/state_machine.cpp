@@ -244,6 +244,8 @@ int timeTickCallBack(int, int, int event, void*, int, int)
         char text[32];
         if (portNo >= 1 && portNo <= 16 && COMPortOpened == 1)
             std::snprintf(text, sizeof text, "COM%d opened.", portNo);
+        else if (portDenied(portNo))
+            std::snprintf(text, sizeof text, "COM%d: no permission", portNo);
         else
             std::snprintf(text, sizeof text, "Invalid port number!");
         rt::SetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS, text);

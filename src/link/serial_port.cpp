@@ -1,6 +1,7 @@
 #include "link/serial_port.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/flags.h"
 #include "app/frame.h"
@@ -34,13 +35,74 @@ constexpr int kRxEvents = 0x8002;
 
 int menuBar() { return rt::GetPanelMenuBar(hMainPanel); }
 
+// "COM5  /dev/ttyUSB0": the number the program and its settings file use,
+// and the device behind it, which is what the user knows the adapter by.
+std::string portItemText(int port, bool denied)
+{
+    const std::string number = "COM" + std::to_string(port);
+    const std::string device = rt::portDevice(port);
+    std::string text = device.empty() || device == number ? number : number + "  " + device;
+    if (denied)
+        text += "  (no permission)";
+    return text;
+}
+
+// A port the user may not open is not dimmed: a dimmed item could not be
+// chosen, and choosing it is how the user learns what to do about it.
 void markPortItem(int port, bool usable)
 {
-    rt::SetMenuDimmed(menuBar(), arrCOMPortMenuItem[port], !usable);
+    const bool denied = !usable && portDenied(port);
+    rt::SetMenuDimmed(menuBar(), arrCOMPortMenuItem[port], !usable && !denied);
     rt::SetMenuEmphasis(menuBar(), arrCOMPortMenuItem[port], usable);
+    rt::SetMenuItemText(menuBar(), arrCOMPortMenuItem[port], portItemText(port, denied));
+}
+
+// Tries the port with the logger's line settings and closes it again.
+bool probePort(int port)
+{
+    const bool opened = rt::OpenComConfig(port, "", baudRate, parity, dataBits, stopBits, kQueueSize, kQueueSize) >= 0;
+    rt::CloseCom(port);
+    return opened;
+}
+
+// The port the user most likely meant when none could be opened: the
+// selected one if the system refused it, else the first refused one.
+int deniedPort()
+{
+    if (portNo >= 1 && portNo <= 16 && portDenied(portNo))
+        return portNo;
+    for (int port = 1; port <= 16; ++port)
+        if (portDenied(port))
+            return port;
+    return 0;
+}
+
+// Names the device and the fix: the device belongs to a group (on Debian
+// "dialout"), and a user becomes a member of it only at the next login.
+void tellNoPermission(int port)
+{
+    const std::string device = rt::portDevice(port);
+    const std::string group = rt::deviceGroup(device);
+    const std::string status =
+        "Warning! No permission to open " + device + (group.empty() ? std::string() : " (group " + group + ")") + ".";
+    std::string text = "COM" + std::to_string(port) + " (" + device + ") cannot be opened: no permission.\n";
+    if (group.empty())
+        text += "Your user needs read and write access to " + device +
+                " (on most systems: membership of the group \"dialout\").";
+    else
+        text += "Your user needs membership of the group \"" + group +
+                "\" that owns the device:\n    sudo usermod -aG " + group + " $USER";
+    text += "\nthen log out and log in again.";
+    sendUserMessage(status.c_str(), kColorRed);
+    rt::MessagePopup("Warning!", text);
 }
 
 } // namespace
+
+bool portDenied(int port)
+{
+    return port >= 1 && port <= 16 && rt::GetComOpenResult(port) == rt::COM_OPEN_NO_PERMISSION;
+}
 
 void setRxLineHandler(RxLineHandler handler) { rxLineHandler = handler; }
 
@@ -70,10 +132,7 @@ void check_COMPort_available(int)
         portNo = 3;
     COMPortOpened = 0;
     for (int port = 1; port <= 16; ++port) {
-        arrCOMPortAvail[port] = 0;
-        if (rt::OpenComConfig(port, "", baudRate, parity, dataBits, stopBits, kQueueSize, kQueueSize) >= 0)
-            arrCOMPortAvail[port] = 1;
-        rt::CloseCom(port);
+        arrCOMPortAvail[port] = probePort(port) ? 1 : 0;
         markPortItem(port, arrCOMPortAvail[port] != 0);
         if (port == portNo) {
             rt::SetMenuChecked(menuBar(), arrCOMPortMenuItem[port], true);
@@ -99,6 +158,10 @@ void check_COMPort_available(int)
     }
     if (COMPortOpened == 1) {
         sendUserMessage("COM Port Connected.", kColorBlue);
+    } else if (const int denied = deniedPort(); denied != 0) {
+        // "Invalid port number!" would send the user looking for a wrong
+        // number, while the device is there and only the rights are missing.
+        tellNoPermission(denied);
     } else {
         sendUserMessage("Warning! Invalid port number!", kColorRed);
         rt::MessagePopup("Warning!", "Invalid port number!");
@@ -109,11 +172,30 @@ void COMPortSelectCallBack(int, int menuItem, void*, int)
 {
     if (portNo > 0)
         rt::CloseCom(portNo);
+    int chosen = 0;
     for (int port = 1; port <= 16; ++port)
         if (arrCOMPortMenuItem[port] == menuItem)
-            portNo = port;
+            chosen = port;
+    if (chosen != 0)
+        portNo = chosen;
     check_COMPort_available(0);
     openCMPort(portNo);
+    // The scan moved on to another port that opens; the user still learns
+    // why the chosen one did not.
+    if (chosen != 0 && chosen != portNo && COMPortOpened == 1 && portDenied(chosen))
+        tellNoPermission(chosen);
+}
+
+void COMPortMenuOpenCallBack(int, int, void*, int)
+{
+    for (int port = 1; port <= 16; ++port) {
+        // The open port is in use and stays so; probing it would close it.
+        if (rt::GetComStat(port) >= 0)
+            arrCOMPortAvail[port] = 1;
+        else
+            arrCOMPortAvail[port] = probePort(port) ? 1 : 0;
+        markPortItem(port, arrCOMPortAvail[port] != 0);
+    }
 }
 
 void txCommand(const char* bytes, int count)

@@ -17,6 +17,12 @@ extern int arrCOMPortMenuItem[17];        // [1..16]: the port's menu item
 void openCMPort(int port);
 void check_COMPort_available(int unused);
 void COMPortSelectCallBack(int menuBar, int menuItem, void* callbackData, int panel);
+// The port menu is about to open: every port is looked at again and its item
+// shows the device behind it, without touching the open port or the
+// selection, so that an adapter plugged in since start-up can be chosen.
+void COMPortMenuOpenCallBack(int menuBar, int menuItem, void* callbackData, int panel);
+// The system refused the last opening of the port for lack of permission.
+bool portDenied(int port);
 void txCommand(const char* bytes, int count);
 void COMPortRxCallBack(int port, int eventMask, void* callbackData);
 

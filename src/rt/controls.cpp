@@ -311,4 +311,26 @@ bool GetMenuEmphasis(int menuBar, int item)
     return a && a->font().bold();
 }
 
+void SetMenuItemText(int menuBar, int item, const std::string& text)
+{
+    if (QAction* a = menuAction(menuBar, item))
+        a->setText(QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+std::string GetMenuItemText(int menuBar, int item)
+{
+    QAction* a = menuAction(menuBar, item);
+    if (!a)
+        return {};
+    // As the user reads it: "&&" is an ampersand, a lone "&" marks a shortcut.
+    const QString marked = a->text();
+    QString shown;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        if (marked[i] == QLatin1Char('&') && i + 1 < marked.size())
+            ++i;
+        shown += marked[i];
+    }
+    return shown.toStdString();
+}
+
 } // namespace rt

@@ -31,6 +31,11 @@ struct Handler {
     CtrlCallback control = nullptr;
     PanelCallback panel = nullptr;
     MenuCallback menu = nullptr;
+    // Menu handlers may add this one: it runs each time a menu that holds an
+    // item bound to the handler is about to open, before the menu shows, so
+    // that the items' texts and marks are up to date when the user sees them.
+    // It gets the first such item of the menu.
+    MenuCallback menuOpening = nullptr;
 };
 
 // An integer id of the program and the object name it has in the panel file.

@@ -89,6 +89,9 @@ void SetMenuDimmed(int menuBar, int item, bool dimmed);
 bool GetMenuDimmed(int menuBar, int item);
 void SetMenuEmphasis(int menuBar, int item, bool emphasis); // the port can be used
 bool GetMenuEmphasis(int menuBar, int item);
+// The text of an item, shown as given: no character in it marks a shortcut.
+void SetMenuItemText(int menuBar, int item, const std::string& text);
+std::string GetMenuItemText(int menuBar, int item);
 
 // Qt objects behind handles, for views that need a Qt type from the run-time.
 QWidget* panelWidget(int panel);

@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSpinBox>
 #include <QUiLoader>
 #include <QXmlStreamReader>
 #include <qcustomplot.h>
+#include <set>
 #include <utility>
 
 #include "rt/graph_bind.h"
@@ -133,6 +135,23 @@ int idOf(const std::vector<IdName>& table, const QString& name)
         if (name == QLatin1String(e.objectName))
             return e.id;
     return 0;
+}
+
+// Every menu that holds the item calls `fn` as it is about to open, once per
+// menu however many of its items share the handler. A box that a running
+// handler shows keeps the menus closed, so the call never enters another
+// handler; should one run all the same, the menu opens as it is.
+void bindMenuOpening(int panel, int item, QAction* a, MenuCallback fn, std::set<std::pair<QMenu*, MenuCallback>>& bound)
+{
+    for (QObject* o : a->associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(o);
+        if (!menu || !bound.insert({menu, fn}).second)
+            continue;
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [panel, item, fn] {
+            if (!handlerRunning())
+                dispatch([=] { fn(panel, item, nullptr, panel); });
+        });
+    }
 }
 
 int failLoad(QWidget* w, int panel, int code)
@@ -297,6 +316,7 @@ int buildPanel(int handle, const QByteArray& form)
         if (!h || !h->control || ctrlId == 0 || !bindControl(handle, ctrlId, child, h->control))
             return failLoad(w, handle, -6);
     }
+    std::set<std::pair<QMenu*, MenuCallback>> opening;
     for (QAction* a : w->findChildren<QAction*>()) {
         const QVariant cb = a->property("callback");
         if (!cb.isValid())
@@ -308,6 +328,8 @@ int buildPanel(int handle, const QByteArray& form)
         MenuCallback fn = h->menu;
         QObject::connect(a, &QAction::triggered, a,
                          [handle, item, fn] { dispatch([=] { fn(handle, item, nullptr, handle); }); });
+        if (h->menuOpening)
+            bindMenuOpening(handle, item, a, h->menuOpening, opening);
     }
 
     if (!qobject_cast<QMainWindow*>(w))

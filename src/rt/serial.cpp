@@ -13,8 +13,11 @@
 #include <cerrno>
 #include <cstring>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,6 +60,7 @@ struct PortRec {
 std::array<PortRec, 17> g_ports;
 std::array<std::string, 17> g_overrides;
 std::array<ComCounters, 17> g_counters;
+std::array<ComOpenResult, 17> g_openResults{};
 
 bool validPort(int port) { return port >= 1 && port <= 16; }
 
@@ -316,6 +320,30 @@ QSerialPort::Parity toParity(int parity)
     }
 }
 
+// Why the serial library could not open a device. It reports a refusal of
+// the system and a lock file held by another program alike, so the device is
+// opened once more without the library: only then does the system's own
+// answer show.
+ComOpenResult whyNotOpened(const std::string& device, QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::DeviceNotFoundError)
+        return COM_OPEN_NO_DEVICE;
+#ifndef _WIN32
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return COM_OPEN_FAILED;
+    }
+    if (errno == EACCES || errno == EPERM)
+        return COM_OPEN_NO_PERMISSION;
+    return errno == ENOENT ? COM_OPEN_NO_DEVICE : COM_OPEN_FAILED;
+#else
+    // There a refused port is one that another program holds.
+    (void)device;
+    return COM_OPEN_FAILED;
+#endif
+}
+
 } // namespace
 
 std::string portDevice(int port)
@@ -352,6 +380,7 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     // Opening an open port starts it afresh: a device that went away and
     // came back under the same name gets a new handle, not the stale one.
     dropPort(port);
+    g_openResults[port] = COM_OPEN_NO_DEVICE;
     // A device that does not exist cannot open; asking the serial library
     // would first take and drop a lock file, which makes a scan of sixteen
     // ports noticeably slower on a PC that has few of them.
@@ -366,9 +395,11 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     // that a busy moment of the event thread loses nothing.
     sp->setReadBufferSize(0);
     if (!sp->open(QIODevice::ReadWrite)) {
+        g_openResults[port] = whyNotOpened(device, sp->error());
         delete sp;
         return kCannotOpen;
     }
+    g_openResults[port] = COM_OPEN_OK;
     rec.sp = sp;
     rec.device = device;
     forgetReceived(rec);
@@ -400,6 +431,24 @@ int CloseCom(int port)
         return kBadPort;
     dropPort(port);
     return 0;
+}
+
+ComOpenResult GetComOpenResult(int port) { return validPort(port) ? g_openResults[port] : COM_OPEN_NO_DEVICE; }
+
+std::string deviceGroup(const std::string& device)
+{
+#ifndef _WIN32
+    struct stat st {};
+    if (device.empty() || ::stat(device.c_str(), &st) != 0)
+        return {};
+    // getgrgid_r would need a buffer of unknown size; the program runs on
+    // one thread.
+    const group* gr = ::getgrgid(st.st_gid);
+    return gr && gr->gr_name ? std::string(gr->gr_name) : std::to_string(st.st_gid);
+#else
+    (void)device;
+    return {};
+#endif
 }
 
 int FlushInQ(int port)

@@ -14,9 +14,22 @@ void setPortDevice(int port, const std::string& device); // empty restores the d
 
 // Opens the port with the line settings and queue sizes; negative on failure.
 // An empty device name selects the port's device from the table above.
+// GetComOpenResult tells afterwards why an opening failed.
 int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits, int stopBits,
                   int inputQueueSize, int outputQueueSize);
 int CloseCom(int port);
+
+// What the last OpenComConfig of a port found, as far as the user can act on
+// it: no such device, a device the user may not open (the system refused it
+// for lack of permission), or a device that failed otherwise (no hardware
+// behind it, in use by another program).
+enum ComOpenResult { COM_OPEN_OK = 0, COM_OPEN_NO_DEVICE, COM_OPEN_NO_PERMISSION, COM_OPEN_FAILED };
+ComOpenResult GetComOpenResult(int port);
+
+// The group that owns a device file (on Debian "dialout" for serial ports):
+// membership of it gives access. Its number when it has no name, empty when
+// the device cannot be looked at.
+std::string deviceGroup(const std::string& device);
 int FlushInQ(int port);
 int FlushOutQ(int port);
 
