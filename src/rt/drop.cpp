@@ -57,8 +57,8 @@ protected:
         if (!drop->mimeData() || !drop->mimeData()->hasUrls())
             return false; // not a file: the control's own business
         const QString file = droppedFile(drop->mimeData());
-        // While a popup is up the panel takes no input, drops included.
-        if (file.isEmpty() || topPopup() != 0 || !accepts_(file.toStdString())) {
+        // While a popup or a box is up the panel takes no input, drops included.
+        if (file.isEmpty() || topPopup() != 0 || panel_detail::handlerRunning() || !accepts_(file.toStdString())) {
             drop->ignore();
             return true;
         }
@@ -73,7 +73,8 @@ protected:
             const int panel = panel_;
             auto handler = handler_;
             const std::string path = file.toStdString();
-            QTimer::singleShot(0, [=] { panel_detail::dispatch([=] { handler(panel, ctrl, path); }); });
+            QTimer::singleShot(
+                0, [=] { runWhenIdle([=] { panel_detail::dispatch([=] { handler(panel, ctrl, path); }); }); });
         }
         return true;
     }
