@@ -27,11 +27,18 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-"$BUILD/loggersim" --link "$LINK" "$@" > "$WORK/sim.out" &
+# The simulator prints its device path on one line once the pty and the
+# link are ready. Read that line from a pipe, waiting at most 5 s: reading a
+# file instead could find it still empty. The pipe is opened for reading and
+# writing, so the open never blocks even when the simulator fails to start.
+mkfifo "$WORK/sim.out"
+exec 3<>"$WORK/sim.out"
+"$BUILD/loggersim" --link "$LINK" "$@" >&3 &
 SIM_PID=$!
-for _ in $(seq 50); do [ -L "$LINK" ] && break; sleep 0.1; done
-[ -L "$LINK" ] || { echo "the logger simulator did not start" >&2; exit 1; }
-echo "logger simulator on $(head -1 "$WORK/sim.out") (linked as $LINK)"
+DEVICE=""
+read -r -t 5 -u 3 DEVICE || true
+[ -n "$DEVICE" ] && [ -L "$LINK" ] || { echo "the logger simulator did not start" >&2; exit 1; }
+echo "logger simulator on $DEVICE (linked as $LINK)"
 
 # This run's settings: the shipped file with port 3 selected and COM3 led to
 # the simulator. The file the user had is restored on exit.
@@ -46,7 +53,7 @@ sed 's/\r$//' "$SRC" | awk -v dev="$LINK" '
 ' | sed 's/$/\r/' > "$INI"
 
 # In the background and waited for, so that an interrupt ends both at once.
-"$BUILD/TALVERION" &
+"$BUILD/TALVERION" 3>&- &
 APP_PID=$!
 wait "$APP_PID" || true
 APP_PID=""

@@ -10,7 +10,8 @@ packages=(cmake g++ make pkg-config
   libqcustomplot-dev qt6-serialport-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 fonts-dejavu-core
-  clang clang-tidy clang-format cppcheck)
+  clang clang-tidy clang-format cppcheck
+  librsvg2-bin appstream man-db binutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,7 +2,9 @@
 // writes back (only a changed port or rate, with CR LF, keeping the rest).
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -215,13 +217,21 @@ TEST_F(SettingsFileTest, MissingKeysInPresentSectionsAreAddedAtExit)
     EXPECT_NE(text.find("SampleRate = 2\r\n"), std::string::npos);
 }
 
+// Without a file beside the program the settings are the user's own under
+// the XDG config folder (made from a shipped default, of which there is none
+// here): its absence is what is reported, with that file's path.
 TEST_F(SettingsFileTest, MissingFileIsReportedAtStartAndExitAndNeverCreated)
 {
+    QTemporaryDir config;
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string keepXdg = oldXdg ? oldXdg : "";
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    const std::string userIni = config.path().toStdString() + "/talverion/local.ini";
     QFile::remove(QString::fromStdString(iniPath()));
     prompts.seen.clear();
     startUp_Init();
     ASSERT_EQ(prompts.seen.size(), 1u);
-    EXPECT_EQ(prompts.seen[0].title, iniPath());
+    EXPECT_EQ(prompts.seen[0].title, userIni);
     EXPECT_EQ(prompts.seen[0].text, "ERROR 601: Error reading ini file !");
     EXPECT_EQ(portNo, 3);
     EXPECT_EQ(lpSampleRate, 2);
@@ -232,6 +242,11 @@ TEST_F(SettingsFileTest, MissingFileIsReportedAtStartAndExitAndNeverCreated)
     ASSERT_EQ(prompts.seen.size(), 2u);
     EXPECT_EQ(prompts.seen[1].text, "ERROR 601: Error reading ini file !");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(iniPath())));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(userIni)));
+    if (oldXdg)
+        setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -78,11 +78,36 @@ void readPortDevices(rt::IniText ini)
     }
 }
 
+// The user's own settings file is made on the first run from the file the
+// program ships. When there is none to copy, or the copy fails, the file
+// stays missing and reading it reports that, as for any missing file.
+void provideSettingsFile(const std::string& path)
+{
+    if (rt::fileExists(path))
+        return;
+    const std::string shipped = rt::findDataFile(kFileName, kFolderName);
+    if (shipped != path && rt::fileExists(shipped))
+        rt::copyFileNew(shipped, path);
+}
+
 } // namespace
+
+std::string settingsFilePath()
+{
+    const std::string dir = rt::GetProjectDir();
+    std::string beside = rt::MakePathname(dir, kFileName);
+    // An installed program's folder (/usr/bin) is not the user's to write; a
+    // file there that could not be saved would lose every change.
+    if (rt::fileExists(beside) && rt::dirWritable(dir))
+        return beside;
+    return rt::MakePathname(rt::userConfigDir(kFolderName), kFileName);
+}
 
 void load_iniFile(signed char mode)
 {
-    const std::string path = rt::MakePathname(rt::GetProjectDir(), kFileName);
+    const std::string path = settingsFilePath();
+    if (mode == 0)
+        provideSettingsFile(path);
     rt::IniText ini = rt::Ini_New(1);
     if (rt::Ini_ReadFromFile(ini, path) != 0) {
         iniError(path, "ERROR 601: Error reading ini file !");

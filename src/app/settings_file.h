@@ -1,8 +1,9 @@
-// The settings file local.ini in the program's directory: read once at
-// start-up, changed port number and sample rate written back at exit.
+// The settings file local.ini: read once at start-up, changed port number
+// and sample rate written back at exit. Where it lives: settingsFilePath().
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr std::size_t kPathChars = 260; // 259 characters and the terminator
 
@@ -15,6 +16,7 @@ extern LocalSettings sLocal;
 // Sections and keys of the settings file.
 namespace ini_keys {
 inline constexpr const char* kFileName = "local.ini";
+inline constexpr const char* kFolderName = "talverion"; // under the user's config folder
 inline constexpr const char* kGeneral = "General";
 inline constexpr const char* kRetrievePath = "File Retrieve Path";
 inline constexpr const char* kSavePath = "File Save Path";
@@ -24,6 +26,12 @@ inline constexpr const char* kCOMPortNo = "COMPortNo";
 inline constexpr const char* kDataLoggerSET = "DataLoggerSET";
 inline constexpr const char* kSampleRate = "SampleRate";
 } // namespace ini_keys
+
+// The settings file of this run: local.ini next to the executable when it is
+// there and its folder is writable (a build tree, a portable folder);
+// otherwise the user's own local.ini under $XDG_CONFIG_HOME/talverion
+// (~/.config/talverion), which start-up makes from the shipped default.
+std::string settingsFilePath();
 
 // mode 0 reads the settings, mode 1 writes changed ones back.
 void load_iniFile(signed char mode);

@@ -1,7 +1,10 @@
 #include "app/shell.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "app/command_line.h"
 #include "app/flags.h"
 #include "app/handlers.h"
 #include "app/ids.h"
@@ -11,6 +14,7 @@
 #include "chart/y_axes.h"
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
+#include "files/record_file.h"
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
@@ -25,33 +29,73 @@
 
 namespace {
 const char* const kPanelFile = "TALVERION.uir";
+const char* const kDataFolder = "talverion"; // share/talverion of an installed tree
 const char* const kWarnTitle = "Warning!";
+} // namespace
+
+bool isSetTwoArea(int ctrl)
+{
+    for (int ch = 0; ch < 3; ++ch)
+        if (ctrl == traceLabelCtrl(1, ch) || ctrl == traceSwatchCtrl(1, ch))
+            return true;
+    return ctrl == MAINPANEL_NAME_1 || ctrl == MAINPANEL_SUMMARY_1 || ctrl == MAINPANEL_NAMETIP_1;
+}
+
+bool openRecordFile(const std::string& path, signed char set)
+{
+    if (!confirmDataClear())
+        return false;
+    return loadRecordFile(path, set);
+}
+
+namespace {
+
+// Record files are text files named *.txt, as the Load dialog offers them;
+// anything else dropped by mistake is refused before it could empty a set.
+bool looksLikeRecordFile(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".txt";
+}
+
+void recordFileDropped(int, int ctrl, const std::string& path) { openRecordFile(path, isSetTwoArea(ctrl) ? 1 : 0); }
+
 } // namespace
 
 int loadPanels()
 {
     registerPanelIds();
     rt::setHandlerTable(programHandlers());
-    const std::string file = rt::MakePathname(rt::GetProjectDir(), kPanelFile);
+    const std::string file = rt::findDataFile(kPanelFile, kDataFolder);
     if ((hMainPanel = rt::LoadPanel(0, file, MAINPANEL)) < 0)
         return -1;
     if ((hSetPanel = rt::LoadPanel(0, file, SETLOGGER)) < 0)
         return -1;
     if ((hProgressPanel = rt::LoadPanel(0, file, PROGRESS)) < 0)
         return -1;
+    rt::SetPanelDropHandler(hMainPanel, looksLikeRecordFile, recordFileDropped);
     return 0;
 }
 
 int talverionMain(int argc, char** argv)
 {
+    // Before the application object: --help and --version answer on a
+    // console that has no display at all.
+    const CommandLine cl = parseCommandLine(argc, argv);
+    if (cl.exitNow) {
+        std::fputs(cl.out.c_str(), stdout);
+        std::fputs(cl.err.c_str(), stderr);
+        return cl.exitCode;
+    }
     if (rt::InitRunTime(argc, argv) == 0)
         return -1;
     if (loadPanels() < 0)
         return -1;
-    startUp_Init();
-    rt::DisplayPanel(hMainPanel);
-    // Find the logger by itself, exactly as the Auto connect command does.
-    AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel);
+    startProgram(cl.file);
     // Start-up measurements (bench/bench_startup) end the run once idle.
     if (std::getenv("TALVERION_REPORT_IDLE"))
         rt::reportIdleWhenShown();
@@ -59,6 +103,21 @@ int talverionMain(int argc, char** argv)
     end_saveInformation();
     rt::DiscardPanel(hMainPanel);
     return 0;
+}
+
+void startProgram(const std::string& file)
+{
+    startUp_Init();
+    rt::DisplayPanel(hMainPanel);
+    if (!file.empty()) {
+        // A file named on the command line is what the user came to see; a
+        // connect that succeeded would empty set 1 again, so the logger is
+        // looked for only when the user asks (File > Auto connect).
+        openRecordFile(file, 0);
+        return;
+    }
+    // Find the logger by itself, exactly as the Auto connect command does.
+    AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel);
 }
 
 void resetProgramState()

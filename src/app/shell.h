@@ -1,6 +1,8 @@
 // The program's frame: entry, start-up and shutdown.
 #pragma once
 
+#include <string>
+
 // The panel handles, the status line and the unsaved-download question are
 // app/frame.h and the refresh of the views app/refresh.h, the parts of the
 // frame that the lower folders use; the main panel's own commands are
@@ -13,10 +15,23 @@
 // cannot be loaded.
 int talverionMain(int argc, char** argv);
 
-// Loads the three panels from the panel file in the program's directory;
+// Loads the three panels from the panel file (next to the executable, else in
+// ../share/talverion) and lets record files be dropped on the main panel;
 // 0, or -1 when one of them fails (nothing is shown then).
 int loadPanels();
 void startUp_Init();
+// Start-up once the panels are loaded: startUp_Init, the main panel shown,
+// then the record file given on the command line opened into set 1 or, when
+// there is none, the automatic connect.
+void startProgram(const std::string& file);
+
+// Opens a record file as the Load command does, after the unsaved-download
+// question: into set 0 or set 1 (the window's "Set 1" and "Set 2"). Used for
+// the file named on the command line and for files dropped on the window.
+bool openRecordFile(const std::string& path, signed char set);
+// The controls of the window's set-2 area (its trace labels and swatches,
+// name field, name tip and summary): a file dropped there goes into set 1.
+bool isSetTwoArea(int ctrl);
 void end_saveInformation();
 
 // Every unit that owns globals back to its start-up state, through the

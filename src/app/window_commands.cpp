@@ -18,9 +18,10 @@ void ExitProgram(int, int, void*, int)
 
 void ManualCallBack(int, int, void*, int)
 {
-    // The manual sits next to the executable; the desktop's viewer shows it.
-    // Whether a viewer could be started is not reported.
-    rt::LaunchExecutable("xdg-open", rt::MakePathname(rt::GetProjectDir(), kManualFile));
+    // The manual sits next to the executable, or in share/doc/talverion of an
+    // installed tree; the desktop's viewer shows it. Whether a viewer could
+    // be started is not reported.
+    rt::LaunchExecutable("xdg-open", rt::findDataFile(kManualFile, "doc/talverion"));
 }
 
 void AboutCallBack(int, int, void*, int) { rt::MessagePopup("About...", "  Talverion Ver 2.00  \n"); }

@@ -123,12 +123,18 @@ void LoadFileCallBack(int, int menuItem, void*, int)
     std::string path;
     if (!rt::FileSelectPopup(rt::Prompt::FileOpen, folder, "*.txt", kFileType, "Open File", &path))
         return;
+    loadRecordFile(path, menuItem == MENU_LOAD_1 ? 0 : 1);
+}
+
+bool loadRecordFile(const std::string& path, signed char set)
+{
+    if (set < 0 || set > 1)
+        return false;
     char previous[sizeof fileName];
     std::memcpy(previous, fileName, sizeof fileName);
     if (!takePath(path))
-        return;
+        return false;
 
-    const signed char set = menuItem == MENU_LOAD_1 ? 0 : 1;
     unsigned char& holds = set == 0 ? fileFirst : fileSecond;
     const unsigned char held = holds;
     holds = 1;
@@ -136,7 +142,9 @@ void LoadFileCallBack(int, int menuItem, void*, int)
         // Nothing was read: the set, its flag and its name stay as they were.
         holds = held;
         std::memcpy(fileName, previous, sizeof fileName);
+        return false;
     }
+    return true;
 }
 
 int load_file(signed char set)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 #include "files/record_format.h"
 
@@ -13,6 +14,11 @@ extern int bufferLen;           // its length
 
 void SaveFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 void LoadFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
+// Loads the record file at `path` into set 0 or 1 as the Load command does
+// once its dialog has given the file: the same checks, messages and refresh.
+// The unsaved-download question is the caller's. False when nothing was read:
+// the set, its flag and its name stay as they were then.
+bool loadRecordFile(const std::string& path, signed char set);
 // Reads the file named by fileName into the set and refreshes every view.
 // 0 when the file was read (whether or not it was complete), -1 when it
 // could not be opened: the set is untouched then.

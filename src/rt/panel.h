@@ -98,6 +98,13 @@ QWidget* panelWidget(int panel);
 QWidget* ctrlWidget(int panel, int ctrl);
 QAction* menuAction(int menuBar, int item);
 
+// Lets the user drop one local file on the panel: `handler` gets the panel,
+// the control under the drop point (0 when on none) and the file's path,
+// run as a handler once the drop is over. Files that `accepts` refuses, more
+// than one file, and drops while a popup is up are refused.
+void SetPanelDropHandler(int panel, std::function<bool(const std::string& path)> accepts,
+                         std::function<void(int panel, int ctrl, const std::string& path)> handler);
+
 // Runs `fn` now if no handler is running, otherwise as soon as the running
 // handler has returned. Used by sources of events (serial input) that must
 // never enter a handler while another one is still running.

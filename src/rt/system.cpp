@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace rt {
 namespace {
@@ -26,6 +29,42 @@ std::string MakePathname(const std::string& dir, const std::string& file)
     if (dir.empty())
         return file;
     return dir.back() == '/' ? dir + file : dir + "/" + file;
+}
+
+std::string findDataFile(const std::string& file, const std::string& subdir)
+{
+    const std::string dir = GetProjectDir();
+    std::string beside = MakePathname(dir, file);
+    if (fileExists(beside))
+        return beside;
+    const std::string shared = MakePathname(MakePathname(dir, "../share/" + subdir), file);
+    if (fileExists(shared))
+        return QDir::cleanPath(QString::fromStdString(shared)).toStdString();
+    return beside;
+}
+
+std::string userConfigDir(const std::string& name)
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else
+        base = QDir::homePath().toStdString() + "/.config";
+    return MakePathname(base, name);
+}
+
+bool dirWritable(const std::string& dir) { return !dir.empty() && ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+bool copyFileNew(const std::string& from, const std::string& to)
+{
+    const QString target = QString::fromStdString(to);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!QFile::copy(QString::fromStdString(from), target))
+        return false;
+    // The copy is the user's own file: writable, whatever the shipped one was.
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+    return true;
 }
 
 void setDocumentsFolderOverride(const std::string& dir) { g_docsOverride = dir; }

@@ -10,6 +10,22 @@ std::string GetProjectDir();
 void setProjectDirOverride(const std::string& dir); // empty restores
 std::string MakePathname(const std::string& dir, const std::string& file);
 
+// A file the program ships: next to the executable (a build tree, a portable
+// folder), else in ../share/<subdir> beside the executable's folder (an
+// installed, staged or moved tree). When neither holds it, the path next to
+// the executable, so that whoever opens it reports that path.
+std::string findDataFile(const std::string& file, const std::string& subdir);
+
+// The user's folder for the settings of program `name`:
+// $XDG_CONFIG_HOME/name, or ~/.config/name when that variable is unset,
+// empty or not an absolute path. Not created here.
+std::string userConfigDir(const std::string& name);
+// True when the folder exists and this user may create files in it.
+bool dirWritable(const std::string& dir);
+// Copies a file, creating the target's folder; false when that fails.
+// An existing target is left alone (and counts as a failure).
+bool copyFileNew(const std::string& from, const std::string& to);
+
 // The user's documents folder, created when missing (failure ignored).
 std::string documentsFolder();
 // Points the documents folder elsewhere (tests); empty restores.
