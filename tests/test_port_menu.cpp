@@ -148,8 +148,7 @@ TEST_F(PortMenuTest, ChoosingARefusedPortExplainsItWhileTheScanMovesOn)
     EXPECT_EQ(portNo, 9);
     EXPECT_EQ(COMPortOpened, 1);
     ASSERT_EQ(prompts.seen.size(), 1u);
-    EXPECT_NE(prompts.seen[0].text.find("COM5 (" + device + ") cannot be opened: no permission."),
-              std::string::npos);
+    EXPECT_NE(prompts.seen[0].text.find("COM5 (" + device + ") cannot be opened: no permission."), std::string::npos);
     EXPECT_NE(status().find("No permission to open " + device), std::string::npos);
 }
 

@@ -16,12 +16,8 @@ TEST(ControlsTest, AButtonReadsAsItsLabelIsShown)
         const char* set;
         const char* shown;
     } cases[] = {
-        {"&Info", "Info"},
-        {"Down&load", "Download"},
-        {"Save && quit", "Save & quit"},
-        {"&&&Go", "&Go"},
-        {"Plain", "Plain"},
-        {"End&", "End"}, // a marker with nothing to mark is not drawn
+        {"&Info", "Info"}, {"Down&load", "Download"}, {"Save && quit", "Save & quit"},
+        {"&&&Go", "&Go"},  {"Plain", "Plain"},        {"End&", "End"}, // a marker with nothing to mark is not drawn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);

@@ -30,10 +30,7 @@ bool refusedToThisUser()
     return errno == EACCES;
 }
 
-int openPort(const std::string& device)
-{
-    return rt::OpenComConfig(kPort, device, 9600, 0, 8, 1, 1024, 1024);
-}
+int openPort(const std::string& device) { return rt::OpenComConfig(kPort, device, 9600, 0, 8, 1, 1024, 1024); }
 
 TEST(OpenResultTest, ARefusalIsToldApartFromAMissingOrUnfitDevice)
 {
