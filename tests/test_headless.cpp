@@ -77,7 +77,13 @@ protected:
         return link;
     }
     std::string outPath(const char* name) const { return str(outDir.filePath(QString::fromUtf8(name))); }
-    QStringList outFolder() const { return QDir(outDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    // The names in the output folder, hidden ones included, sorted.
+    std::string outFolder() const
+    {
+        return str(QDir(outDir.path())
+                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)
+                       .join(' '));
+    }
 
     RunResult run(const std::vector<std::string>& args) const
     {
@@ -137,7 +143,7 @@ TEST_F(HeadlessRun, ADownloadWritesWhatSaveWritesForTheSamePoints)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "Download OK!")) << r.err;
     EXPECT_TRUE(contains(r.err, "Points: 5333 of 5333")) << r.err;
-    EXPECT_EQ(outFolder(), QStringList{QStringLiteral("logger.txt")}); // no temporary file left
+    EXPECT_EQ(outFolder(), "logger.txt"); // no temporary file left
 
     char before[11];
     rt::DateStr(before);
@@ -171,6 +177,8 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
 {
     const std::string regularFile = outPath("not-a-folder");
     ASSERT_TRUE(QFile(QString::fromStdString(regularFile)).open(QIODevice::WriteOnly));
+    const std::string folder = outPath("a-folder");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
     auto logger = [this](void (*set)(loggersim::Options&)) {
         loggersim::Options o;
         o.paced = false;
@@ -203,7 +211,10 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         {"hang-up in the middle of a line", {"--download", out, "--device", hangsUp}, 4, "Download failed!"},
         {"damaged line", {"--download", out, "--device", damaged}, 4, "The logger sent a damaged line."},
         {"folder that is a file", {"--download", regularFile + "/logger.txt", "--device", good}, 5, "File Save Error!"},
-        {"CSV without a CSV export", {"--download", out, "--device", good, "--csv", out + ".csv"}, 5,
+        {"name of a folder", {"--download", folder, "--device", good}, 5, "File Save Error!"},
+        {"CSV without a CSV export",
+         {"--download", out, "--device", good, "--csv", out + ".csv"},
+         5,
          "CSV export is not available"},
         {"convert without a CSV export", {"--convert", out, "--csv", out + ".csv"}, 5, "CSV export is not available"},
         {"usage", {"--download", out, "--port", "17"}, 2, "--port takes a port number from 1 to 16"},
@@ -213,7 +224,7 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         const RunResult r = run(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_TRUE(contains(r.err, c.says)) << r.err;
-        EXPECT_EQ(outFolder(), QStringList{QStringLiteral("not-a-folder")});
+        EXPECT_EQ(outFolder(), "a-folder not-a-folder");
     }
 }
 

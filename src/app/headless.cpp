@@ -25,16 +25,15 @@
 #include "rt/popup.h"
 #include "rt/serial.h"
 
-const char* const kHeadlessUsage =
-    "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
-    "      downloads the logger without a window and writes FILE as Save does\n"
-    "      (and the CSV file if asked); with no port the ports are searched as\n"
-    "      Auto connect does.\n"
-    "  TALVERION --convert IN.txt --csv OUT.csv\n"
-    "      writes a saved record file as CSV.\n"
-    "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
-    "  3 no logger found, 4 download failed, 5 file not written,\n"
-    "  6 record file to convert cannot be read.\n";
+const char* const kHeadlessUsage = "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
+                                   "      downloads the logger without a window and writes FILE as Save does\n"
+                                   "      (and the CSV file if asked); with no port the ports are searched as\n"
+                                   "      Auto connect does.\n"
+                                   "  TALVERION --convert IN.txt --csv OUT.csv\n"
+                                   "      writes a saved record file as CSV.\n"
+                                   "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
+                                   "  3 no logger found, 4 download failed, 5 file not written,\n"
+                                   "  6 record file to convert cannot be read.\n";
 
 namespace {
 
@@ -118,8 +117,15 @@ int writeRecordFileWhole(const std::string& target)
         const mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, 0666 & ~mask);
+        // The bytes reach the disk before the name does, so that not even a
+        // power cut leaves an empty or cut file under the name asked for.
+        bool ok = writeRecordFile(temp.data(), &err) == RecordFileWrite::Written;
+        if (ok && fsync(fd) != 0) {
+            err = errno;
+            ok = false;
+        }
         close(fd);
-        if (writeRecordFile(temp.data(), &err) == RecordFileWrite::Written && std::rename(temp.data(), target.c_str()) == 0)
+        if (ok && std::rename(temp.data(), target.c_str()) == 0)
             return kExitOk;
         if (err == 0)
             err = errno;
