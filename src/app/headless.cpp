@@ -205,18 +205,18 @@ private:
             return;
         reportStatus();
         reportProgress(false);
-        if (wState == kStateDownload)
+        // The logger counts as connected from the moment it answered both
+        // questions of the connect; a failed connect leaves the mark unset.
+        if (phase_ == Download && loggerConnected)
             downloading_ = true;
         if (wState != kStateIdle)
             return;
+        if (!loggerConnected)
+            return finish(kExitNoLogger);
         if (phase_ == Search) {
-            if (!loggerConnected)
-                return finish(kExitNoLogger);
             say("Logger found on COM" + std::to_string(portNo) + ".");
             return startDownload();
         }
-        if (!downloading_)
-            return finish(kExitNoLogger);
         if (rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) != kDownloadOk)
             return finish(kExitDownloadFailed);
         finish(saveDownload());
