@@ -50,6 +50,26 @@ bool takePath(const std::string& path)
 
 } // namespace
 
+RecordFileWrite writeRecordFile(const char* path, int* error)
+{
+    *error = 0;
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        *error = errno;
+        return RecordFileWrite::NotOpened;
+    }
+    setDeviceId(0, kWrittenDeviceId);
+    errno = 0;
+    bool ok = writeRecordSet(f);
+    ok &= std::fflush(f) == 0 && !std::ferror(f);
+    const int writeErrno = errno;
+    ok &= std::fclose(f) == 0;
+    if (ok)
+        return RecordFileWrite::Written;
+    *error = writeErrno ? writeErrno : errno;
+    return RecordFileWrite::Failed;
+}
+
 void SaveFileCallBack(int, int, void*, int)
 {
     // Save writes set 0, the one the window calls "Set 1". A file of the
@@ -77,23 +97,18 @@ void SaveFileCallBack(int, int, void*, int)
     if (!takePath(path))
         return;
 
-    std::FILE* f = std::fopen(fileName, "wb");
-    if (!f) {
+    int writeErrno = 0;
+    const RecordFileWrite written = writeRecordFile(fileName, &writeErrno);
+    if (written == RecordFileWrite::NotOpened) {
         rt::MessagePopup(kOpenError, fileName);
         std::memcpy(fileName, previous, sizeof fileName);
         return;
     }
-    setDeviceId(0, kWrittenDeviceId);
-    errno = 0;
-    bool ok = writeRecordSet(f);
-    ok &= std::fflush(f) == 0 && !std::ferror(f);
-    const int writeErrno = errno;
-    ok &= std::fclose(f) == 0;
 
-    if (!ok) {
+    if (written != RecordFileWrite::Written) {
         // A file that could not be written completely is no copy of the
         // download: say so, and keep the download guarded as unsaved.
-        const int err = writeErrno ? writeErrno : errno;
+        const int err = writeErrno;
         sendUserMessage(kSaveError, kColorRed);
         std::string text = std::string(fileName) + "\nThe file could not be written completely";
         if (err)

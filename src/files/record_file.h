@@ -12,6 +12,18 @@ extern std::tm currDateTime;    // now, for the proposed name of a save
 extern char dateTimeBuffer[32]; // the proposed name without ".txt"
 extern int bufferLen;           // its length
 
+// What writing a record file came to.
+enum class RecordFileWrite {
+    Written,   // the whole file is on disk
+    NotOpened, // the file could not be created or opened
+    Failed,    // a write, the flush or the close failed: the file is incomplete
+};
+
+// Writes set 0 to the path exactly as Save does (device number, header and
+// rows). On failure *error holds the C library's error number, or 0 when it
+// gave none. Save's dialogs, messages and flags are the caller's.
+RecordFileWrite writeRecordFile(const char* path, int* error);
+
 void SaveFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 void LoadFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 // Loads the record file at `path` into set 0 or 1 as the Load command does

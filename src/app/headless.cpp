@@ -1,0 +1,387 @@
+#include "app/headless.h"
+
+#include <QTimer>
+#include <QtGlobal>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/flags.h"
+#include "app/ids.h"
+#include "app/shell.h"
+#include "exchange/operations.h"
+#include "exchange/state_machine.h"
+#include "files/record_file.h"
+#include "link/serial_port.h"
+#include "records/store.h"
+#include "rt/events.h"
+#include "rt/panel.h"
+#include "rt/popup.h"
+#include "rt/serial.h"
+
+const char* const kHeadlessUsage = "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
+                                   "      downloads the logger without a window and writes FILE as Save does\n"
+                                   "      (and the CSV file if asked); with no port the ports are searched as\n"
+                                   "      Auto connect does.\n"
+                                   "  TALVERION --convert IN.txt --csv OUT.csv\n"
+                                   "      writes a saved record file as CSV.\n"
+                                   "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
+                                   "  3 no logger found, 4 download failed, 5 file not written,\n"
+                                   "  6 record file to convert cannot be read.\n";
+
+namespace {
+
+CsvWriter g_csvWriter = nullptr;
+
+const char* const kDownloadOk = "Download OK!";
+
+void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// No one is there to click: a message box is printed, a question is answered
+// No (nothing is discarded without a user), a file box is cancelled.
+int answerBox(const rt::Prompt& prompt, std::string*)
+{
+    switch (prompt.kind) {
+    case rt::Prompt::Message: say(prompt.title + " " + prompt.text); return 1;
+    case rt::Prompt::Confirm: say(prompt.title + " " + prompt.text + " No."); return 0;
+    default: return 0;
+    }
+}
+
+// Standard error is the run's report to the script that started it: Qt's
+// notes about windows no one sees (the progress popup on the offscreen
+// platform) stay out of it; its critical and fatal messages stay in.
+void keepQtNotesOut(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+bool isOption(const char* arg)
+{
+    for (const char* name : {"--download", "--convert", "--csv", "--port", "--device"})
+        if (std::strcmp(arg, name) == 0)
+            return true;
+    return false;
+}
+
+bool parsePort(const char* text, int* port)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > 16)
+        return false;
+    *port = static_cast<int>(n);
+    return true;
+}
+
+bool checkCombination(const HeadlessOptions& o, bool haveTask, std::string* error)
+{
+    if (!haveTask)
+        *error = "--download FILE or --convert FILE is needed";
+    else if (o.port != 0 && !o.device.empty())
+        *error = "--port and --device cannot be used together";
+    else if (o.task == HeadlessOptions::Convert && (o.port != 0 || !o.device.empty()))
+        *error = "--convert reads a file: --port and --device do not apply";
+    else if (o.task == HeadlessOptions::Convert && o.csvFile.empty())
+        *error = "--convert needs --csv FILE";
+    else
+        return true;
+    return false;
+}
+
+// A file written beside the target under a temporary name and renamed over
+// it once complete: a run that fails or is killed never leaves a partial
+// file under the name asked for. The new file gets the permissions a file
+// that Save creates gets.
+int writeRecordFileWhole(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const fs::path targetPath(target);
+    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back('\0');
+
+    int err = 0;
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        err = errno;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        // The bytes reach the disk before the name does, so that not even a
+        // power cut leaves an empty or cut file under the name asked for.
+        bool ok = writeRecordFile(temp.data(), &err) == RecordFileWrite::Written;
+        if (ok && fsync(fd) != 0) {
+            err = errno;
+            ok = false;
+        }
+        close(fd);
+        if (ok && std::rename(temp.data(), target.c_str()) == 0)
+            return kExitOk;
+        if (err == 0)
+            err = errno;
+        std::remove(temp.data());
+    }
+    say("File Save Error! " + target + ": " + (err ? std::strerror(err) : "the file could not be written") + ".");
+    return kExitNotWritten;
+}
+
+int writeCsv(const std::string& path)
+{
+    if (g_csvWriter(0, path) == 0)
+        return kExitOk;
+    say("CSV file not written: " + path);
+    return kExitNotWritten;
+}
+
+// One download from the command line: the steps of the Auto connect and
+// Download commands, watched from the event loop. The exchange's own
+// time-outs end every step; this only reads its state and reports it.
+class DownloadRun {
+public:
+    explicit DownloadRun(const HeadlessOptions& options) : options_(options)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { rt::runWhenIdle([this] { watch(); }); });
+    }
+
+    int run()
+    {
+        if (options_.port != 0 || !options_.device.empty()) {
+            if (!openChosenPort())
+                return kExitNoLogger;
+            startDownload();
+        } else {
+            phase_ = Search;
+            AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel);
+        }
+        timer_.start(100);
+        rt::RunUserInterface();
+        timer_.stop();
+        reportProgress(true);
+        rt::CloseCom(portNo);
+        return code_;
+    }
+
+private:
+    enum Phase { Search, Download };
+
+    // The port named on the command line replaces the one of the settings
+    // file for this run only; a device is led to the selected port number.
+    bool openChosenPort()
+    {
+        if (options_.port != 0)
+            portNo = options_.port;
+        if (!options_.device.empty())
+            rt::setPortDevice(portNo, options_.device);
+        const std::string device = rt::portDevice(portNo);
+        openCMPort(portNo);
+        if (rt::GetComStat(portNo) < 0) {
+            say("Cannot open COM" + std::to_string(portNo) + " (" + device + ").");
+            return false;
+        }
+        COMPortOpened = 1;
+        say("COM" + std::to_string(portNo) + " (" + device + ") opened.");
+        return true;
+    }
+
+    void startDownload()
+    {
+        phase_ = Download;
+        cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0);
+    }
+
+    void watch()
+    {
+        if (done_)
+            return;
+        reportStatus();
+        reportProgress(false);
+        // The logger counts as connected from the moment it answered both
+        // questions of the connect; a failed connect leaves the mark unset.
+        if (phase_ == Download && loggerConnected)
+            downloading_ = true;
+        if (wState != kStateIdle)
+            return;
+        if (!loggerConnected)
+            return finish(kExitNoLogger);
+        if (phase_ == Search) {
+            say("Logger found on COM" + std::to_string(portNo) + ".");
+            return startDownload();
+        }
+        if (rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) != kDownloadOk)
+            return finish(kExitDownloadFailed);
+        finish(saveDownload());
+    }
+
+    int saveDownload()
+    {
+        reportProgress(true);
+        // As Save: a file of the header alone would claim a recording that
+        // is not there.
+        if (loggedLength[0] <= 0) {
+            say("Nothing to save: the logger holds no points.");
+            return kExitNotWritten;
+        }
+        if (const int code = writeRecordFileWhole(options_.recordFile); code != kExitOk)
+            return code;
+        say("Saved " + options_.recordFile + ".");
+        return options_.csvFile.empty() ? kExitOk : writeCsv(options_.csvFile);
+    }
+
+    void finish(int code)
+    {
+        done_ = true;
+        code_ = code;
+        rt::QuitUserInterface(code);
+    }
+
+    // The status line, as the window would show it, whenever it changes.
+    void reportStatus()
+    {
+        const std::string status = rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        if (status != lastStatus_ && !status.empty())
+            say(status);
+        lastStatus_ = status;
+    }
+
+    // The points received, at most twice a second while they come.
+    void reportProgress(bool final)
+    {
+        if (!downloading_ || loggedLength[0] == lastPoints_)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!final && now - lastProgress_ < std::chrono::milliseconds(500))
+            return;
+        lastProgress_ = now;
+        lastPoints_ = loggedLength[0];
+        say("Points: " + std::to_string(loggedLength[0]) + " of " + std::to_string(eLength[0] / 3));
+    }
+
+    const HeadlessOptions& options_;
+    QTimer timer_;
+    Phase phase_ = Download;
+    bool downloading_ = false;
+    bool done_ = false;
+    int code_ = kExitNoLogger;
+    std::string lastStatus_;
+    int lastPoints_ = -1;
+    std::chrono::steady_clock::time_point lastProgress_{};
+};
+
+int convert(const HeadlessOptions& options)
+{
+    const std::string& input = options.recordFile;
+    if (input.size() >= sizeof fileName) {
+        say("File Open Error! " + input + ": the path is too long.");
+        return kExitInputUnreadable;
+    }
+    std::memcpy(fileName, input.c_str(), input.size() + 1);
+    // The same reading, checks and messages as Load.
+    if (load_file(0) != 0)
+        return kExitInputUnreadable;
+    if (loggedLength[0] <= 0) {
+        say(input + ": no points could be read.");
+        return kExitInputUnreadable;
+    }
+    return writeCsv(options.csvFile);
+}
+
+} // namespace
+
+void setCsvWriter(CsvWriter writer) { g_csvWriter = writer; }
+
+bool isHeadlessRequest(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (isOption(argv[i]))
+            return true;
+    return false;
+}
+
+bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::string* error)
+{
+    HeadlessOptions o;
+    bool haveTask = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!isOption(argv[i])) {
+            *error = "unknown argument " + arg;
+            return false;
+        }
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            *error = arg + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        if (arg == "--download" || arg == "--convert") {
+            if (haveTask) {
+                *error = "only one --download or --convert at a time";
+                return false;
+            }
+            haveTask = true;
+            o.task = arg == "--download" ? HeadlessOptions::Download : HeadlessOptions::Convert;
+            o.recordFile = value;
+        } else if (arg == "--csv") {
+            o.csvFile = value;
+        } else if (arg == "--device") {
+            o.device = value;
+        } else if (!parsePort(value, &o.port)) {
+            *error = "--port takes a port number from 1 to 16";
+            return false;
+        }
+    }
+    if (!checkCombination(o, haveTask, error))
+        return false;
+    *options = o;
+    return true;
+}
+
+int runHeadless(const HeadlessOptions& options)
+{
+    // Checked first, so that a script does not wait for a whole download
+    // to learn that its CSV file cannot be had.
+    if (!options.csvFile.empty() && !g_csvWriter) {
+        say("CSV export is not available.");
+        return kExitNotWritten;
+    }
+    if (options.task == HeadlessOptions::Convert)
+        return convert(options);
+    DownloadRun run(options);
+    return run.run();
+}
+
+int headlessMain(int argc, char** argv)
+{
+    HeadlessOptions options;
+    std::string error;
+    if (!parseHeadlessOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "TALVERION: %s.\nUsage:\n%s", error.c_str(), kHeadlessUsage);
+        return kExitUsage;
+    }
+    // No window is ever shown, and none may be needed: the run works with no
+    // display at all, whatever platform the desktop would use.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(keepQtNotesOut);
+    if (rt::InitRunTime(argc, argv) == 0)
+        return kExitCannotStart;
+    rt::setResponder(answerBox);
+    if (loadPanels() < 0) {
+        say("The panel file TALVERION.uir is missing or broken.");
+        return kExitCannotStart;
+    }
+    startUp_Init();
+    const int code = runHeadless(options);
+    // The settings file is left as it was: a script's port is no choice of
+    // the user's window.
+    rt::DiscardPanel(hMainPanel);
+    return code;
+}

@@ -1,0 +1,52 @@
+// Downloads and conversions from the command line, with no window: for people
+// who collect from many loggers by script. The run uses the program's own
+// start-up, exchange with the logger and record file code; only the boxes are
+// answered here (printed to standard error, questions answered No) and no
+// panel is ever shown.
+#pragma once
+
+#include <string>
+
+// What the command line asked for.
+struct HeadlessOptions {
+    enum Task { Download, Convert } task = Download;
+    std::string recordFile; // Download: the record file to write; Convert: the one to read
+    std::string csvFile;    // --csv FILE; empty when not asked for
+    int port = 0;           // --port N (1..16); 0 when not given
+    std::string device;     // --device PATH; empty when not given
+};
+
+// Exit codes of a run without a window.
+enum HeadlessExit {
+    kExitOk = 0,
+    kExitCannotStart = 1,     // the panel file is missing or broken
+    kExitUsage = 2,           // the command line is not a valid request
+    kExitNoLogger = 3,        // no port, the port cannot be opened, or no logger answers
+    kExitDownloadFailed = 4,  // the logger stopped or sent damaged lines: no file is written
+    kExitNotWritten = 5,      // the record file or the CSV file could not be written
+    kExitInputUnreadable = 6, // the record file to convert cannot be read or holds no points
+};
+
+// The usage text of the options below, for the help text.
+extern const char* const kHeadlessUsage;
+
+// True when the arguments ask for a run without a window (--download,
+// --convert, or one of their options).
+bool isHeadlessRequest(int argc, char** argv);
+
+// Reads the arguments after the program name into *options; false with the
+// reason in *error when they are no valid request.
+bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::string* error);
+
+// The whole run from main: arguments, run-time on the offscreen platform,
+// panels, start-up and the task. Returns the exit code.
+int headlessMain(int argc, char** argv);
+
+// Runs the task on the loaded panels after start-up; a download runs the
+// event loop until it is over. Returns the exit code.
+int runHeadless(const HeadlessOptions& options);
+
+// Who writes a record set as CSV: 0 when the file was written. The CSV export
+// is set here by the program; without one, --csv fails with a message.
+using CsvWriter = int (*)(signed char set, const std::string& path);
+void setCsvWriter(CsvWriter writer);

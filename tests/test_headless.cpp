@@ -1,0 +1,330 @@
+// Downloads and conversions from the command line: the real program, run with
+// no display and a fresh home folder, against the logger simulator on a
+// pseudo-terminal; its file compared with what Save writes for the same
+// points, its exit codes, and what it leaves behind when something fails.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "exchange/operations.h"
+#include "files/record_file.h"
+#include "rt/clock.h"
+#include "test_serial_support.h"
+
+namespace {
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+struct RunResult {
+    int code = -1;
+    std::string err;
+};
+
+// The program in a folder of its own with its panel file and a settings file
+// whose ports all lead nowhere, unless a test leads one to the simulator.
+class HeadlessRun : public LinkTest {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir home;
+    QTemporaryDir outDir;
+    std::vector<std::unique_ptr<loggersim::Simulator>> loggers;
+
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        ASSERT_TRUE(programDir.isValid() && home.isValid() && outDir.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVERION_BIN_DIR "/TALVERION"), programDir.filePath("TALVERION")));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(TALVERION_BIN_DIR "/TALVERION.uir"), programDir.filePath("TALVERION.uir")));
+        settingsWithPort(0, "");
+    }
+    void TearDown() override
+    {
+        mapPortsNowhere();
+        for (auto& logger : loggers)
+            logger->stop();
+        LinkTest::TearDown();
+    }
+    // The shipped settings, port 3 selected, every port led nowhere but
+    // `port`, which leads to `device`.
+    void settingsWithPort(int port, const std::string& device)
+    {
+        std::string ports = "COMPortNo = 3\r\n";
+        for (int n = 1; n <= 16; ++n)
+            ports += "COM" + std::to_string(n) + " = " +
+                     (n == port ? device : "/nonexistent/talverion-headless-COM" + std::to_string(n)) + "\r\n";
+        std::string text = shippedSettings();
+        const std::string key = "COMPortNo = 3\r\n";
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, key.size(), ports);
+        QFile f(programDir.filePath("local.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    // A simulated logger on a pseudo-terminal, reached through a link in the
+    // program's folder; returns the link.
+    std::string startLogger(loggersim::Options options)
+    {
+        loggers.push_back(std::make_unique<loggersim::Simulator>(options));
+        const std::string link = str(programDir.filePath("logger-" + QString::number(loggers.size())));
+        EXPECT_TRUE(loggers.back()->start(link));
+        return link;
+    }
+    std::string outPath(const char* name) const { return str(outDir.filePath(QString::fromUtf8(name))); }
+    // The names in the output folder, hidden ones included, sorted.
+    std::string outFolder() const
+    {
+        return str(QDir(outDir.path())
+                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)
+                       .join(' '));
+    }
+
+    RunResult run(const std::vector<std::string>& args) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home.path());
+        QStringList list;
+        for (const std::string& a : args)
+            list << QString::fromStdString(a);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(programDir.filePath("TALVERION"), list);
+        RunResult r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            r.code = -2000;
+        } else {
+            r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
+        }
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    // Downloads in this process, as the window does, and saves through the
+    // Save command: the bytes the command line must reproduce.
+    std::string savedByTheWindow(const loggersim::Options& options)
+    {
+        const std::string link = startLogger(options);
+        loggersim::Simulator& sim = *loggers.back();
+        rt::setPortDevice(3, link);
+        cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0);
+        for (int n = 0; n < 3000 && wState != kStateIdle; ++n) {
+            pump(10);
+            waitUntil([&] { return sim.quiet() && rt::GetInQLen(portNo) <= 0; }, 100);
+            tick();
+        }
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Download OK!");
+        const std::string path = outPath("saved-by-window.txt");
+        prompts.answers = {1, 1};
+        prompts.paths = {path};
+        SaveFileCallBack(hMainPanel, MENU_SAVE, nullptr, hMainPanel);
+        mapPortsNowhere();
+        return readFile(path);
+    }
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(HeadlessRun, ADownloadWritesWhatSaveWritesForTheSamePoints)
+{
+    loggersim::Options opt;
+    opt.paced = false;
+    const std::string out = outPath("logger.txt");
+    const RunResult r = run({"--download", out, "--device", startLogger(opt)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Download OK!")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Points: 5333 of 5333")) << r.err;
+    EXPECT_EQ(outFolder(), "logger.txt"); // no temporary file left
+
+    char before[11];
+    rt::DateStr(before);
+    const std::string saved = savedByTheWindow(opt);
+    char after[11];
+    rt::DateStr(after);
+    if (std::string(before) != after)
+        GTEST_SKIP() << "the date changed during the test; the header dates differ";
+    ASSERT_GT(saved.size(), 5333u * 40);
+    EXPECT_TRUE(readFile(out) == saved) << "the command line's file differs from Save's";
+}
+
+TEST_F(HeadlessRun, WithoutAPortTheLoggerIsSearchedForAsAutoConnectDoes)
+{
+    loggersim::Options opt;
+    opt.paced = false;
+    opt.points = 50;
+    settingsWithPort(9, startLogger(opt));
+    const std::string out = outPath("found.txt");
+    const RunResult r = run({"--download", out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Logger found on COM9.")) << r.err;
+    EXPECT_TRUE(contains(readFile(out), "\r\nTotal_Records= 150\r\n"));
+    // The settings file is the user's window's: a script's port is not kept.
+    EXPECT_TRUE(contains(readFile(str(programDir.filePath("local.ini"))), "COMPortNo = 3\r\n"));
+}
+
+// Every failure ends with its documented code, and no file under the name
+// asked for (nor a temporary one beside it).
+TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
+{
+    const std::string regularFile = outPath("not-a-folder");
+    ASSERT_TRUE(QFile(QString::fromStdString(regularFile)).open(QIODevice::WriteOnly));
+    const std::string folder = outPath("a-folder");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+    auto logger = [this](void (*set)(loggersim::Options&)) {
+        loggersim::Options o;
+        o.paced = false;
+        o.points = 300;
+        set(o);
+        return startLogger(o);
+    };
+    const std::string good = logger([](loggersim::Options&) {});
+    const std::string silent = logger([](loggersim::Options& o) { o.silent = true; });
+    const std::string hangsUp = logger([](loggersim::Options& o) {
+        o.damage = loggersim::Damage::HangUpMidLine;
+        o.damageAt = 100;
+    });
+    const std::string damaged = logger([](loggersim::Options& o) {
+        o.damage = loggersim::Damage::Nul;
+        o.damageAt = 100;
+    });
+    const std::string out = outPath("logger.txt");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"port whose device does not exist", {"--download", out, "--port", "7"}, 3, "Cannot open COM7"},
+        {"device that is no serial port", {"--download", out, "--device", regularFile}, 3, "Cannot open COM3"},
+        {"device that does not exist", {"--download", out, "--device", "/nonexistent/tty"}, 3, "Cannot open COM3"},
+        {"no port anywhere", {"--download", out}, 3, "Cannot connect Datalogger!"},
+        {"logger that never answers", {"--download", out, "--device", silent}, 3, "Cannot connect Datalogger!"},
+        {"hang-up in the middle of a line", {"--download", out, "--device", hangsUp}, 4, "Download failed!"},
+        {"damaged line", {"--download", out, "--device", damaged}, 4, "The logger sent a damaged line."},
+        {"folder that is a file", {"--download", regularFile + "/logger.txt", "--device", good}, 5, "File Save Error!"},
+        {"name of a folder", {"--download", folder, "--device", good}, 5, "File Save Error!"},
+        {"CSV without a CSV export",
+         {"--download", out, "--device", good, "--csv", out + ".csv"},
+         5,
+         "CSV export is not available"},
+        {"convert without a CSV export", {"--convert", out, "--csv", out + ".csv"}, 5, "CSV export is not available"},
+        {"usage", {"--download", out, "--port", "17"}, 2, "--port takes a port number from 1 to 16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+        EXPECT_EQ(outFolder(), "a-folder not-a-folder");
+    }
+}
+
+TEST(HeadlessOptions, CommandLines)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool valid;
+    } cases[] = {
+        {{"--download", "a.txt"}, true},
+        {{"--download", "a.txt", "--port", "16", "--csv", "a.csv"}, true},
+        {{"--csv", "a.csv", "--device", "/dev/ttyUSB0", "--download", "a.txt"}, true},
+        {{"--convert", "a.txt", "--csv", "a.csv"}, true},
+        {{"--download"}, false},
+        {{"--download", ""}, false},
+        {{"--port", "3"}, false},
+        {{"--download", "a.txt", "--port", "0"}, false},
+        {{"--download", "a.txt", "--port", "3x"}, false},
+        {{"--download", "a.txt", "--port", "2", "--device", "/dev/ttyS1"}, false},
+        {{"--download", "a.txt", "extra"}, false},
+        {{"--download", "a.txt", "--convert", "b.txt", "--csv", "b.csv"}, false},
+        {{"--convert", "a.txt"}, false},
+        {{"--convert", "a.txt", "--csv", "a.csv", "--port", "2"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("TALVERION")};
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        HeadlessOptions o;
+        std::string error;
+        const bool valid = parseHeadlessOptions(static_cast<int>(argv.size()), argv.data(), &o, &error);
+        EXPECT_EQ(valid, c.valid) << c.args.size() << " arguments, first " << c.args[0] << ": " << error;
+        EXPECT_TRUE(isHeadlessRequest(static_cast<int>(argv.size()), argv.data()));
+        if (!valid) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    char name[] = "TALVERION";
+    char file[] = "recording.txt";
+    char* plain[] = {name, file};
+    EXPECT_FALSE(isHeadlessRequest(2, plain));
+}
+
+// The conversion reads with Load's reader and hands set 0 to the CSV export.
+class HeadlessConvert : public AppTest {
+protected:
+    static inline int writes = 0;
+    static inline int points = 0;
+    static inline std::string path;
+    static inline int answer = 0;
+    static int writer(signed char set, const std::string& to)
+    {
+        ++writes;
+        points = set == 0 ? loggedLength[0] : -1;
+        path = to;
+        return answer;
+    }
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        writes = points = answer = 0;
+        path.clear();
+        setCsvWriter(writer);
+    }
+    void TearDown() override
+    {
+        setCsvWriter(nullptr);
+        AppTest::TearDown();
+    }
+    static int convert(const std::string& in)
+    {
+        HeadlessOptions o;
+        o.task = HeadlessOptions::Convert;
+        o.recordFile = in;
+        o.csvFile = "/out/set.csv";
+        return runHeadless(o);
+    }
+};
+
+TEST_F(HeadlessConvert, TheReadSetGoesToTheCsvExport)
+{
+    EXPECT_EQ(convert(TALVERION_SOURCE_DIR "/docs/sample_office.txt"), 0);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(points, 480);
+    EXPECT_EQ(path, "/out/set.csv");
+
+    answer = 1; // the export could not write its file
+    EXPECT_EQ(convert(TALVERION_SOURCE_DIR "/docs/sample_office.txt"), 5);
+}
+
+TEST_F(HeadlessConvert, AFileThatCannotBeReadIsNotConverted)
+{
+    QTemporaryDir dir;
+    const std::string empty = str(dir.filePath("empty.txt"));
+    QFile(QString::fromStdString(empty)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(convert(str(dir.filePath("missing.txt"))), 6);
+    EXPECT_EQ(convert(empty), 6);
+    EXPECT_EQ(convert(std::string(300, 'a')), 6);
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(contains(prompts.texts().at(0), "missing.txt"));
+}
+
+} // namespace
