@@ -57,6 +57,16 @@ CommandLine usageError(const std::string& message)
 
 } // namespace
 
+const char* const kHeadlessUsage = "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
+                                   "      downloads the logger without a window and writes FILE as Save does\n"
+                                   "      (and the CSV file if asked); with no port the ports are searched as\n"
+                                   "      Auto connect does.\n"
+                                   "  TALVERION --convert IN.txt --csv OUT.csv\n"
+                                   "      writes a saved record file as CSV.\n"
+                                   "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
+                                   "  3 no logger found, 4 download failed, 5 file not written,\n"
+                                   "  6 record file to convert cannot be read.\n";
+
 std::string programVersionText() { return std::string("TALVERION ") + TALVERION_VERSION_TEXT; }
 
 std::string commandLineUsage()
@@ -75,6 +85,8 @@ std::string commandLineUsage()
             names += "  ";
         text += names + o.help + "\n";
     }
+    text += "\nWithout a window:\n";
+    text += kHeadlessUsage;
     return text;
 }
 

@@ -18,6 +18,10 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 CommandLine parseCommandLine(int argc, char** argv);
 
+// The usage of the runs without a window (--download, --convert), a part of
+// the help text.
+extern const char* const kHeadlessUsage;
+
 // The usage text that --help prints.
 std::string commandLineUsage();
 

@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include "app/command_line.h"
 #include <QTimer>
 #include <QtGlobal>
 #include <cerrno>
@@ -24,16 +25,6 @@
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
-
-const char* const kHeadlessUsage = "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
-                                   "      downloads the logger without a window and writes FILE as Save does\n"
-                                   "      (and the CSV file if asked); with no port the ports are searched as\n"
-                                   "      Auto connect does.\n"
-                                   "  TALVERION --convert IN.txt --csv OUT.csv\n"
-                                   "      writes a saved record file as CSV.\n"
-                                   "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
-                                   "  3 no logger found, 4 download failed, 5 file not written,\n"
-                                   "  6 record file to convert cannot be read.\n";
 
 namespace {
 

@@ -27,9 +27,6 @@ enum HeadlessExit {
     kExitInputUnreadable = 6, // the record file to convert cannot be read or holds no points
 };
 
-// The usage text of the options below, for the help text.
-extern const char* const kHeadlessUsage;
-
 // True when the arguments ask for a run without a window (--download,
 // --convert, or one of their options).
 bool isHeadlessRequest(int argc, char** argv);
