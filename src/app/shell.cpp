@@ -6,6 +6,7 @@
 #include "app/handlers.h"
 #include "app/ids.h"
 #include "app/settings_file.h"
+#include "app/window_place.h"
 #include "chart/chart_commands.h"
 #include "chart/chart_view.h"
 #include "chart/y_axes.h"
@@ -49,7 +50,7 @@ int talverionMain(int argc, char** argv)
     if (loadPanels() < 0)
         return -1;
     startUp_Init();
-    rt::DisplayPanel(hMainPanel);
+    showMainWindow();
     // Find the logger by itself, exactly as the Auto connect command does.
     AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel);
     // Start-up measurements (bench/bench_startup) end the run once idle.
@@ -72,6 +73,7 @@ void resetProgramState()
     resetRecordStore();
     resetStats();
     resetClock();
+    resetWindowPlace();
 }
 
 void startUp_Init()
