@@ -209,14 +209,18 @@ Pair widgetPair(const std::string& what, int id)
 
 // What a graph really draws its texts on: a pixel of its rendered image
 // outside the plot area.
-int graphBackground(QCustomPlot* plot) { return rgbOf(plot->toPixmap(plot->width(), plot->height()).toImage().pixelColor(1, 1)); }
+int graphBackground(QCustomPlot* plot)
+{
+    return rgbOf(plot->toPixmap(plot->width(), plot->height()).toImage().pixelColor(1, 1));
+}
 
 std::vector<Pair> textPairs()
 {
     std::vector<Pair> pairs;
     for (int set = 0; set < 2; ++set)
         for (int ch = 0; ch < 3; ++ch)
-            pairs.push_back(widgetPair("legend label " + std::to_string(set) + std::to_string(ch), traceLabelCtrl(set, ch)));
+            pairs.push_back(
+                widgetPair("legend label " + std::to_string(set) + std::to_string(ch), traceLabelCtrl(set, ch)));
     sendUserMessage("Download OK!", kColorBlue);
     pairs.push_back(widgetPair("status line, blue", MAINPANEL_STATUS));
     sendUserMessage("Download failed!", kColorRed);
@@ -226,6 +230,19 @@ std::vector<Pair> textPairs()
     pairs.push_back(widgetPair("summary 2", MAINPANEL_SUMMARY_1));
     pairs.push_back(widgetPair("name 2", MAINPANEL_NAME_1));
     pairs.push_back(widgetPair("axis date", MAINPANEL_AXISDATE));
+    // The cells of failed readings, red in the table.
+    QTableView* view = table();
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            const QModelIndex i = view->model()->index(r, c);
+            const QVariant bg = i.data(Qt::BackgroundRole), fg = i.data(Qt::ForegroundRole);
+            if (!bg.isValid())
+                continue;
+            const int text =
+                fg.isValid() ? rgbOf(fg.value<QBrush>().color()) : rgbOf(view->palette().color(QPalette::Text));
+            pairs.push_back(
+                {"table cell " + i.data().toString().toStdString(), text, rgbOf(bg.value<QBrush>().color())});
+        }
     for (int id : {MAINPANEL_CHART, MAINPANEL_CO2AXIS}) {
         auto* plot = qobject_cast<QCustomPlot*>(ctrl(id));
         const int bg = graphBackground(plot);
@@ -282,7 +299,8 @@ TEST(TextContrast, ReadableColoursStayNearTheColourAskedFor)
     };
     for (const Case& c : cases) {
         const int out = rt::readableOn(c.text, c.background);
-        EXPECT_GE(rt::contrastRatio(out, c.background), rt::kMinTextContrast) << std::hex << c.text << " on " << c.background;
+        EXPECT_GE(rt::contrastRatio(out, c.background), rt::kMinTextContrast)
+            << std::hex << c.text << " on " << c.background;
         if (rt::contrastRatio(c.text, c.background) >= rt::kMinTextContrast) {
             EXPECT_EQ(out, c.text);
         }
@@ -344,7 +362,8 @@ TEST_F(ScreenFit, WindowOpensInsideTheFreeAreaOfAScreenWithEveryColumnWhole)
         QRect screen;
     } cases[] = {
         {"no place saved", "", primary},
-        {"a place on the largest screen", windowSection(QRect(large.topLeft() + QPoint(30, 20), QSize(900, 520))), large},
+        {"a place on the largest screen", windowSection(QRect(large.topLeft() + QPoint(30, 20), QSize(900, 520))),
+         large},
         {"a place larger than its screen", windowSection(QRect(large.topLeft(), large.size() * 2)), large},
         {"a place past the right edge", windowSection(QRect(large.right() - 300, large.top() + 10, 1000, 540)), large},
         {"a place on no screen", windowSection(QRect(-5000, -4000, 1000, 540)), primary},
@@ -353,8 +372,8 @@ TEST_F(ScreenFit, WindowOpensInsideTheFreeAreaOfAScreenWithEveryColumnWhole)
     for (const Case& c : cases) {
         startWith(c.section);
         const QRect g = mainWindow()->geometry();
-        EXPECT_TRUE(c.screen.contains(g)) << c.what << ": " << g.x() << "," << g.y() << " " << g.width() << "x"
-                                          << g.height();
+        EXPECT_TRUE(c.screen.contains(g))
+            << c.what << ": " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
         EXPECT_FALSE(mainWindow()->isMaximized()) << c.what;
         expectColumnsWhole(c.what);
     }
@@ -367,8 +386,9 @@ TEST_F(ScreenFit, PlaceSizeAndMaximisedStateAreKeptThroughTheSettingsFile)
 {
     const QRect free = largest()->availableGeometry();
     const QSize minimum = mainWindow()->minimumSizeHint();
-    const QRect moved(free.topLeft() + QPoint(7, 9), minimum.expandedTo(QSize(free.width() - 60, free.height() - 40))
-                                                         .boundedTo(free.size() - QSize(7, 9)));
+    const QRect moved(
+        free.topLeft() + QPoint(7, 9),
+        minimum.expandedTo(QSize(free.width() - 60, free.height() - 40)).boundedTo(free.size() - QSize(7, 9)));
     const std::string path = testProgramDir() + "/local.ini";
 
     // A window left where it opened does not touch the file.

@@ -27,9 +27,9 @@ void readWindowPlace(rt::IniText ini)
     savedWindowPlace = {};
     rt::PanelPlace p;
     int maximized = 0;
-    const bool all = rt::Ini_GetInt(ini, kWindow, kLeft, &p.left) > 0 && rt::Ini_GetInt(ini, kWindow, kTop, &p.top) > 0 &&
-                     rt::Ini_GetInt(ini, kWindow, kWidth, &p.width) > 0 &&
-                     rt::Ini_GetInt(ini, kWindow, kHeight, &p.height) > 0;
+    const bool all =
+        rt::Ini_GetInt(ini, kWindow, kLeft, &p.left) > 0 && rt::Ini_GetInt(ini, kWindow, kTop, &p.top) > 0 &&
+        rt::Ini_GetInt(ini, kWindow, kWidth, &p.width) > 0 && rt::Ini_GetInt(ini, kWindow, kHeight, &p.height) > 0;
     if (!all || p.width <= 0 || p.height <= 0)
         return;
     if (rt::Ini_GetInt(ini, kWindow, kMaximized, &maximized) > 0)

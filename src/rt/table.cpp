@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "rt/contrast.h"
 #include "rt/panel.h"
 
 namespace rt {
@@ -46,6 +47,16 @@ public:
             if (rgb < 0)
                 return {};
             return QBrush(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        }
+        case Qt::ForegroundRole: {
+            // A coloured cell (a failed reading on red) keeps its text
+            // readable whatever the palette's text colour: black, or as near
+            // to black as the colour allows.
+            const int rgb = colors_[cellIndex(c, r)];
+            if (rgb < 0)
+                return {};
+            const int text = readableOn(0x000000, rgb);
+            return QBrush(QColor((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
         }
         case Qt::TextAlignmentRole:
             switch (align_[c]) {
