@@ -121,10 +121,18 @@ TEST_F(WindowTest, TableColumnsAreWholeAtEverySizeAndTheLastGrowsWithTheWindow)
 // title bar, with the desktop's font and with one two points larger.
 TEST_F(WindowTest, LayoutFitsASmallScreen)
 {
+    const QFont original = QApplication::font();
     showTwoSets();
-    const QSize minimum = mainWindow()->minimumSizeHint();
-    EXPECT_LE(minimum.width(), 1024);
-    EXPECT_LE(minimum.height(), 530);
+    for (const double larger : {0.0, 2.0}) {
+        QFont font = original;
+        font.setPointSizeF(original.pointSizeF() + larger);
+        QApplication::setFont(font);
+        layOut(mainWindow());
+        const QSize minimum = mainWindow()->minimumSizeHint();
+        EXPECT_LE(minimum.width(), 1024) << "font +" << larger;
+        EXPECT_LE(minimum.height(), 530) << "font +" << larger;
+    }
+    QApplication::setFont(original);
 }
 
 TEST_F(WindowTest, NothingIsCutWithAFontTwoPointsLarger)
