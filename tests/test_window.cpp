@@ -322,7 +322,8 @@ TEST(TextContrast, ReadableColoursStayNearTheColourAskedFor)
 
 // The tests below need screens of a given size; CTest runs them with the
 // offscreen platform set to a 1024x600 screen beside a 1920x1080 one, and to
-// a 2048x1200 screen at a scale of 2 (tests/data/screens_*.json).
+// screens that give 1024x600 at scales of 125 %, 150 % and 200 %
+// (tests/data/screen*.json).
 class ScreenFit : public WindowTest {
 protected:
     void SetUp() override
