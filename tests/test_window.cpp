@@ -59,6 +59,7 @@ protected:
         for (int k = 0; k < 40; ++k)
             points.push_back({k % 7 == 0 ? -38.5 : 21.0 + k * 0.1, 400.0 + k * 150, k % 5 == 0 ? 100.0 : 45.5});
         points[3] = {10012.0, 10123.0, 10099.0}; // failed readings: E12, E123, E99
+        points[4].temp = 1e300;                  // a code of six digits, wider than any reading
         fillSet(0, points, clockOf("2024-12-31", "23:40:00"), 60, "TLV-0123456");
         fillSet(1, points, clockOf("2024-01-01", "08:00:00"), 3600, "OFFICE", 'F');
         for (int set = 0; set < 2; ++set) {

@@ -211,7 +211,15 @@ public:
     }
 
     // A text longer than the column's sample (an unusual error code) widens
-    // the column for the rest of the run; the usual texts cost no measuring.
+    // the column while the table holds it; the usual texts cost no measuring.
+    void forgetLongTexts()
+    {
+        if (longest_.isEmpty())
+            return;
+        longest_.clear();
+        fit();
+    }
+
     void grow(int column, const char* const* texts, int count)
     {
         if (column < 0 || column >= samples_.size())
@@ -301,8 +309,11 @@ int GetNumTableColumns(int panel, int ctrl)
 
 void DeleteTableRows(int panel, int ctrl)
 {
-    if (auto* m = tableModel(panel, ctrl))
+    if (auto* m = tableModel(panel, ctrl)) {
         m->deleteAll();
+        if (ColumnFitter* f = fitterOf(panel, ctrl))
+            f->forgetLongTexts();
+    }
 }
 
 void InsertTableRows(int panel, int ctrl, int count)
