@@ -38,8 +38,11 @@ protected:
     bool actionEndsProgram(const std::function<void()>& action)
     {
         bool timedOut = false;
+        // The safety timer ends with this function: one left pending would
+        // write to a finished stack frame when a later test runs events.
+        QObject scope;
         QTimer::singleShot(0, action);
-        QTimer::singleShot(500, [&] {
+        QTimer::singleShot(500, &scope, [&] {
             timedOut = true;
             rt::QuitUserInterface(0);
         });

@@ -42,31 +42,36 @@ def check(name, text, handler, checked, *props):
     return widget('QCheckBox', name, prop('text', string(text)), prop('checked', f'<bool>{"true" if checked else "false"}</bool>'), cb(handler), *props)
 def readonly_line(name, accessible, *props):
     return widget('QLineEdit', name, prop('readOnly', '<bool>true</bool>'), acc(accessible), *props)
-def mono(): return prop('font', '<font><family>Monospace</family><pointsize>9</pointsize></font>')
+# The desktop's size of font in a fixed-width family: the summary's columns line up.
+def mono(): return prop('font', '<font><family>Monospace</family></font>')
 
 SETS = ('Set 1', 'Set 2')
 CHANNELS = (('Air', 'temperature'), ('CO2', 'CO2'), ('RH', 'humidity'))
 
 def legend_row():
-    items = []
+    # One line per record set, so that the legend fits a narrow window.
+    rows = []
     for s in range(2):
-        items.append(item(label(f'legendSet{s}', SETS[s] + ':')))
+        items = [item(label(f'legendSet{s}', SETS[s] + ':', minsize(44, 0)))]
         for c, (short, long) in enumerate(CHANNELS):
             items.append(item(widget('QFrame', f'SWATCH_{s}_{c}', minsize(14, 14), maxsize(14, 14),
                                      acc(f'{SETS[s]} {long} colour'))))
             # The label text names the trace in the cursor readout ("Air 1 12# ...").
             items.append(item(label(f'TRACE_{s}_{c}', f'{short} {s + 1} ')))
-        items.append(item(widget('QWidget', f'legendGap{s}', minsize(10, 1))))
-    items.append(spacer('legendSpacer'))
-    items.append(item(label('AXISDATE', '', acc('Axis date'), minsize(90, 0))))
-    return layout('QHBoxLayout', 'legendRow', items, spacing=4)
+        items.append(spacer(f'legendSpacer{s}'))
+        if s == 0:
+            items.append(item(label('AXISDATE', '', acc('Axis date'))))
+        rows.append(item(layout('QHBoxLayout', f'legendRow{s}', items, spacing=4)))
+    return layout('QVBoxLayout', 'legendRows', rows, spacing=2)
 
 def set_group(s):
     return widget('QGroupBox', f'groupSet{s}', prop('title', string(f'{SETS[s]} ' + ('(download or file)' if s == 0 else '(file)'))),
                   children=layout('QVBoxLayout', f'groupSetLayout{s}', [
                       item(readonly_line(f'NAME_{s}', f'{SETS[s]} file name')),
-                      item(widget('QPlainTextEdit', f'SUMMARY_{s}', prop('readOnly', '<bool>true</bool>'), mono(),
-                                  minsize(0, 76), maxsize(16777215, 76),
+                      # Four lines of up to 38 characters; the box is sized to them in its font.
+                  item(widget('QPlainTextEdit', f'SUMMARY_{s}', prop('readOnly', '<bool>true</bool>'), mono(),
+                                  prop('textLines', '<number>4</number>', stdset=False),
+                                  prop('textColumns', '<number>38</number>', stdset=False),
                                   prop('lineWrapMode', '<enum>QPlainTextEdit::NoWrap</enum>'),
                                   prop('verticalScrollBarPolicy', '<enum>Qt::ScrollBarAlwaysOff</enum>'),
                                   acc(f'{SETS[s]} summary'))),
@@ -74,47 +79,50 @@ def set_group(s):
 
 def main_panel():
     top_row = layout('QHBoxLayout', 'topRow', [
-        item(readonly_line('STATUS', 'Status', minsize(180, 0))),
+        item(readonly_line('STATUS', 'Status', minsize(120, 0))),
         item(widget('QLabel', 'PORTSTATUS', prop('text', string('Invalid port number!')), acc('Port status'),
-                    prop('accessibleDescription', string('Invalid port number!')), minsize(150, 0),
+                    prop('accessibleDescription', string('Invalid port number!')),
                     prop('frameShape', '<enum>QFrame::StyledPanel</enum>'))),
         # Alt+I and Alt+D press the two buttons; the marker is not part of the label.
         item(button('INFO', '&Info', 'dataloggerInfoCallBack')),
         item(button('DOWNLOAD', '&Download', 'cDownloadCallBack')),
     ], spacing=6)
     chart_row = layout('QHBoxLayout', 'chartRow', [
-        item(widget('QCustomPlot', 'CHART', acc('Chart'), minsize(420, 260), cb('mDataChartCallBack'))),
-        item(widget('QCustomPlot', 'CO2AXIS', acc('CO2 axis'), minsize(72, 260), maxsize(72, 16777215), cb('mDataChart_2CallBack'))),
+        item(widget('QCustomPlot', 'CHART', acc('Chart'), minsize(300, 200), cb('mDataChartCallBack'))),
+        item(widget('QCustomPlot', 'CO2AXIS', acc('CO2 axis'), minsize(72, 200), maxsize(72, 16777215), cb('mDataChart_2CallBack'))),
     ], spacing=0, stretch='1,0')
-    controls_row = layout('QHBoxLayout', 'chartControls', [
-        item(check('CHK_TEMP', 'Temperature', 'xAxisTimeRecordsCallBack', True)),
-        item(check('CHK_RH', 'Humidity', 'xAxisTimeRecordsCallBack', True)),
-        item(check('CHK_CO2', 'CO2', 'xAxisTimeRecordsCallBack', True)),
-        item(widget('QWidget', 'controlsGap', minsize(6, 1))),
-        item(check('XAXIS', 'Time axis', 'xAxisTimeRecordsCallBack', False, acc('X axis shows time'))),
-        item(check('CURSOR', 'Cursor readout', 'cCursorCallBack', True)),
-        spacer('controlsSpacer'),
-        item(button('REDRAW', 'Redraw', 'cRedrawCallBack')),
-        item(button('CLEAR', 'Clear', 'cClearCallBack')),
-    ], spacing=6)
+    # Two lines of chart controls, so that they fit beside the table on a
+    # 1024 pixel wide screen.
+    controls_row = f'''<layout class="QGridLayout" name="chartControls">{prop('horizontalSpacing', '<number>6</number>')}{prop('verticalSpacing', '<number>2</number>')}
+      <item row="0" column="0">{check('CHK_TEMP', 'Temperature', 'xAxisTimeRecordsCallBack', True)}</item>
+      <item row="0" column="1">{check('CHK_RH', 'Humidity', 'xAxisTimeRecordsCallBack', True)}</item>
+      <item row="0" column="2">{check('CHK_CO2', 'CO2', 'xAxisTimeRecordsCallBack', True)}</item>
+      <item row="1" column="0">{check('XAXIS', 'Time axis', 'xAxisTimeRecordsCallBack', False, acc('X axis shows time'))}</item>
+      <item row="1" column="1" colspan="2">{check('CURSOR', 'Cursor readout', 'cCursorCallBack', True)}</item>
+      <item row="0" column="3" rowspan="2"><spacer name="controlsSpacer">{prop("orientation", "<enum>Qt::Horizontal</enum>")}</spacer></item>
+      <item row="0" column="4">{button('REDRAW', 'Redraw', 'cRedrawCallBack')}</item>
+      <item row="1" column="4">{button('CLEAR', 'Clear', 'cClearCallBack')}</item>
+    </layout>'''
     left = layout('QVBoxLayout', 'leftColumn', [item(top_row), item(chart_row), item(legend_row()), item(controls_row)],
                   spacing=6, stretch='0,1,0,0')
-    right_widget = widget('QWidget', 'rightColumn', minsize(350, 0), maxsize(460, 16777215), children=layout('QVBoxLayout', 'rightLayout', [
+    # The right column is as wide as the table's columns need (the table
+    # measures them in its font) and shares extra width with the chart.
+    right_widget = widget('QWidget', 'rightColumn', children=layout('QVBoxLayout', 'rightLayout', [
         item(set_group(0)),
         item(set_group(1)),
         item(label('selectorLabel', 'Shown in the table:')),
         item(widget('QListWidget', 'SELECTOR', maxsize(16777215, 46), acc('Record set shown in the table'), cb('tableSelectCallBack'))),
-        # Column headings and widths of the record table; the program sets only the
-        # temperature heading, from the shown set's unit.
+        # Column headings of the record table and the widest text of each
+        # column; the program sets only the temperature heading, from the shown
+        # set's unit.
         item(widget('QTableView', 'TABLE', acc('Records'), prop('alternatingRowColors', '<bool>true</bool>'),
                     prop('columnHeadings', string('No.;Date;Time;Temp.(C);RH(%);CO2(ppm)'), stdset=False),
-                    prop('columnWidths', string('46;80;64;62;54;62'), stdset=False),
+                    prop('columnSamples', string('8888  ;2024-12-31;23:59:59;-888.8  ;100.0  ;88888  '), stdset=False),
                     prop('selectionBehavior', '<enum>QAbstractItemView::SelectRows</enum>'),
                     '<attribute name="verticalHeaderVisible"><bool>false</bool></attribute>',
-                    '<attribute name="verticalHeaderDefaultSectionSize"><number>20</number></attribute>',
                     '<attribute name="horizontalHeaderStretchLastSection"><bool>true</bool></attribute>')),
     ], spacing=6, margins=0, stretch='0,0,0,0,1'))
-    central_children = layout('QHBoxLayout', 'mainLayout', [item(left), item(right_widget)], spacing=10, margins=8, stretch='1,0')
+    central_children = layout('QHBoxLayout', 'mainLayout', [item(left), item(right_widget)], spacing=10, margins=8, stretch='3,1')
     # Name tips float over the layout; they are placed next to the pointer.
     for s in range(2):
         central_children += widget('QLabel', f'NAMETIP_{s}', geom(0, 0, 300, 20), prop('visible', '<bool>false</bool>'),

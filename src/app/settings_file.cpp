@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "app/window_place.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
@@ -134,6 +135,12 @@ void load_iniFile(signed char mode)
             changed |= syncInt(ini, mode, kDataLoggerSET, kSampleRate, lpSampleRate);
         else
             iniError(path, "ERROR 602: Error reading [DataLoggerSET] items !");
+
+        // [Window] is optional: without it the window opens centred.
+        if (mode == 0)
+            readWindowPlace(ini);
+        else
+            changed |= writeWindowPlace(ini);
     }
     // A failed write at exit is not reported: the program is ending and the
     // user can do nothing about it any more.

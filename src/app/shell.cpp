@@ -9,6 +9,7 @@
 #include "app/handlers.h"
 #include "app/ids.h"
 #include "app/settings_file.h"
+#include "app/window_place.h"
 #include "chart/chart_commands.h"
 #include "chart/chart_view.h"
 #include "chart/y_axes.h"
@@ -108,7 +109,7 @@ int talverionMain(int argc, char** argv)
 void startProgram(const std::string& file)
 {
     startUp_Init();
-    rt::DisplayPanel(hMainPanel);
+    showMainWindow();
     if (!file.empty()) {
         // A file named on the command line is what the user came to see; a
         // connect that succeeded would empty set 1 again, so the logger is
@@ -131,6 +132,7 @@ void resetProgramState()
     resetRecordStore();
     resetStats();
     resetClock();
+    resetWindowPlace();
 }
 
 void startUp_Init()

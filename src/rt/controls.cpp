@@ -9,7 +9,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <algorithm>
+#include <iterator>
 
+#include "rt/contrast.h"
 #include "rt/panel.h"
 #include "rt/panel_private.h"
 
@@ -42,6 +45,40 @@ QString withoutMnemonic(const QString& label)
     }
     return shown;
 }
+
+int fromColor(const QColor& c) { return (c.red() << 16) | (c.green() << 8) | c.blue(); }
+
+// Draws a control's text in the colour the program asked for, made readable
+// on the control's own background (rt/contrast.h). Returns at once when the
+// control already shows that colour, so a palette change sets it once.
+void applyTextColor(QWidget* w)
+{
+    const QVariant want = w->property("rtTextColor");
+    if (!want.isValid())
+        return;
+    QPalette pal = w->palette();
+    const QColor c = toColor(readableOn(want.toInt(), fromColor(pal.color(QPalette::Active, w->backgroundRole()))));
+    const QPalette::ColorRole roles[] = {QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
+    if (std::all_of(std::begin(roles), std::end(roles), [&](auto r) { return pal.color(QPalette::Active, r) == c; }))
+        return;
+    for (const auto role : roles)
+        pal.setColor(role, c);
+    w->setPalette(pal);
+}
+
+// A new palette (the desktop switched to a dark theme) or a new background
+// colour reaches a control as a palette change: its text colour follows.
+class TextColorKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::PaletteChange)
+            if (auto* w = qobject_cast<QWidget*>(obj))
+                applyTextColor(w);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -141,12 +178,10 @@ void SetCtrlTextColor(int panel, int ctrl, int rgb)
     QWidget* w = ctrlWidget(panel, ctrl);
     if (!w)
         return;
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, toColor(rgb));
-    pal.setColor(QPalette::Text, toColor(rgb));
-    pal.setColor(QPalette::ButtonText, toColor(rgb));
-    w->setPalette(pal);
+    if (!w->property("rtTextColor").isValid())
+        w->installEventFilter(new TextColorKeeper(w));
     w->setProperty("rtTextColor", rgb);
+    applyTextColor(w);
 }
 
 int GetCtrlTextColor(int panel, int ctrl)

@@ -172,7 +172,8 @@ bool GetPlotInfo(int panel, int ctrl, int plot, PlotInfo* info)
         break;
     case PlotRec::Text:
         info->kind = PLOT_TEXT;
-        info->color = fromColor(rec.text->color());
+        info->color = rec.text->property("rtTextColor").isValid() ? rec.text->property("rtTextColor").toInt()
+                                                                  : fromColor(rec.text->color());
         info->bgColor = rec.text->brush().style() == Qt::NoBrush ? kTransparent : fromColor(rec.text->brush().color());
         info->yAxis = rec.text->position->valueAxis() == s->plot->yAxis2 ? RIGHT_Y_AXIS : LEFT_Y_AXIS;
         info->x = {rec.text->position->coords().x()};
@@ -233,8 +234,10 @@ void SetAxisColor(int panel, int ctrl, GraphAxis axis, int rgb)
     a->setBasePen(QPen(c));
     a->setTickPen(QPen(c));
     a->setSubTickPen(QPen(c));
-    a->setTickLabelColor(c);
-    a->setLabelColor(c);
+    // The axis line wears the colour itself; its numbers and title are
+    // drawn readable on the graph's background.
+    a->setProperty("rtAxisColor", rgb & 0xFFFFFF);
+    s->applyTextColors();
     s->changed();
 }
 
@@ -327,7 +330,8 @@ void SetGraphAxisOnly(int panel, int ctrl)
     s->cursorColor = kTransparent;
     s->updateTracer();
     // The panel's own colour, so that the scale reads as part of the panel.
-    p->setBackground(p->palette().window());
+    s->followsWindow = true;
+    s->applyTextColors();
     p->axisRect()->setBackground(Qt::NoBrush);
     s->changed();
 }

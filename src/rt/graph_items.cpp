@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rt/contrast.h"
 #include "rt/graph_state.h"
 
 namespace rt::graph_detail {
@@ -108,6 +109,57 @@ GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p), numberTicker(p->xA
     p->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     band = new QRubberBand(QRubberBand::Rectangle, p);
     band->hide();
+    p->installEventFilter(this);
+}
+
+int GraphState::background() const
+{
+    return followsWindow ? fromColor(plot->palette().color(QPalette::Window)) : 0xFFFFFF;
+}
+
+void GraphState::applyTextColors()
+{
+    if (followsWindow)
+        plot->setBackground(plot->palette().window());
+    const int bg = background();
+    for (QCPAxis* a : plot->axisRect()->axes()) {
+        const QVariant want = a->property("rtAxisColor");
+        if (want.isValid()) {
+            const QColor c = toColor(readableOn(want.toInt(), bg));
+            a->setTickLabelColor(c);
+            a->setLabelColor(c);
+        }
+    }
+    for (auto& [handle, rec] : plots)
+        if (rec.kind == PlotRec::Text && rec.text) {
+            const QVariant want = rec.text->property("rtTextColor");
+            const int under = rec.text->brush().style() == Qt::NoBrush ? bg : fromColor(rec.text->brush().color());
+            if (want.isValid())
+                rec.text->setColor(toColor(readableOn(want.toInt(), under)));
+        }
+}
+
+bool GraphState::eventFilter(QObject* obj, QEvent* ev)
+{
+    // A new palette (a dark desktop theme) changes the background of the
+    // axis-only graph: its texts follow.
+    if (obj == plot && ev->type() == QEvent::PaletteChange && followsWindow) {
+        applyTextColors();
+        changed();
+    }
+    // The axes took the widget's font when they were made; a larger desktop
+    // font later reaches them here, and the margins grow to hold the labels.
+    if (obj == plot && ev->type() == QEvent::FontChange) {
+        for (QCPAxis* a : plot->axisRect()->axes()) {
+            a->setTickLabelFont(plot->font());
+            a->setLabelFont(plot->font());
+        }
+        for (auto& [handle, rec] : plots)
+            if (rec.kind == PlotRec::Text && rec.text)
+                rec.text->setFont(plot->font());
+        changed();
+    }
+    return false;
 }
 
 QCPAxis* GraphState::axis(GraphAxis a) const
@@ -174,8 +226,10 @@ QCPItemText* newText(GraphState* s, double x, double y, const std::string& text,
     t->position->setCoords(x, y);
     t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
     t->setText(QString::fromStdString(text));
-    t->setFont(QApplication::font());
-    t->setColor(toColor(color));
+    t->setFont(s->plot->font());
+    // The colour asked for is kept; the text is drawn in a readable one.
+    t->setProperty("rtTextColor", color);
+    t->setColor(toColor(readableOn(color, bg != kTransparent ? bg : s->background())));
     t->setPadding(QMargins(2, 0, 2, 0));
     if (bg != kTransparent)
         t->setBrush(QBrush(toColor(bg)));

@@ -127,7 +127,18 @@ public:
     QCPAxis* dragAxis = nullptr;
     QCPRange startRange[3];
 
+    // The axis-only graph wears the panel's colour and follows a change of
+    // the palette; other graphs keep the plot's own white.
+    bool followsWindow = false;
+
     explicit GraphState(QCustomPlot* p);
+
+    // What axis texts and plot texts are drawn on.
+    int background() const;
+    // Draws every axis text and plot text in the colour asked for, made
+    // readable on the background (rt/contrast.h).
+    void applyTextColors();
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
     QCPAxis* axis(GraphAxis a) const;
 

@@ -29,6 +29,8 @@ void setPanelIds(int resourceId, std::span<const IdName> controls, std::span<con
 // negative value when the file or the panel is missing or malformed or a
 // handler name is unknown.
 int LoadPanel(int parent, const std::string& file, int resourceId);
+// Shows a panel, fitted into the free area of its screen (never past an
+// edge, never larger than the screen), maximised when its place says so.
 int DisplayPanel(int panel);
 int DiscardPanel(int panel);
 
@@ -77,6 +79,23 @@ Rect GetCtrlRect(int panel, int ctrl); // relative to the panel
 void SetCtrlPos(int panel, int ctrl, int left, int top);
 void FitCtrlToText(int panel, int ctrl); // labels: size to the whole text
 int GetPanelWidth(int panel);
+
+// Where a top-level panel is: its inside (the window frame not counted) in
+// screen coordinates, the normal rectangle while it is maximised, and
+// whether it is maximised.
+struct PanelPlace {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool maximized = false;
+    bool operator==(const PanelPlace&) const = default;
+};
+PanelPlace GetPanelPlace(int panel);
+// Puts a panel at a place before it is shown. A place whose top edge lies on
+// no screen (a monitor unplugged since) is not used: the panel keeps its
+// size and is centred on the primary screen. Either way it is then fitted
+// into the free area of its screen.
+void SetPanelPlace(int panel, const PanelPlace& place);
+// Centres a panel on the primary screen, fitted into its free area.
+void CenterPanel(int panel);
 void SetActiveCtrl(int panel, int ctrl);
 int GetActiveCtrl(int panel); // 0 when none of the registered controls
 void GetRelativeMouseState(int panel, int* x, int* y);

@@ -5,13 +5,18 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QUiLoader>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
 #include <qcustomplot.h>
 #include <set>
 #include <utility>
@@ -153,6 +158,42 @@ void bindMenuOpening(int panel, int item, QAction* a, MenuCallback fn, std::set<
         });
     }
 }
+
+// A text box that shows a fixed number of lines ("textLines") of a given
+// width ("textColumns", in characters) is made exactly that high and at
+// least that wide in its own font, again whenever the font changes: a
+// larger desktop font must not cut a line of a summary.
+class TextBoxFitter : public QObject {
+public:
+    explicit TextBoxFitter(QPlainTextEdit* box) : QObject(box), box_(box)
+    {
+        box->installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::FontChange || ev->type() == QEvent::StyleChange)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const QFontMetrics fm(box_->font());
+        const int lines = box_->property("textLines").toInt();
+        const int columns = box_->property("textColumns").toInt();
+        const int margin = static_cast<int>(std::ceil(box_->document()->documentMargin()));
+        const int frame = 2 * box_->frameWidth() + 2 * margin;
+        if (lines > 0)
+            box_->setFixedHeight(lines * fm.lineSpacing() + frame + 2);
+        if (columns > 0)
+            box_->setMinimumWidth(columns * fm.horizontalAdvance(QLatin1Char('0')) + frame + 2);
+    }
+
+    QPlainTextEdit* box_;
+};
 
 int failLoad(QWidget* w, int panel, int code)
 {
@@ -332,6 +373,10 @@ int buildPanel(int handle, const QByteArray& form)
             bindMenuOpening(handle, item, a, h->menuOpening, opening);
     }
 
+    for (auto* box : w->findChildren<QPlainTextEdit*>())
+        if (box->property("textLines").isValid() || box->property("textColumns").isValid())
+            new TextBoxFitter(box);
+
     if (!qobject_cast<QMainWindow*>(w))
         w->setWindowFlag(Qt::Dialog);
     if (g_timersEnabled)
@@ -384,13 +429,131 @@ int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
     return code < 0 ? code : handle;
 }
 
-int DisplayPanel(int panel)
+namespace {
+
+QScreen* screenOf(const QRect& r)
+{
+    QScreen* s = QGuiApplication::screenAt(r.center());
+    if (!s)
+        s = QGuiApplication::screenAt(r.topLeft());
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+// The window frame around a window's inside, once the window system has
+// told it (after the window was first shown); none before.
+QMargins frameOf(const QWidget* w)
+{
+    const QRect inside = w->geometry(), outside = w->frameGeometry();
+    return {inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+            outside.bottom() - inside.bottom()};
+}
+
+// Moves and shrinks a window's rectangle, frame included, into the free
+// area of its screen (the screen less panels and task bars), keeping it as
+// large as it was where there is room. The layout's minimum size still
+// holds: the panel file's layouts are made to fit 1024x600 less a task bar
+// and a title bar.
+void fitToScreen(QWidget* w, const QRect& inside)
+{
+    const QScreen* screen = screenOf(inside);
+    if (!screen)
+        return;
+    const QMargins frame = frameOf(w);
+    const QRect free = screen->availableGeometry();
+    QRect r = inside.marginsAdded(frame);
+    r.setWidth(std::min(r.width(), free.width()));
+    r.setHeight(std::min(r.height(), free.height()));
+    r.moveLeft(std::clamp(r.left(), free.left(), free.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), free.top(), free.bottom() + 1 - r.height()));
+    w->setGeometry(r.marginsRemoved(frame));
+}
+
+// True when the top edge of a window, where it is taken hold of, lies on a
+// screen over a useful length.
+bool onSomeScreen(const QRect& r)
+{
+    const QRect topEdge(r.left(), r.top(), r.width(), 1);
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->availableGeometry().intersected(topEdge);
+        if (common.width() >= std::min(100, r.width()))
+            return true;
+    }
+    return false;
+}
+
+QRect centredOnPrimary(QSize size)
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return QRect(QPoint(0, 0), size);
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(s->availableGeometry().center());
+    return r;
+}
+
+QWidget* topLevel(int panel)
 {
     PanelRec* rec = panelRec(panel);
-    if (!rec)
+    return rec ? rec->widget.data() : nullptr;
+}
+
+} // namespace
+
+int DisplayPanel(int panel)
+{
+    QWidget* w = topLevel(panel);
+    if (!w)
         return -1;
-    rec->widget->show();
+    if (!w->isVisible())
+        fitToScreen(w, w->geometry());
+    if (w->property("rtMaximized").toBool()) {
+        w->showMaximized();
+        return 0;
+    }
+    const bool first = !w->isVisible();
+    w->show();
+    // Where the window system tells the frame at once, the frame too must
+    // fit the screen.
+    if (first && !frameOf(w).isNull())
+        fitToScreen(w, w->geometry());
     return 0;
+}
+
+PanelPlace GetPanelPlace(int panel)
+{
+    QWidget* w = topLevel(panel);
+    if (!w)
+        return {};
+    const bool maximized = w->isMaximized() || (!w->isVisible() && w->property("rtMaximized").toBool());
+    const QRect r = w->isMaximized() ? w->normalGeometry() : w->geometry();
+    return {r.left(), r.top(), r.width(), r.height(), maximized};
+}
+
+void SetPanelPlace(int panel, const PanelPlace& place)
+{
+    QWidget* w = topLevel(panel);
+    if (!w)
+        return;
+    const QRect wanted(place.left, place.top, place.width, place.height);
+    if (place.width > 0 && place.height > 0 && onSomeScreen(wanted)) {
+        fitToScreen(w, wanted);
+        w->setProperty("rtMaximized", place.maximized);
+    } else {
+        CenterPanel(panel);
+    }
+}
+
+void CenterPanel(int panel)
+{
+    if (QWidget* w = topLevel(panel)) {
+        // A window larger than the screen is shrunk first, then centred.
+        const QScreen* s = QGuiApplication::primaryScreen();
+        QSize size = w->size();
+        if (s)
+            size = size.boundedTo(s->availableGeometry().size());
+        fitToScreen(w, centredOnPrimary(size));
+        w->setProperty("rtMaximized", false);
+    }
 }
 
 int DiscardPanel(int panel)

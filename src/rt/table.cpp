@@ -3,14 +3,17 @@
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "rt/contrast.h"
 #include "rt/panel.h"
 
 namespace rt {
@@ -46,6 +49,16 @@ public:
             if (rgb < 0)
                 return {};
             return QBrush(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        }
+        case Qt::ForegroundRole: {
+            // A coloured cell (a failed reading on red) keeps its text
+            // readable whatever the palette's text colour: black, or as near
+            // to black as the colour allows.
+            const int rgb = colors_[cellIndex(c, r)];
+            if (rgb < 0)
+                return {};
+            const int text = readableOn(0x000000, rgb);
+            return QBrush(QColor((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
         }
         case Qt::TextAlignmentRole:
             switch (align_[c]) {
@@ -179,6 +192,101 @@ public:
     }
 };
 
+// Column widths that fit the columns' contents in the view's own font: each
+// column as wide as its heading and its widest sample text (the panel
+// file's "columnSamples", the widest text the column ever shows), the last
+// column taking whatever room is left. The view is never narrower than its
+// columns and its scroll bar, so no column is cut at any window size; a
+// larger font or a new style measures again.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTableView* view, QStringList samples) : QObject(view), view_(view), samples_(std::move(samples))
+    {
+        view->setProperty("rtColumnFitter", QVariant::fromValue(static_cast<QObject*>(this)));
+        view->installEventFilter(this);
+        view->horizontalHeader()->installEventFilter(this);
+        QObject::connect(view->model(), &QAbstractItemModel::headerDataChanged, this, [this] { fit(); });
+        fit();
+    }
+
+    void fit()
+    {
+        QHeaderView* header = view_->horizontalHeader();
+        const QFontMetrics fm(view_->font());
+        // A cell's text sits between the margins the style gives a focus frame.
+        const int cellMargin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 4;
+        const int columns = view_->model()->columnCount();
+        int total = 0;
+        for (int c = 0; c < columns; ++c) {
+            int w = header->sectionSizeHint(c);
+            if (c < samples_.size())
+                w = std::max(w, fm.horizontalAdvance(samples_[c]) + cellMargin);
+            if (c < samples_.size() && c < longest_.size())
+                w = std::max(w, fm.horizontalAdvance(longest_[c]) + cellMargin);
+            // The last column too: stretching never makes a section
+            // narrower than the width it was given.
+            view_->setColumnWidth(c, w);
+            total += w;
+        }
+        header->setStretchLastSection(true);
+        // Rows as high as a line of the font and a little air.
+        view_->verticalHeader()->setDefaultSectionSize(fm.lineSpacing() + 6);
+        const int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+        view_->setMinimumWidth(total + scrollBar + 2 * view_->frameWidth());
+    }
+
+    // A text longer than the column's sample (an unusual error code) widens
+    // the column while the table holds it; the usual texts cost no measuring.
+    void forgetLongTexts()
+    {
+        if (longest_.isEmpty())
+            return;
+        longest_.clear();
+        fit();
+    }
+
+    void grow(int column, const char* const* texts, int count)
+    {
+        if (column < 0 || column >= samples_.size())
+            return;
+        if (longest_.size() < samples_.size())
+            longest_.resize(samples_.size());
+        const qsizetype shortest = std::max(samples_[column].size(), longest_[column].size());
+        const QFontMetrics fm(view_->font());
+        bool wider = false;
+        for (int i = 0; i < count; ++i) {
+            if (!texts[i] || static_cast<qsizetype>(strnlen(texts[i], kTableCellChars)) <= shortest)
+                continue;
+            const QString t = QString::fromLatin1(texts[i], static_cast<qsizetype>(strnlen(texts[i], kTableCellChars)));
+            if (fm.horizontalAdvance(t) > fm.horizontalAdvance(longest_[column])) {
+                longest_[column] = t;
+                wider = true;
+            }
+        }
+        if (wider)
+            fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::FontChange || ev->type() == QEvent::StyleChange)
+            fit();
+        return false;
+    }
+
+private:
+    QTableView* view_;
+    QStringList samples_;
+    QStringList longest_;
+};
+
+ColumnFitter* fitterOf(int panel, int ctrl)
+{
+    QWidget* view = ctrlWidget(panel, ctrl);
+    return view ? static_cast<ColumnFitter*>(view->property("rtColumnFitter").value<QObject*>()) : nullptr;
+}
+
 // The model of a table control, made on first use from the panel file's
 // description of the columns.
 TextTableModel* tableModel(int panel, int ctrl)
@@ -204,6 +312,9 @@ TextTableModel* tableModel(int panel, int ctrl)
     for (int c = 0; c < widths.size() && c < columns; ++c)
         if (const int w = widths[c].toInt(); w > 0)
             view->setColumnWidth(c, w);
+    const QVariant samples = view->property("columnSamples");
+    if (samples.isValid())
+        new ColumnFitter(view, samples.toString().split(QLatin1Char(';')));
     return model;
 }
 
@@ -225,8 +336,11 @@ int GetNumTableColumns(int panel, int ctrl)
 
 void DeleteTableRows(int panel, int ctrl)
 {
-    if (auto* m = tableModel(panel, ctrl))
+    if (auto* m = tableModel(panel, ctrl)) {
         m->deleteAll();
+        if (ColumnFitter* f = fitterOf(panel, ctrl))
+            f->forgetLongTexts();
+    }
 }
 
 void InsertTableRows(int panel, int ctrl, int count)
@@ -255,8 +369,11 @@ void SetTableColumnAlign(int panel, int ctrl, int column, CellAlign align)
 
 void SetTableCellRangeVals(int panel, int ctrl, int column, int firstRow, int count, const char* const* texts)
 {
-    if (auto* m = tableModel(panel, ctrl))
+    if (auto* m = tableModel(panel, ctrl)) {
         m->setRange(column - 1, firstRow - 1, count, texts);
+        if (ColumnFitter* f = fitterOf(panel, ctrl); f && texts)
+            f->grow(column - 1, texts, count);
+    }
 }
 
 std::string GetTableCellVal(int panel, int ctrl, int column, int row)

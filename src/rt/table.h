@@ -5,7 +5,11 @@
 // slots kept by the table's model, so a column of thousands of cells costs one
 // call and no object per cell. Rows and columns are numbered from 1. Column
 // count, headings and widths come from the panel file (properties
-// "columnHeadings", separated by ';', and "columnWidths") when present.
+// "columnHeadings", separated by ';', and "columnWidths") when present. With
+// "columnSamples" (the widest text of each column, separated by ';') the
+// columns fit their headings and samples in the table's font, the last
+// column grows with the table, and the table never gets narrower than its
+// columns.
 //
 // A list holds labelled items that each carry an integer value. Changing a
 // list from the program never calls its handler: only the user's choice does.

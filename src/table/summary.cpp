@@ -17,6 +17,9 @@ const int arrFileCtrlID[2][2] = {{MAINPANEL_NAME_0, MAINPANEL_SUMMARY_0}, {MAINP
 namespace {
 
 constexpr int kTipColor = 0xFFFF00;
+// Black on the yellow tip whatever the desktop's text colour (white on a
+// dark palette would vanish on yellow).
+constexpr int kTipTextColor = 0x000000;
 const int kNameTip[2] = {MAINPANEL_NAMETIP_0, MAINPANEL_NAMETIP_1};
 
 // The logger's clock cannot show a time before its epoch or after its last
@@ -89,6 +92,7 @@ void updateNameTips()
         const rt::Rect r = rt::GetCtrlRect(hMainPanel, arrFileCtrlID[set][0]);
         if (r.left < x && x < r.left + r.width && r.top < y && y < r.top + r.height) {
             rt::SetCtrlTextBgColor(hMainPanel, tip, kTipColor);
+            rt::SetCtrlTextColor(hMainPanel, tip, kTipTextColor);
             rt::SetCtrlText(hMainPanel, tip, rt::GetCtrlText(hMainPanel, arrFileCtrlID[set][0]));
             rt::FitCtrlToText(hMainPanel, tip);
             // The name fields sit at the right edge of the window: a long
