@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "files/recent_files.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
@@ -109,6 +110,8 @@ void load_iniFile(signed char mode)
             changed |= syncInt(ini, mode, kDataLoggerSET, kSampleRate, lpSampleRate);
         else
             iniError(path, "ERROR 602: Error reading [DataLoggerSET] items !");
+
+        changed |= syncRecentFiles(ini, mode);
     }
     // A failed write at exit is not reported: the program is ending and the
     // user can do nothing about it any more.

@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/ids.h"
 #include "app/refresh.h"
+#include "files/recent_files.h"
 #include "files/record_format.h"
 #include "records/clock.h"
 #include "records/intake.h"
@@ -112,6 +113,7 @@ void SaveFileCallBack(int, int, void*, int)
         loggerDownloaded = 0;
     }
     sendUserMessage("Save file completed.", kColorBlue);
+    noteRecentFile(fileName);
     showRecordSets(described, 0);
 }
 
@@ -123,12 +125,18 @@ void LoadFileCallBack(int, int menuItem, void*, int)
     std::string path;
     if (!rt::FileSelectPopup(rt::Prompt::FileOpen, folder, "*.txt", kFileType, "Open File", &path))
         return;
+    loadRecordFile(menuItem == MENU_LOAD_1 ? 0 : 1, path);
+}
+
+int loadRecordFile(signed char set, const std::string& path)
+{
+    if (set < 0 || set > 1)
+        return -1;
     char previous[sizeof fileName];
     std::memcpy(previous, fileName, sizeof fileName);
     if (!takePath(path))
-        return;
+        return -1;
 
-    const signed char set = menuItem == MENU_LOAD_1 ? 0 : 1;
     unsigned char& holds = set == 0 ? fileFirst : fileSecond;
     const unsigned char held = holds;
     holds = 1;
@@ -136,7 +144,10 @@ void LoadFileCallBack(int, int menuItem, void*, int)
         // Nothing was read: the set, its flag and its name stay as they were.
         holds = held;
         std::memcpy(fileName, previous, sizeof fileName);
+        return -1;
     }
+    noteRecentFile(fileName);
+    return 0;
 }
 
 int load_file(signed char set)
@@ -176,4 +187,21 @@ int load_file(signed char set)
 
     showRecordSets(set, set);
     return 0;
+}
+
+void RecentFileCallBack(int, int menuItem, void*, int)
+{
+    const int index = menuItem - MENU_RECENT_1;
+    if (index < 0 || index >= recentCount)
+        return;
+    const std::string path = recentFiles[index];
+    if (!confirmDataClear())
+        return;
+    if (!rt::fileExists(path)) {
+        removeRecentFile(path);
+        sendUserMessage(kOpenError, kColorRed);
+        rt::MessagePopup(kOpenError, path + "\nThe file no longer exists. It has been removed from the recent files.");
+        return;
+    }
+    loadRecordFile(0, path);
 }

@@ -265,4 +265,28 @@ bool GetMenuEmphasis(int menuBar, int item)
     return a && a->font().bold();
 }
 
+void SetMenuText(int menuBar, int item, const std::string& text)
+{
+    if (QAction* a = menuAction(menuBar, item))
+        a->setText(QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+std::string GetMenuText(int menuBar, int item)
+{
+    QAction* a = menuAction(menuBar, item);
+    return a ? a->text().replace(QLatin1String("&&"), QLatin1String("&")).toStdString() : std::string();
+}
+
+void SetMenuVisible(int menuBar, int item, bool visible)
+{
+    if (QAction* a = menuAction(menuBar, item))
+        a->setVisible(visible);
+}
+
+bool GetMenuVisible(int menuBar, int item)
+{
+    QAction* a = menuAction(menuBar, item);
+    return a && a->isVisible();
+}
+
 } // namespace rt

@@ -85,6 +85,12 @@ void SetMenuDimmed(int menuBar, int item, bool dimmed);
 bool GetMenuDimmed(int menuBar, int item);
 void SetMenuEmphasis(int menuBar, int item, bool emphasis); // the port can be used
 bool GetMenuEmphasis(int menuBar, int item);
+// Items whose text the program writes (the recent files). An '&' in the text
+// is shown as it is, not taken as a keyboard mnemonic.
+void SetMenuText(int menuBar, int item, const std::string& text);
+std::string GetMenuText(int menuBar, int item);
+void SetMenuVisible(int menuBar, int item, bool visible);
+bool GetMenuVisible(int menuBar, int item);
 
 // Qt objects behind handles, for views that need a Qt type from the run-time.
 QWidget* panelWidget(int panel);
