@@ -80,7 +80,8 @@ protected:
         py.start("python3", {TALVERION_SOURCE_DIR "/tests/check_csv.py", QString::fromStdString(csv),
                              QString::fromStdString(jsonPath)});
         ASSERT_TRUE(py.waitForFinished(60000));
-        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString() << py.readAllStandardOutput().toStdString();
+        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString()
+                                    << py.readAllStandardOutput().toStdString();
     }
 };
 
@@ -107,8 +108,9 @@ TEST_F(CsvExportLocale, PythonReadsBackEveryValueAndTimeStamp)
     // 2024-03-31), with error points: codes with two and three digits,
     // exactly 10000, and values that round at the file's precision.
     const std::vector<Point> spring = {
-        {23.5, 850, 45.2},  {10005.00001, 851, 45.25001}, {10000.0, 10000.0, 10000.0}, {-2.54, 10012.0, 45.3},
-        {9.96, 1999.6, 10123.0}, {-0.04, 0.4, 0.0},       {21.0, 640.00001, 55.55001},
+        {23.5, 850, 45.2},           {10005.00001, 851, 45.25001}, {10000.0, 10000.0, 10000.0},
+        {-2.54, 10012.0, 45.3},      {9.96, 1999.6, 10123.0},      {-0.04, 0.4, 0.0},
+        {21.0, 640.00001, 55.55001},
     };
     fillSet(0, spring, clockOf("2024-03-31", "01:20:00"), 1200, "TV-316", 'C');
     const auto t0 = wallTimes("2024-03-31", 1, 20, 20, 7);
