@@ -133,8 +133,10 @@ int main(int argc, char** argv)
         std::string path;
         double ms = 0;
     } shots[] = {
-        {"PNG, screen size", CHART_PNG, 1, base + "/c1.png"}, {"PNG, 4 x screen size", CHART_PNG, 4, base + "/c4.png"},
-        {"SVG", CHART_SVG, 1, base + "/c.svg"},              {"PDF", CHART_PDF, 1, base + "/c.pdf"},
+        {"PNG, screen size", CHART_PNG, 1, base + "/c1.png"},
+        {"PNG, 4 x screen size", CHART_PNG, 4, base + "/c4.png"},
+        {"SVG", CHART_SVG, 1, base + "/c.svg"},
+        {"PDF", CHART_PDF, 1, base + "/c.pdf"},
     };
     for (Shot& s : shots)
         s.ms = medianMs(chartRuns, [&] { exportChart(s.format, s.scale, s.path); });
@@ -150,8 +152,7 @@ int main(int argc, char** argv)
         std::printf("  peer: Python csv writes it (%ld bytes): %8.2f ms  (CSV export is %.1f x faster)\n",
                     sizeOf(peerCsv), peer, peer / toCsv);
         std::printf("  the two CSV files are %s\n", sameBytes(csv, peerCsv) ? "byte-identical" : "different");
-    }
-    else
+    } else
         std::printf("  peer: python3 could not be run\n");
     int left, top, width, height;
     chartExportArea(&left, &top, &width, &height);

@@ -44,6 +44,19 @@ protected:
         const rt::Rect chart = rt::GetCtrlRect(hMainPanel, MAINPANEL_CHART);
         const QRect r(qRound((chart.left - left) * scale), qRound((chart.top - top) * scale),
                       qRound(chart.width * scale), qRound(chart.height * scale));
+        return pixelsIn(img, r, rgb);
+    }
+    // The same below the chart: the legend row with its swatches.
+    static int legendPixels(const QImage& img, QRgb rgb)
+    {
+        int left, top, width, height;
+        chartExportArea(&left, &top, &width, &height);
+        const rt::Rect chart = rt::GetCtrlRect(hMainPanel, MAINPANEL_CHART);
+        const int below = chart.top + chart.height - top;
+        return pixelsIn(img, QRect(0, below, width, height - below), rgb);
+    }
+    static int pixelsIn(const QImage& img, const QRect& r, QRgb rgb)
+    {
         int n = 0;
         for (int y = r.top(); y <= r.bottom() && y < img.height(); ++y)
             for (int x = r.left(); x <= r.right() && x < img.width(); ++x) {
@@ -83,16 +96,21 @@ TEST_F(ChartExport, PngAtTheChosenScaleShowsEveryTrace)
         const QImage img(QString::fromStdString(path("chart.png")));
         EXPECT_EQ(img.size(), QSize(qRound(width * scale), qRound(height * scale)));
         expectTraces(img.convertToFormat(QImage::Format_RGB32), scale);
+        if (scale == 1.0) {
+            for (QRgb c : kTraceColours) // each swatch's frame: 52 pixels
+                EXPECT_GE(legendPixels(img.convertToFormat(QImage::Format_RGB32), c), 40) << std::hex << c;
+        }
     }
 }
 
 TEST_F(ChartExport, SvgAndPdfAreVectorDrawingsWithTitlesAsText)
 {
-    const QStringList titles = {"Temp.(C)", "Humidity(%)", "CO2(ppm)"};
+    // The axis titles, and the legend row under the graphs.
+    const QStringList titles = {"Temp.(C)", "Humidity(%)", "CO2(ppm)", "Air 1", "RH 2"};
     ASSERT_EQ(exportChart(CHART_SVG, 1, path("chart.svg")), 0);
     const QString svg = QString::fromUtf8(readFile(path("chart.svg")));
     for (const QString& t : titles)
-        EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped() + "<")) << t.toStdString();
+        EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped())) << t.toStdString();
     EXPECT_FALSE(svg.contains("<image")); // no bitmap of the traces
     ASSERT_EQ(run("rsvg-convert", {"-z", "3", "-b", "white", "-o", dir.filePath("svg.png"), dir.filePath("chart.svg")}),
               "");

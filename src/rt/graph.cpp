@@ -329,6 +329,7 @@ void SetGraphAxisOnly(int panel, int ctrl)
     // The panel's own colour, so that the scale reads as part of the panel.
     p->setBackground(p->palette().window());
     p->axisRect()->setBackground(Qt::NoBrush);
+    p->setProperty(kAxisOnlyProperty, true); // pictures of the panel draw it on their own ground
     s->changed();
 }
 

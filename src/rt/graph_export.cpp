@@ -6,6 +6,7 @@
 #include <QSvgGenerator>
 
 #include "rt/graph.h"
+#include "rt/graph_state.h"
 #include "rt/panel.h"
 
 namespace rt {
@@ -33,7 +34,9 @@ void paintArea(QCPPainter& painter, QWidget* panel, const QRect& area)
         if (plot->isVisibleTo(panel))
             rest -= QRect(plot->mapTo(panel, QPoint(0, 0)), plot->size());
     // Without the window's own background: the picture has a white ground.
-    panel->render(&painter, QPoint(), rest, QWidget::DrawChildren);
+    // render() puts the top left of the region's bounding box at the offset,
+    // and with the graphs cut out that box may start lower than the area.
+    panel->render(&painter, rest.boundingRect().topLeft() - area.topLeft(), rest, QWidget::DrawChildren);
     for (QCustomPlot* plot : plots) {
         const QRect r(plot->mapTo(panel, QPoint(0, 0)), plot->size());
         if (!plot->isVisibleTo(panel) || !area.intersects(r))
@@ -46,7 +49,14 @@ void paintArea(QCPPainter& painter, QWidget* panel, const QRect& area)
         // whose wide lines are costly to stroke one at a time.
         const bool fast = plot->plottingHints().testFlag(QCP::phFastPolylines);
         plot->setPlottingHint(QCP::phFastPolylines, true);
+        // A scale that wears the panel's colour on the screen stands on the
+        // picture's white ground like the rest.
+        const bool axisOnly = plot->property(graph_detail::kAxisOnlyProperty).toBool();
+        if (axisOnly)
+            plot->setBackground(Qt::NoBrush);
         plot->toPainter(&painter, plot->width(), plot->height());
+        if (axisOnly)
+            plot->setBackground(plot->palette().window());
         plot->setPlottingHint(QCP::phFastPolylines, fast);
         painter.restore();
     }
