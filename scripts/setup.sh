@@ -7,7 +7,7 @@ build=${1:-build}; shift || true
 
 packages=(cmake g++ make pkg-config
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
-  libqcustomplot-dev qt6-serialport-dev libsimpleini-dev
+  libqcustomplot-dev qt6-serialport-dev qt6-svg-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 fonts-dejavu-core
   clang clang-tidy clang-format cppcheck

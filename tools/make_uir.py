@@ -133,30 +133,45 @@ def main_panel():
     central = widget('QWidget', 'centralwidget', children=central_children)
 
     actions = []
-    def action(name, text, handler, checkable=False, shortcut=None):
+    def action(name, text, handler, checkable=False, shortcut=None, enabled=True, visible=True):
         p = prop('text', string(text)) + cb(handler)
+        if not enabled: p += prop('enabled', '<bool>false</bool>')
+        if not visible: p += prop('visible', '<bool>false</bool>')
         if checkable: p += prop('checkable', '<bool>true</bool>')
         if shortcut: p += prop('shortcut', string(shortcut))
         actions.append(f'<action name="{name}">{p}</action>')
         return f'<addaction name="{name}"/>'
     sep = '<addaction name="separator"/>'
+    # The program writes the texts of the recent files and hides the unused items.
+    recent_menu = widget('QMenu', 'menuRecent', prop('title', string('Recent &files')), children=''.join(
+        action(f'MENU_RECENT_{n}', '(none)', 'RecentFileCallBack', enabled=False, visible=n == 1) for n in range(1, 9)))
     file_menu = widget('QMenu', 'menuFile', prop('title', string('&File')), children=''.join([
         action('MENU_AUTOCONNECT', 'Auto &connect', 'AutoConnectCallBack'), sep,
         action('MENU_LOAD_1', '&Load file into set 1...', 'LoadFileCallBack', shortcut='Ctrl+O'),
         action('MENU_LOAD_2', 'Load file into set &2...', 'LoadFileCallBack'),
         action('MENU_SAVE', '&Save set 1...', 'SaveFileCallBack', shortcut='Ctrl+S'), sep,
+        action('MENU_CSV_1', '&Export set 1 as CSV...', 'ExportCsvCallBack'),
+        action('MENU_CSV_2', 'Export set 2 as CS&V...', 'ExportCsvCallBack'), sep]) + recent_menu + ''.join([
+        '<addaction name="menuRecent"/>', sep,
         action('MENU_PRINT', '&Print...', 'PrintGraph', shortcut='Ctrl+P'), sep,
         action('MENU_EXIT', 'E&xit', 'ExitProgram', shortcut='Ctrl+Q')]))
     port_menu = widget('QMenu', 'menuPort', prop('title', string('&Port')), children=''.join(
         action(f'MENU_COM{n}', f'COM{n}', 'COMPortSelectCallBack', checkable=True) for n in range(1, 17)))
     logger_menu = widget('QMenu', 'menuLogger', prop('title', string('&Logger')), children=''.join([
         action('MENU_LOGGER_SETTINGS', 'Logger &settings...', 'LoggerSetting')]) + port_menu + '<addaction name="menuPort"/>')
+    # The chart alone (both graphs, the CO2 scale and the legend row) as a picture.
+    export_menu = widget('QMenu', 'menuExportChart', prop('title', string('&Export chart')), children=''.join([
+        action('MENU_CHART_PNG_1', 'PNG image, screen size...', 'ExportChartCallBack'),
+        action('MENU_CHART_PNG_2', 'PNG image, 2 x screen size...', 'ExportChartCallBack'),
+        action('MENU_CHART_PNG_4', 'PNG image, 4 x screen size (for print)...', 'ExportChartCallBack'),
+        action('MENU_CHART_SVG', '&SVG drawing...', 'ExportChartCallBack'),
+        action('MENU_CHART_PDF', '&PDF document...', 'ExportChartCallBack')]))
     chart_menu = widget('QMenu', 'menuChart', prop('title', string('&Chart')), children=''.join([
         action('MENU_ZOOM_1', 'Zoom to &rectangle', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_2', 'Zoom &time axis only', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_3', 'Zoom &value axes only', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_4', 'Zoom with mouse &wheel', 'zoomStyleCallBack', checkable=True), sep,
-        action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5')]))
+        action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>')
     help_menu = widget('QMenu', 'menuHelp', prop('title', string('&Help')), children=''.join([
         action('MENU_MANUAL', '&Manual', 'ManualCallBack', shortcut='F1'),
         action('MENU_ABOUT', '&About', 'AboutCallBack')]))

@@ -3,10 +3,13 @@
 
 #include "app/window_commands.h"
 #include "chart/chart_commands.h"
+#include "chart/chart_export.h"
 #include "chart/printing.h"
 #include "chart/y_axes.h"
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
+#include "files/csv_export.h"
+#include "files/recent_files.h"
 #include "files/record_file.h"
 #include "link/logger_settings.h"
 #include "link/serial_port.h"
@@ -44,6 +47,9 @@ const rt::Handler kHandlers[] = {
     menu("mRedrawCallBack", mRedrawCallBack),
     menu("ManualCallBack", ManualCallBack),
     menu("AboutCallBack", AboutCallBack),
+    menu("ExportCsvCallBack", ExportCsvCallBack),
+    menu("RecentFileCallBack", RecentFileCallBack),
+    menu("ExportChartCallBack", ExportChartCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

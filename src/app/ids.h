@@ -47,6 +47,11 @@ enum MainMenuItem {
     MENU_REDRAW,
     MENU_MANUAL,
     MENU_ABOUT,
+    MENU_CSV_1, MENU_CSV_2, // export a record set as CSV
+    MENU_RECENT_1, // MENU_RECENT_1 + k is the k-th recent file, newest first
+    MENU_RECENT_8 = MENU_RECENT_1 + 7,
+    MENU_CHART_PNG_1, MENU_CHART_PNG_2, MENU_CHART_PNG_4, // chart as PNG at 1x, 2x, 4x the screen size
+    MENU_CHART_SVG, MENU_CHART_PDF,
 };
 
 enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };

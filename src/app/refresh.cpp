@@ -3,6 +3,7 @@
 #include "app/flags.h"
 #include "chart/chart_view.h"
 #include "chart/cursor_readout.h"
+#include "files/csv_export.h"
 #include "records/intake.h"
 #include "records/stats.h"
 #include "records/store.h"
@@ -17,6 +18,7 @@ void showRecordSets(int set, int table)
     CO2Value2Rh_yAxis();
     update_chart(1);
     update_table(table);
+    updateExportMenus();
 }
 
 void describeRecordSet(int set) { setFile_description(static_cast<signed char>(set)); }

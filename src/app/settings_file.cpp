@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "app/window_place.h"
+#include "files/recent_files.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
@@ -141,6 +142,7 @@ void load_iniFile(signed char mode)
             readWindowPlace(ini);
         else
             changed |= writeWindowPlace(ini);
+        changed |= syncRecentFiles(ini, mode);
     }
     // A failed write at exit is not reported: the program is ending and the
     // user can do nothing about it any more.

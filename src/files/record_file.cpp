@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/ids.h"
 #include "app/refresh.h"
+#include "files/recent_files.h"
 #include "files/record_format.h"
 #include "records/clock.h"
 #include "records/intake.h"
@@ -127,6 +128,7 @@ void SaveFileCallBack(int, int, void*, int)
         loggerDownloaded = 0;
     }
     sendUserMessage("Save file completed.", kColorBlue);
+    noteRecentFile(fileName);
     showRecordSets(described, 0);
 }
 
@@ -159,6 +161,7 @@ bool loadRecordFile(const std::string& path, signed char set)
         std::memcpy(fileName, previous, sizeof fileName);
         return false;
     }
+    noteRecentFile(fileName);
     return true;
 }
 
@@ -199,4 +202,21 @@ int load_file(signed char set)
 
     showRecordSets(set, set);
     return 0;
+}
+
+void RecentFileCallBack(int, int menuItem, void*, int)
+{
+    const int index = menuItem - MENU_RECENT_1;
+    if (index < 0 || index >= recentCount)
+        return;
+    const std::string path = recentFiles[index];
+    if (!confirmDataClear())
+        return;
+    if (!rt::fileExists(path)) {
+        removeRecentFile(path);
+        sendUserMessage(kOpenError, kColorRed);
+        rt::MessagePopup(kOpenError, path + "\nThe file no longer exists. It has been removed from the recent files.");
+        return;
+    }
+    loadRecordFile(path, 0);
 }

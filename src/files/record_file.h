@@ -27,10 +27,14 @@ RecordFileWrite writeRecordFile(const char* path, int* error);
 void SaveFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 void LoadFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 // Loads the record file at `path` into set 0 or 1 as the Load command does
-// once its dialog has given the file: the same checks, messages and refresh.
-// The unsaved-download question is the caller's. False when nothing was read:
-// the set, its flag and its name stay as they were then.
+// once its dialog has given the file: the same checks, messages and refresh,
+// and the file goes to the top of the recent files. The unsaved-download
+// question is the caller's. False when nothing was read: the set, its flag
+// and its name stay as they were then.
 bool loadRecordFile(const std::string& path, signed char set);
+// A recent file of the File menu: loads it into set 0 as the load command
+// does; a file that is gone is taken off the list with a message.
+void RecentFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 // Reads the file named by fileName into the set and refreshes every view.
 // 0 when the file was read (whether or not it was complete), -1 when it
 // could not be opened: the set is untouched then.

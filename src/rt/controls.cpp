@@ -368,4 +368,16 @@ std::string GetMenuItemText(int menuBar, int item)
     return shown.toStdString();
 }
 
+void SetMenuVisible(int menuBar, int item, bool visible)
+{
+    if (QAction* a = menuAction(menuBar, item))
+        a->setVisible(visible);
+}
+
+bool GetMenuVisible(int menuBar, int item)
+{
+    QAction* a = menuAction(menuBar, item);
+    return a && a->isVisible();
+}
+
 } // namespace rt

@@ -333,6 +333,7 @@ void SetGraphAxisOnly(int panel, int ctrl)
     s->followsWindow = true;
     s->applyTextColors();
     p->axisRect()->setBackground(Qt::NoBrush);
+    p->setProperty(kAxisOnlyProperty, true); // pictures of the panel draw it on their own ground
     s->changed();
 }
 

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -116,5 +117,24 @@ void PlaceGraphCursor(int panel, int ctrl, int px, int py);
 
 // Repaints now if something changed since the last repaint.
 void RefreshGraph(int panel, int ctrl);
+
+// Export of a part of a panel as a picture: the rectangle that holds the
+// given controls, as the window shows it, on a white ground. Graphs in it are
+// drawn again as lines and texts (vector drawings in SVG and PDF, and sharp at
+// any scale in PNG); other controls are drawn as the window draws them.
+// Png: scale times the size on the screen, in pixels. Svg and Pdf: one unit
+// (1/96 inch) per pixel of the screen; scale is not used.
+// The picture is written to a temporary file beside `path` and renamed over
+// it when complete, so a failure leaves no partial file. Returns 0, or
+// kExportNoArea (no such controls), kExportCannotWrite (the folder or the
+// file cannot be written; *error gets the reason when asked for).
+enum class ImageFormat { Png, Svg, Pdf };
+constexpr int kExportNoArea = -1;
+constexpr int kExportCannotWrite = -2;
+int SavePanelAreaImage(int panel, std::span<const int> ctrls, ImageFormat format, double scale, const std::string& path,
+                       std::string* error = nullptr);
+// The rectangle those controls cover, relative to the panel: left, top,
+// width, height (all 0 when none exists).
+void GetPanelAreaRect(int panel, std::span<const int> ctrls, int* left, int* top, int* width, int* height);
 
 } // namespace rt

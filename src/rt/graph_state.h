@@ -13,6 +13,9 @@
 
 namespace rt::graph_detail {
 
+// Set on a graph that shows only a scale on the panel's own colour.
+inline constexpr const char* kAxisOnlyProperty = "talverionAxisOnly";
+
 inline QColor toColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 inline int fromColor(const QColor& c) { return (c.red() << 16) | (c.green() << 8) | c.blue(); }
 

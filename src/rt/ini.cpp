@@ -232,4 +232,14 @@ int Ini_PutInt(IniText ini, const std::string& section, const std::string& key, 
     return ini->SetValue(section.c_str(), key.c_str(), std::to_string(value).c_str()) >= 0 ? 1 : 0;
 }
 
+int Ini_PutRawString(IniText ini, const std::string& section, const std::string& key, const std::string& value)
+{
+    return ini->SetValue(section.c_str(), key.c_str(), value.c_str()) >= 0 ? 1 : 0;
+}
+
+int Ini_RemoveItem(IniText ini, const std::string& section, const std::string& key)
+{
+    return ini->Delete(section.c_str(), key.c_str()) ? 1 : 0;
+}
+
 } // namespace rt

@@ -26,5 +26,9 @@ int Ini_GetPointerToRawString(IniText ini, const std::string& section, const std
 // 1 when the key was found and holds a decimal integer, else 0.
 int Ini_GetInt(IniText ini, const std::string& section, const std::string& key, int* value);
 int Ini_PutInt(IniText ini, const std::string& section, const std::string& key, int value);
+// Stores a text as it is (no quoting); 1 on success.
+int Ini_PutRawString(IniText ini, const std::string& section, const std::string& key, const std::string& value);
+// 1 when the key was there and is gone, 0 when there was none.
+int Ini_RemoveItem(IniText ini, const std::string& section, const std::string& key);
 
 } // namespace rt

@@ -111,6 +111,8 @@ bool GetMenuEmphasis(int menuBar, int item);
 // The text of an item, shown as given: no character in it marks a shortcut.
 void SetMenuItemText(int menuBar, int item, const std::string& text);
 std::string GetMenuItemText(int menuBar, int item);
+void SetMenuVisible(int menuBar, int item, bool visible);
+bool GetMenuVisible(int menuBar, int item);
 
 // Qt objects behind handles, for views that need a Qt type from the run-time.
 QWidget* panelWidget(int panel);

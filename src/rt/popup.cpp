@@ -52,8 +52,13 @@ int FileSelectPopup(Prompt::Kind kind, const std::string& directory, const std::
         // The program asks before it replaces a file, so the dialog does not.
         chosen = QFileDialog::getSaveFileName(activeParent(), QString::fromStdString(title), start, filter, nullptr,
                                               QFileDialog::DontConfirmOverwrite);
-        if (!chosen.isEmpty() && !chosen.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-            chosen += QLatin1String(".txt");
+        // The extension of the file type ("ASCII files(*.txt)" gives .txt)
+        // is added when the user typed a name without it.
+        const qsizetype star = filter.indexOf(QLatin1String("*."));
+        const qsizetype close = filter.indexOf(QLatin1Char(')'), star);
+        const QString ext = star >= 0 && close > star ? filter.mid(star + 1, close - star - 1) : QString(".txt");
+        if (!chosen.isEmpty() && !chosen.endsWith(ext, Qt::CaseInsensitive))
+            chosen += ext;
     } else {
         chosen = QFileDialog::getOpenFileName(activeParent(), QString::fromStdString(title),
                                               QString::fromStdString(directory), filter);

@@ -2,8 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <QBrush>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -287,6 +289,79 @@ ColumnFitter* fitterOf(int panel, int ctrl)
     return view ? static_cast<ColumnFitter*>(view->property("rtColumnFitter").value<QObject*>()) : nullptr;
 }
 
+// The rows a copy takes, as tab-separated text; *count gets their number.
+QString rowsText(QTableView* view, int* count)
+{
+    auto* model = dynamic_cast<TextTableModel*>(view->model());
+    *count = 0;
+    if (!model)
+        return {};
+    std::vector<int> rows;
+    if (const QItemSelectionModel* sel = view->selectionModel())
+        for (const QModelIndex& i : sel->selectedIndexes())
+            rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows.push_back(r);
+
+    const int columns = model->columnCount();
+    QString out;
+    for (int c = 0; c < columns; ++c)
+        out += (c ? QLatin1String("\t") : QLatin1String("")) + model->heading(c).trimmed();
+    out += QLatin1Char('\n');
+    for (int r : rows) {
+        QString line;
+        bool any = false;
+        for (int c = 0; c < columns; ++c) {
+            const QString cell = model->text(c, r).trimmed();
+            any |= !cell.isEmpty();
+            line += (c ? QLatin1String("\t") : QLatin1String("")) + cell;
+        }
+        if (!any)
+            continue; // the empty rows that pad a short table
+        out += line + QLatin1Char('\n');
+        ++*count;
+    }
+    return out;
+}
+
+int copyRows(QTableView* view)
+{
+    int count = 0;
+    const QString text = rowsText(view, &count);
+    if (QClipboard* clip = QGuiApplication::clipboard())
+        clip->setText(text);
+    return count;
+}
+
+// Ctrl+C copies whole rows: the view's own copy would take the current cell
+// alone, which is of little use in a spreadsheet.
+class CopyRowsFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool isOverride = event->type() == QEvent::ShortcutOverride;
+        if (isOverride || event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy)) {
+                if (isOverride) {
+                    event->accept(); // the key goes to the table, not to a menu shortcut
+                    return true;
+                }
+                if (auto* view = qobject_cast<QTableView*>(watched))
+                    copyRows(view);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The model of a table control, made on first use from the panel file's
 // description of the columns.
 TextTableModel* tableModel(int panel, int ctrl)
@@ -306,6 +381,7 @@ TextTableModel* tableModel(int panel, int ctrl)
     view->setModel(model);
     view->setTabKeyNavigation(false);
     new TabLeavesTable(view);
+    view->installEventFilter(new CopyRowsFilter(view));
     // Fixed row heights: a view that measured every row would spend its
     // time on thousands of rows nobody looks at.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -392,6 +468,19 @@ int GetTableCellBgColor(int panel, int ctrl, int column, int row)
 {
     auto* m = tableModel(panel, ctrl);
     return m ? m->color(column - 1, row - 1) : -1;
+}
+
+std::string GetTableRowsText(int panel, int ctrl)
+{
+    auto* view = qobject_cast<QTableView*>(ctrlWidget(panel, ctrl));
+    int count = 0;
+    return view && tableModel(panel, ctrl) ? rowsText(view, &count).toStdString() : std::string();
+}
+
+int CopyTableRows(int panel, int ctrl)
+{
+    auto* view = qobject_cast<QTableView*>(ctrlWidget(panel, ctrl));
+    return view && tableModel(panel, ctrl) ? copyRows(view) : 0;
 }
 
 void DeleteListItems(int panel, int ctrl)

@@ -41,6 +41,15 @@ std::string GetTableCellVal(int panel, int ctrl, int column, int row);
 void SetTableCellBgColor(int panel, int ctrl, int column, int row, int rgb);
 int GetTableCellBgColor(int panel, int ctrl, int column, int row);
 
+// Copying rows for a spreadsheet. The text is tab-separated with a heading
+// row, one line per row, each line ended by LF: the selected rows, or every
+// row when none is selected; rows without any text are left out and cells
+// are trimmed of the blanks that align them on the screen. Ctrl+C in a table
+// puts this text on the clipboard (CopyTableRows does the same).
+std::string GetTableRowsText(int panel, int ctrl);
+// Returns the number of rows copied, not counting the heading.
+int CopyTableRows(int panel, int ctrl);
+
 // Lists with integer values.
 void DeleteListItems(int panel, int ctrl);                                     // all items
 void InsertListItem(int panel, int ctrl, const std::string& label, int value); // appends

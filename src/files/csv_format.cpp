@@ -1,0 +1,181 @@
+#include "files/csv_format.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "records/clock.h"
+#include "records/reading.h"
+#include "records/store.h"
+
+namespace {
+
+// Seconds from 1970-01-01 of a civil date and time, as if it were UTC.
+long long civilSeconds(long long y, int m, int d, int hh, int mm, int ss)
+{
+    // Days from civil (proleptic Gregorian), after H. Hinnant.
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153LL * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = era * 146097 + doe - 719468;
+    return days * 86400 + hh * 3600LL + mm * 60LL + ss;
+}
+
+// The PC's UTC offset in seconds at an instant.
+long long offsetAt(long long instant)
+{
+    const std::time_t t = static_cast<std::time_t>(instant);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return civilSeconds(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec) - instant;
+}
+
+// The offset of a wall-clock time given as civil seconds. The offsets a day
+// before and a day after are the only candidates (changes are months apart);
+// a candidate fits when the instant it gives has that offset.
+long long offsetOfWallClock(long long wall)
+{
+    const long long before = offsetAt(wall - 86400 - 14 * 3600);
+    const long long after = offsetAt(wall + 86400 + 14 * 3600);
+    if (offsetAt(wall - before) == before)
+        return before; // also the earlier of two when the hour repeats
+    if (offsetAt(wall - after) == after)
+        return after;
+    return before; // skipped by the change: the offset before it
+}
+
+void appendNumber(std::string& out, double value, int decimals)
+{
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
+        text.remove_prefix(1); // -0.0 reads as an odd value in a sheet
+    out.append(text);
+}
+
+// The value cell and the error cell of one reading.
+void appendReading(std::string& out, double value, int decimals)
+{
+    if (isErrorReading(value)) {
+        char code[16];
+        const int n = formatErrorText(value, code, sizeof code);
+        out += ',';
+        out.append(code, static_cast<size_t>(n));
+    } else {
+        appendNumber(out, value, decimals);
+        out += ',';
+    }
+}
+
+// An identifier with a comma, a quote or a line break is quoted as CSV asks.
+void appendText(std::string& out, const char* text)
+{
+    if (!std::strpbrk(text, ",\"\r\n")) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char* p = text; *p; ++p) {
+        if (*p == '"')
+            out += '"';
+        out += *p;
+    }
+    out += '"';
+}
+
+std::string systemReason(int err) { return err ? std::strerror(err) : "unknown error"; }
+
+} // namespace
+
+std::string isoLocalTime(unsigned int clockValue)
+{
+    int y, mo, d, h, mi, s;
+    cRtc2BRtc(clockValue, &y, &mo, &d, &h, &mi, &s);
+    const long long off = offsetOfWallClock(civilSeconds(y, mo, d, h, mi, s));
+    const long long a = off < 0 ? -off : off;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", y, mo, d, h, mi, s,
+                  off < 0 ? '-' : '+', a / 3600, a % 3600 / 60);
+    return buf;
+}
+
+std::string recordSetCsv(signed char set)
+{
+    if (set < 0 || set > 1)
+        return {};
+    const int n = loggedLength[set] < 0 ? 0 : (loggedLength[set] > kMaxPoints ? kMaxPoints : loggedLength[set]);
+    std::string out;
+    out.reserve(static_cast<size_t>(n) * 110 + 200);
+    out += "point,time,";
+    out += isFahrenheit(eUnit[set]) ? "temperature_degF" : "temperature_degC";
+    out += ",temperature_error,co2_ppm,co2_error,humidity_pct,humidity_error,logger_id,interval_s,record_count,"
+           "device\r\n";
+
+    // The set's information is the same on every row.
+    std::string info = ",";
+    appendText(info, eId[set]);
+    info += ',' + std::to_string(eSampleRate[set]) + ',' + std::to_string(eLength[set]) + ',' +
+            std::to_string(currDeviceId[set]) + "\r\n";
+
+    for (int k = 0; k < n; ++k) {
+        out += std::to_string(k + 1);
+        out += ',';
+        out += isoLocalTime(rtcPtr[set][k]);
+        out += ',';
+        appendReading(out, vTemPtr[set][k], 1);
+        out += ',';
+        appendReading(out, vTem2Ptr[set][k], 0);
+        out += ',';
+        appendReading(out, vRhPtr[set][k], 1);
+        out += info;
+    }
+    return out;
+}
+
+int writeCsvFile(signed char set, const std::string& path, std::string* reason)
+{
+    if (set < 0 || set > 1)
+        return kCsvBadSet;
+    const std::string text = recordSetCsv(set);
+
+    // A name of our own beside the target; "x" refuses one that exists.
+    static std::atomic<unsigned> serial{0};
+    const std::string temp = path + ".part" + std::to_string(serial++);
+    errno = 0;
+    std::FILE* f = std::fopen(temp.c_str(), "wbx");
+    if (!f) {
+        if (reason)
+            *reason = systemReason(errno);
+        return kCsvCannotCreate;
+    }
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok &= std::fflush(f) == 0;
+    int err = errno;
+    ok &= std::fclose(f) == 0;
+    if (!err)
+        err = errno;
+    std::error_code renamed;
+    if (ok) {
+        std::filesystem::rename(temp, path, renamed);
+        if (!renamed)
+            return kCsvOk;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    if (reason)
+        *reason = ok ? renamed.message() : systemReason(err);
+    return kCsvWriteFailed;
+}
