@@ -12,6 +12,7 @@
 
 #include "app/headless.h"
 #include "exchange/operations.h"
+#include "files/csv_format.h"
 #include "files/record_file.h"
 #include "rt/clock.h"
 #include "test_serial_support.h"
@@ -139,11 +140,12 @@ TEST_F(HeadlessRun, ADownloadWritesWhatSaveWritesForTheSamePoints)
     loggersim::Options opt;
     opt.paced = false;
     const std::string out = outPath("logger.txt");
-    const RunResult r = run({"--download", out, "--device", startLogger(opt)});
+    const std::string csv = outPath("logger.csv");
+    const RunResult r = run({"--download", out, "--device", startLogger(opt), "--csv", csv});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "Download OK!")) << r.err;
     EXPECT_TRUE(contains(r.err, "Points: 5333 of 5333")) << r.err;
-    EXPECT_EQ(outFolder(), "logger.txt"); // no temporary file left
+    EXPECT_EQ(outFolder(), "logger.csv logger.txt"); // no temporary file left
 
     char before[11];
     rt::DateStr(before);
@@ -154,6 +156,10 @@ TEST_F(HeadlessRun, ADownloadWritesWhatSaveWritesForTheSamePoints)
         GTEST_SKIP() << "the date changed during the test; the header dates differ";
     ASSERT_GT(saved.size(), 5333u * 40);
     EXPECT_TRUE(readFile(out) == saved) << "the command line's file differs from Save's";
+    // The CSV file is the export's, of the same points.
+    const std::string exported = outPath("exported-by-window.csv");
+    ASSERT_EQ(writeCsvFile(0, exported), kCsvOk);
+    EXPECT_TRUE(readFile(csv) == readFile(exported)) << "the command line's CSV differs from the export's";
 }
 
 TEST_F(HeadlessRun, WithoutAPortTheLoggerIsSearchedForAsAutoConnectDoes)
@@ -212,11 +218,10 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         {"damaged line", {"--download", out, "--device", damaged}, 4, "The logger sent a damaged line."},
         {"folder that is a file", {"--download", regularFile + "/logger.txt", "--device", good}, 5, "File Save Error!"},
         {"name of a folder", {"--download", folder, "--device", good}, 5, "File Save Error!"},
-        {"CSV without a CSV export",
-         {"--download", out, "--device", good, "--csv", out + ".csv"},
+        {"CSV in a folder that is a file",
+         {"--convert", TALVERION_SOURCE_DIR "/docs/sample_office.txt", "--csv", regularFile + "/office.csv"},
          5,
-         "CSV export is not available"},
-        {"convert without a CSV export", {"--convert", out, "--csv", out + ".csv"}, 5, "CSV export is not available"},
+         "CSV file not written"},
         {"usage", {"--download", out, "--port", "17"}, 2, "--port takes a port number from 1 to 16"},
     };
     for (const Case& c : cases) {

@@ -228,10 +228,11 @@ TEST(SettingsLocationProgram, AReadOnlyProgramFolderUsesTheUsersOwnFile)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "idle\n");
-    // Made from the file beside the program (a port found at start-up may
-    // already be written into it, so only its own first line is compared).
+    // Made from the file beside the program (a port found at start-up and the
+    // file just opened, a recent file now, may already be written into it,
+    // so only its own first line is compared).
     const std::string user = readFile((home + QStringLiteral("/.config/talverion/local.ini")).toStdString());
-    EXPECT_EQ(user.substr(0, user.find('\n')), "; portable copy") << user;
+    EXPECT_EQ(user.substr(0, user.find_first_of("\r\n")), "; portable copy") << user;
     EXPECT_EQ(readFile((app + QStringLiteral("/local.ini")).toStdString()), portable);
 }
 

@@ -18,6 +18,7 @@
 #include "app/shell.h"
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
+#include "files/csv_format.h"
 #include "files/record_file.h"
 #include "link/serial_port.h"
 #include "records/store.h"
@@ -28,7 +29,17 @@
 
 namespace {
 
-CsvWriter g_csvWriter = nullptr;
+// The program's own CSV export, saying why when it cannot write the file.
+int programCsvWriter(signed char set, const std::string& path)
+{
+    std::string reason;
+    const int result = writeCsvFile(set, path, &reason);
+    if (result != kCsvOk && !reason.empty())
+        std::fprintf(stderr, "%s\n", reason.c_str());
+    return result == kCsvOk ? 0 : -1;
+}
+
+CsvWriter g_csvWriter = programCsvWriter;
 
 const char* const kDownloadOk = "Download OK!";
 
@@ -288,7 +299,7 @@ int convert(const HeadlessOptions& options)
 
 } // namespace
 
-void setCsvWriter(CsvWriter writer) { g_csvWriter = writer; }
+void setCsvWriter(CsvWriter writer) { g_csvWriter = writer ? writer : programCsvWriter; }
 
 bool isHeadlessRequest(int argc, char** argv)
 {
@@ -338,12 +349,6 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::
 
 int runHeadless(const HeadlessOptions& options)
 {
-    // Checked first, so that a script does not wait for a whole download
-    // to learn that its CSV file cannot be had.
-    if (!options.csvFile.empty() && !g_csvWriter) {
-        say("CSV export is not available.");
-        return kExitNotWritten;
-    }
     if (options.task == HeadlessOptions::Convert)
         return convert(options);
     DownloadRun run(options);

@@ -43,7 +43,7 @@ int headlessMain(int argc, char** argv);
 // event loop until it is over. Returns the exit code.
 int runHeadless(const HeadlessOptions& options);
 
-// Who writes a record set as CSV: 0 when the file was written. The CSV export
-// is set here by the program; without one, --csv fails with a message.
+// Who writes a record set as CSV: 0 when the file was written. The program's
+// own CSV export unless another is set (tests); nullptr sets it back.
 using CsvWriter = int (*)(signed char set, const std::string& path);
 void setCsvWriter(CsvWriter writer);
