@@ -35,10 +35,12 @@ done
 depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
 for lib in $(objdump -p "$BUILD/TALVERION" | awk '/NEEDED/ {print $2}'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit/ {print $NF; exit}')
-  [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
-  pkg=$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -1 | cut -d: -f1) || true
-  [ -n "$pkg" ] || pkg=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1) || true
+  # awk reads the whole list (no early exit): under pipefail, a reader that
+  # stops early would end ldconfig with SIGPIPE and fail the check at random.
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit/ && !p {p = $NF} END {print p}')
+  [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !p {p = $NF} END {print p}')
+  pkg=$(dpkg -S "$(realpath "$path")" 2>/dev/null | sed -n '1s/:.*//p') || true
+  [ -n "$pkg" ] || pkg=$(dpkg -S "$path" 2>/dev/null | sed -n '1s/:.*//p') || true
   [ -n "$pkg" ] || fail "no package holds $lib ($path)"
   echo ", $depends," | grep -q ", $pkg[ ,(]" || fail "$lib comes from $pkg, which is not in Depends"
 done
