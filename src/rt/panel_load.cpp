@@ -310,6 +310,25 @@ bool namesPresent(const QByteArray& form, const std::vector<IdName>& names)
     return true;
 }
 
+// Every handler the form names (its "callback" properties) is one the
+// program has, so that a panel built later binds them all.
+bool handlersKnown(const QByteArray& form)
+{
+    QXmlStreamReader xml(form);
+    bool inCallback = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("property"))
+            inCallback = xml.attributes().value(QLatin1String("name")) == QLatin1String("callback");
+        else if (inCallback && xml.isStartElement() && xml.name() == QLatin1String("string")) {
+            if (!findHandler(xml.readElementText()))
+                return false;
+            inCallback = false;
+        }
+    }
+    return !xml.hasError();
+}
+
 // Builds the form of a loaded panel and binds its controls, menu items and
 // handlers. On failure the panel is gone and the code says why.
 int buildPanel(int handle, const QByteArray& form)
@@ -418,6 +437,8 @@ int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
     const auto& ids = g_ids[resourceId];
     if (!namesPresent(form->second, ids.first) || !namesPresent(form->second, ids.second))
         return -5;
+    if (!handlersKnown(form->second))
+        return -6;
 
     const int handle = g_nextHandle++;
     g_panels[handle].resourceId = resourceId;

@@ -37,6 +37,15 @@ TEST(PanelFileTest, TheFormOfTheResourceIsBuiltAsWrittenAndAFaultyFileIsRefused)
         {"no such file", nullptr, 3, -1},
         {"not well-formed", "<uir><panel resource=\"3\"><ui></panel></uir>", 3, -2},
         {"no such panel", "ok", 5, -3},
+        // Checked when the file is loaded, though the panel is built later.
+        {"a control the program names is missing",
+         "<uir><panel resource=\"3\"><ui version=\"4.0\"><widget class=\"QWidget\" name=\"B\"/></ui></panel></uir>", 3,
+         -5},
+        {"a handler the program does not have",
+         "<uir><panel resource=\"3\"><ui version=\"4.0\"><widget class=\"QWidget\" name=\"B\"><widget "
+         "class=\"QPushButton\" name=\"UNIT\"><property name=\"callback\" stdset=\"0\"><string>nowhere</string>"
+         "</property></widget></widget></ui></panel></uir>",
+         3, -6},
     };
     int n = 0;
     for (const Case& c : cases) {
