@@ -19,6 +19,7 @@
 #include "app/flags.h"
 #include "app/refresh.h"
 #include "app/shell.h"
+#include "bench_timing.h"
 #include "chart/chart_export.h"
 #include "files/csv_format.h"
 #include "files/record_file.h"
@@ -30,18 +31,6 @@
 #include "rt/system.h"
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& fn)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 // A full set as bench_files makes it: a minute apart, one reading in twenty
 // an error point.

@@ -15,6 +15,7 @@
 
 #include "app/flags.h"
 #include "app/shell.h"
+#include "bench_timing.h"
 #include "files/record_file.h"
 #include "records/stats.h"
 #include "records/store.h"
@@ -25,18 +26,6 @@
 #include "table/table_view.h"
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& fn)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 // A full set: a day's swing of temperature, CO2 and humidity every minute,
 // with one reading in twenty an error point.

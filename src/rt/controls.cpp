@@ -355,17 +355,8 @@ void SetMenuItemText(int menuBar, int item, const std::string& text)
 std::string GetMenuItemText(int menuBar, int item)
 {
     QAction* a = menuAction(menuBar, item);
-    if (!a)
-        return {};
-    // As the user reads it: "&&" is an ampersand, a lone "&" marks a shortcut.
-    const QString marked = a->text();
-    QString shown;
-    for (qsizetype i = 0; i < marked.size(); ++i) {
-        if (marked[i] == QLatin1Char('&') && i + 1 < marked.size())
-            ++i;
-        shown += marked[i];
-    }
-    return shown.toStdString();
+    // As the user reads it, like a button's label.
+    return a ? withoutMnemonic(a->text()).toStdString() : std::string();
 }
 
 void SetMenuVisible(int menuBar, int item, bool visible)

@@ -72,6 +72,18 @@ void setVectorModes(QCPPainter& painter)
     painter.setMode(QCPPainter::pmNonCosmetic);
 }
 
+// Draws the area onto an SVG or PDF device; false when the device could not
+// be painted on or not finished.
+bool paintVector(QPaintDevice* device, QWidget* panel, const QRect& area)
+{
+    QCPPainter painter;
+    if (!painter.begin(device))
+        return false;
+    setVectorModes(painter);
+    paintArea(painter, panel, area);
+    return painter.end();
+}
+
 } // namespace
 
 void GetPanelAreaRect(int panel, std::span<const int> ctrls, int* left, int* top, int* width, int* height)
@@ -125,26 +137,14 @@ int SavePanelAreaImage(int panel, std::span<const int> ctrls, ImageFormat format
         svg.setViewBox(QRect(QPoint(0, 0), area.size()));
         svg.setResolution(96);
         svg.setTitle(p->windowTitle());
-        QCPPainter painter;
-        ok = painter.begin(&svg);
-        if (ok) {
-            setVectorModes(painter);
-            paintArea(painter, p, area);
-            ok = painter.end();
-        }
+        ok = paintVector(&svg, p, area);
     } else {
         QPdfWriter pdf(&file);
         pdf.setResolution(96);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setPageSize(QPageSize(QSizeF(area.width() * 72.0 / 96, area.height() * 72.0 / 96), QPageSize::Point));
         pdf.setCreator(p->windowTitle());
-        QCPPainter painter;
-        ok = painter.begin(&pdf);
-        if (ok) {
-            setVectorModes(painter);
-            paintArea(painter, p, area);
-            ok = painter.end();
-        }
+        ok = paintVector(&pdf, p, area);
     }
     if (!ok || file.error() != QFileDevice::NoError)
         return failed(file.errorString());
