@@ -3,7 +3,6 @@
 // handlers bound by the names the form gives.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -13,14 +12,13 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSpinBox>
-#include <QUiLoader>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
 #include <set>
 #include <utility>
 
+#include "rt/form_builder.h"
 #include "rt/graph_bind.h"
 #include "rt/panel.h"
 #include "rt/panel_private.h"
@@ -49,18 +47,8 @@ const Handler* findHandler(const QString& name)
     return nullptr;
 }
 
-class Loader : public QUiLoader {
-public:
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
-    {
-        if (className == QLatin1String("QCustomPlot")) {
-            QWidget* w = createGraphWidget(parent);
-            w->setObjectName(name);
-            return w;
-        }
-        return QUiLoader::createWidget(className, parent, name);
-    }
-};
+// The program's own widget class in panel files.
+const CustomWidgetClass kGraphClass[] = {{"QCustomPlot", createGraphWidget}};
 
 // Close and resize of a top-level panel become panel events. The close box
 // never closes a panel by itself: its handler decides.
@@ -216,124 +204,47 @@ void setPanelIds(int resourceId, std::span<const IdName> controls, std::span<con
 }
 
 namespace {
-// The forms of a panel file by resource number, each as the text the file
-// holds for it.
-struct PanelFile {
-    bool readable = false;
-    std::map<int, QByteArray> forms;
-};
-
-// Reads the whole file once and keeps only the text of each form: no
-// document tree is built, and the text goes to the form loader as it stands.
-PanelFile readPanelFile(const std::string& name)
-{
-    PanelFile pf;
-    QFile f(QString::fromStdString(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return pf;
-    const QString text = QString::fromUtf8(f.readAll());
-    QXmlStreamReader xml(text);
-    int depth = 0;
-    int resource = 0;
-    qint64 formStart = -1;
-    // The reader's offsets may run a character past a tag's first '<', so
-    // the form's text is cut at its own "<ui" and closing '>'.
-    while (!xml.atEnd()) {
-        const qint64 before = xml.characterOffset();
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            // <panel resource="N"> under the root, its first <ui> the form.
-            if (depth == 2)
-                resource = xml.name() == QLatin1String("panel")
-                               ? xml.attributes().value(QLatin1String("resource")).toInt()
-                               : 0;
-            else if (depth == 3 && resource != 0 && formStart < 0 && !pf.forms.count(resource) &&
-                     xml.name() == QLatin1String("ui"))
-                formStart = text.lastIndexOf(QLatin1String("<ui"), before);
-        } else if (xml.isEndElement()) {
-            if (depth == 3 && formStart >= 0) {
-                const qsizetype end = text.lastIndexOf(QLatin1Char('>'), xml.characterOffset() - 1) + 1;
-                pf.forms[resource] = text.mid(formStart, end - formStart).toUtf8();
-                formStart = -1;
-            }
-            --depth;
-        }
-    }
-    pf.readable = !xml.hasError();
-    if (!pf.readable)
-        pf.forms.clear();
-    return pf;
-}
 
 // The panel file is read once for the three panels it holds.
-const PanelFile& panelFile(const std::string& name)
+const FormFile& panelFile(const std::string& name)
 {
     static std::string cachedName;
-    static PanelFile cached;
+    static FormFile cached;
     if (cachedName != name) {
         cachedName = name;
-        cached = readPanelFile(name);
+        QFile f(QString::fromStdString(name));
+        cached = f.open(QIODevice::ReadOnly) ? readFormFile(f.readAll()) : FormFile();
     }
     return cached;
 }
 
-QWidget* buildForm(QByteArray uiText)
-{
-    QBuffer buffer(&uiText);
-    buffer.open(QIODevice::ReadOnly);
-    // The panel file uses only Qt's own widgets and the graph, which the
-    // loader creates itself, and no images. Plugins found under the library
-    // paths would only cost start-up time and memory: Designer plugins (Qt
-    // Quick among them), which the loader looks for when it is made, and
-    // every image-format plugin, which a menu bar's built-in icon makes Qt
-    // load. Whatever needs them later (a box with an icon) loads them then.
-    const QStringList libraryPaths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths({});
-    QWidget* w = nullptr;
-    {
-        Loader loader;
-        loader.clearPluginPaths();
-        w = loader.load(&buffer, nullptr);
-    }
-    QCoreApplication::setLibraryPaths(libraryPaths);
-    return w;
-}
-
 // Every control and menu item the program names appears in the form, so that
 // a panel built later finds them all.
-bool namesPresent(const QByteArray& form, const std::vector<IdName>& names)
+bool namesPresent(const FormNode& form, const std::vector<IdName>& controls, const std::vector<IdName>& menuItems)
 {
-    for (const IdName& n : names)
-        if (!form.contains(QByteArray("name=\"") + n.objectName + '"'))
-            return false;
+    std::set<QString> names;
+    forEachFormName(form, [&](const QString& n) { names.insert(n); });
+    for (const auto* table : {&controls, &menuItems})
+        for (const IdName& n : *table)
+            if (!names.count(QLatin1String(n.objectName)))
+                return false;
     return true;
 }
 
 // Every handler the form names (its "callback" properties) is one the
 // program has, so that a panel built later binds them all.
-bool handlersKnown(const QByteArray& form)
+bool handlersKnown(const FormNode& form)
 {
-    QXmlStreamReader xml(form);
-    bool inCallback = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("property"))
-            inCallback = xml.attributes().value(QLatin1String("name")) == QLatin1String("callback");
-        else if (inCallback && xml.isStartElement() && xml.name() == QLatin1String("string")) {
-            if (!findHandler(xml.readElementText()))
-                return false;
-            inCallback = false;
-        }
-    }
-    return !xml.hasError();
+    bool known = true;
+    forEachFormHandler(form, [&](const QString& name) { known = known && findHandler(name); });
+    return known;
 }
 
 // Builds the form of a loaded panel and binds its controls, menu items and
 // handlers. On failure the panel is gone and the code says why.
-int buildPanel(int handle, const QByteArray& form)
+int buildPanel(int handle, const FormNode& form)
 {
-    QWidget* w = buildForm(form);
+    QWidget* w = buildForm(form, kGraphClass);
     if (!w) {
         g_panels.erase(handle);
         return -4;
@@ -410,10 +321,10 @@ PanelRec* panel_detail::panelRec(int panel)
     auto it = g_panels.find(panel);
     if (it == g_panels.end())
         return nullptr;
-    if (!it->second.widget && !it->second.pendingForm.isEmpty()) {
-        const QByteArray form = std::exchange(it->second.pendingForm, {});
+    if (!it->second.widget && it->second.pendingForm) {
+        const std::shared_ptr<const FormNode> form = std::exchange(it->second.pendingForm, nullptr);
         const int resourceId = it->second.resourceId;
-        if (const int code = buildPanel(panel, form); code < 0) {
+        if (const int code = buildPanel(panel, *form); code < 0) {
             qWarning("panel %d of the panel file cannot be built (%d)", resourceId, code);
             return nullptr;
         }
@@ -428,25 +339,27 @@ PanelRec* panel_detail::panelRec(int panel)
 // first use, so that start-up does not pay for a dialog that may never open.
 int LoadPanel(int /*parent*/, const std::string& file, int resourceId)
 {
-    const PanelFile& pf = panelFile(file);
+    const FormFile& pf = panelFile(file);
     if (!pf.readable)
         return QFile::exists(QString::fromStdString(file)) ? -2 : -1;
-    const auto form = pf.forms.find(resourceId);
-    if (form == pf.forms.end())
+    const std::shared_ptr<const FormNode> form = pf.form(resourceId);
+    if (!form)
         return -3;
+    if (!formClassesKnown(*form, kGraphClass))
+        return -4;
     const auto& ids = g_ids[resourceId];
-    if (!namesPresent(form->second, ids.first) || !namesPresent(form->second, ids.second))
+    if (!namesPresent(*form, ids.first, ids.second))
         return -5;
-    if (!handlersKnown(form->second))
+    if (!handlersKnown(*form))
         return -6;
 
     const int handle = g_nextHandle++;
     g_panels[handle].resourceId = resourceId;
-    if (!form->second.contains("timerInterval")) {
-        g_panels[handle].pendingForm = form->second;
+    if (!formHasProperty(*form, "timerInterval")) {
+        g_panels[handle].pendingForm = form;
         return handle;
     }
-    const int code = buildPanel(handle, form->second);
+    const int code = buildPanel(handle, *form);
     return code < 0 ? code : handle;
 }
 
@@ -581,7 +494,7 @@ int DiscardPanel(int panel)
 {
     // A panel never built is simply forgotten.
     auto it = g_panels.find(panel);
-    if (it == g_panels.end() || (!it->second.widget && it->second.pendingForm.isEmpty()))
+    if (it == g_panels.end() || (!it->second.widget && !it->second.pendingForm))
         return -1;
     forgetPopup(panel);
     delete it->second.widget.data();

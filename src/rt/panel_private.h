@@ -3,14 +3,18 @@
 #pragma once
 
 #include <QAction>
-#include <QByteArray>
 #include <QColor>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
+
+namespace rt {
+struct FormNode;
+}
 
 namespace rt::panel_detail {
 
@@ -21,7 +25,7 @@ struct PanelRec {
     std::map<int, QPointer<QAction>> menus;
     std::vector<QPointer<QTimer>> timers;
     // The form of a panel not built yet: it is built on its first use.
-    QByteArray pendingForm;
+    std::shared_ptr<const FormNode> pendingForm;
 };
 
 // Loaded panels by handle.

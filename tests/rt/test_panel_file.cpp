@@ -38,6 +38,10 @@ TEST(PanelFileTest, TheFormOfTheResourceIsBuiltAsWrittenAndAFaultyFileIsRefused)
         {"not well-formed", "<uir><panel resource=\"3\"><ui></panel></uir>", 3, -2},
         {"no such panel", "ok", 5, -3},
         // Checked when the file is loaded, though the panel is built later.
+        {"a widget class the run-time cannot make",
+         "<uir><panel resource=\"3\"><ui version=\"4.0\"><widget class=\"QWidget\" name=\"B\"><widget "
+         "class=\"QDial\" name=\"UNIT\"/></widget></ui></panel></uir>",
+         3, -4},
         {"a control the program names is missing",
          "<uir><panel resource=\"3\"><ui version=\"4.0\"><widget class=\"QWidget\" name=\"B\"/></ui></panel></uir>", 3,
          -5},
