@@ -22,6 +22,7 @@
 #include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"
+#include "rt/background.h"
 #include "rt/graph.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
@@ -65,13 +66,15 @@ bool looksLikeRecordFile(const std::string& path)
 
 void recordFileDropped(int, int ctrl, const std::string& path) { openRecordFile(path, isSetTwoArea(ctrl) ? 1 : 0); }
 
+std::string panelFilePath() { return rt::findDataFile(kPanelFile, kDataFolder); }
+
 } // namespace
 
 int loadPanels()
 {
     registerPanelIds();
     rt::setHandlerTable(programHandlers());
-    const std::string file = rt::findDataFile(kPanelFile, kDataFolder);
+    const std::string file = panelFilePath();
     if ((hMainPanel = rt::LoadPanel(0, file, MAINPANEL)) < 0)
         return -1;
     if ((hSetPanel = rt::LoadPanel(0, file, SETLOGGER)) < 0)
@@ -92,8 +95,16 @@ int talverionMain(int argc, char** argv)
         std::fputs(cl.err.c_str(), stderr);
         return cl.exitCode;
     }
+    // The panel file is read while the application object is made, and
+    // what the first window needs from Qt is loaded beside the panels. The
+    // second thread ends before main returns, whichever way it returns.
+    struct BackgroundWorkEnds {
+        ~BackgroundWorkEnds() { rt::finishBackgroundWork(); }
+    } backgroundWorkEnds;
+    rt::readPanelFileInBackground(panelFilePath());
     if (rt::InitRunTime(argc, argv) == 0)
         return -1;
+    rt::warmUpInBackground();
     if (loadPanels() < 0)
         return -1;
     startProgram(cl.file);
@@ -167,6 +178,7 @@ void startUp_Init()
     // nothing can be shown, so the program cannot go on.
     if (allocRecordStore() != 0) {
         rt::MessagePopup(kWarnTitle, "Not enough memory for the record store.");
+        rt::finishBackgroundWork();
         std::exit(-1);
     }
 

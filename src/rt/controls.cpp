@@ -207,8 +207,14 @@ void SetCtrlFrameColor(int panel, int ctrl, int rgb)
     QWidget* w = ctrlWidget(panel, ctrl);
     if (!w)
         return;
-    const QString name = toColor(rgb).name();
-    w->setStyleSheet(QStringLiteral("border: 1px solid %1; background-color: %1;").arg(name));
+    // The frame and what it encloses in the one colour, in every state, drawn
+    // from the palette: a style sheet would put the whole program under
+    // Qt's slower style-sheet style.
+    QPalette pal = w->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base})
+        pal.setColor(role, toColor(rgb));
+    w->setAutoFillBackground(true);
+    w->setPalette(pal);
     w->setProperty("rtFrameColor", rgb);
 }
 

@@ -424,8 +424,8 @@ private:
         // A margin the form leaves out keeps the layout's own default.
         if (left >= 0 || top >= 0 || right >= 0 || bottom >= 0) {
             const QMargins m = l->contentsMargins();
-            l->setContentsMargins(left >= 0 ? left : m.left(), top >= 0 ? top : m.top(),
-                                  right >= 0 ? right : m.right(), bottom >= 0 ? bottom : m.bottom());
+            l->setContentsMargins(left >= 0 ? left : m.left(), top >= 0 ? top : m.top(), right >= 0 ? right : m.right(),
+                                  bottom >= 0 ? bottom : m.bottom());
         }
     }
 
@@ -535,9 +535,6 @@ private:
 
 } // namespace
 
-QWidget* buildForm(const FormNode& ui, std::span<const CustomWidgetClass> custom)
-{
-    return Builder(custom).build(ui);
-}
+QWidget* buildForm(const FormNode& ui, std::span<const CustomWidgetClass> custom) { return Builder(custom).build(ui); }
 
 } // namespace rt

@@ -18,6 +18,7 @@
 #include <set>
 #include <utility>
 
+#include "rt/background_private.h"
 #include "rt/form_builder.h"
 #include "rt/graph_bind.h"
 #include "rt/panel.h"
@@ -212,8 +213,8 @@ const FormFile& panelFile(const std::string& name)
     static FormFile cached;
     if (cachedName != name) {
         cachedName = name;
-        QFile f(QString::fromStdString(name));
-        cached = f.open(QIODevice::ReadOnly) ? readFormFile(f.readAll()) : FormFile();
+        if (!takePanelFileReadInBackground(name, &cached))
+            cached = readPanelFileNow(name);
     }
     return cached;
 }

@@ -19,7 +19,15 @@ std::string GetProjectDir()
 {
     if (!g_dirOverride.empty())
         return g_dirOverride;
-    return QCoreApplication::applicationDirPath().toStdString();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath().toStdString();
+    // Before the application object exists (the panel file is looked for
+    // while it is being made): the folder of the running executable, where
+    // Qt itself would look.
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2)
+        .toStdString();
 }
 
 void setProjectDirOverride(const std::string& dir) { g_dirOverride = dir; }

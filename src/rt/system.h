@@ -5,7 +5,8 @@
 
 namespace rt {
 
-// The directory of the executable; tests may point it elsewhere.
+// The directory of the executable, also before the application object
+// exists; tests may point it elsewhere.
 std::string GetProjectDir();
 void setProjectDirOverride(const std::string& dir); // empty restores
 std::string MakePathname(const std::string& dir, const std::string& file);

@@ -1,0 +1,25 @@
+// Start-up work that needs no window, done on a second thread while the
+// first one makes the application object and the panels: the program has
+// two cores to start on, and the peer that starts a plain window uses one.
+#pragma once
+
+#include <string>
+
+namespace rt {
+
+// Reads and parses the panel file on a second thread; LoadPanel takes the
+// result (waiting for it if need be) when it is asked for the same file.
+// Needs no application object.
+void readPanelFileInBackground(const std::string& file);
+
+// Loads what the first window will ask Qt for anyway, on a second thread:
+// the image-format plugins (Qt loads them all before it reads the style's
+// own pictures) and the list of the system's fonts. Call after InitRunTime.
+void warmUpInBackground();
+
+// Waits for the second thread's work. The program calls it before it
+// returns from main or exits: Qt's own objects that the thread uses are torn
+// down then. Safe to call more than once.
+void finishBackgroundWork();
+
+} // namespace rt
