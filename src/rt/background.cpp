@@ -1,5 +1,6 @@
 #include "rt/background.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
@@ -53,6 +54,9 @@ void warmUpInBackground()
         // its font database with locks of their own.
         QImageReader::supportedImageFormats();
         QFontDatabase::families();
+        // The system's time zone, read once: Qt asks for the local time of
+        // the style's pictures when it first paints a group box.
+        QDateTime::currentDateTime();
     });
 }
 

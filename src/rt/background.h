@@ -14,7 +14,8 @@ void readPanelFileInBackground(const std::string& file);
 
 // Loads what the first window will ask Qt for anyway, on a second thread:
 // the image-format plugins (Qt loads them all before it reads the style's
-// own pictures) and the list of the system's fonts. Call after InitRunTime.
+// own pictures), the list of the system's fonts and the local time zone.
+// Call after InitRunTime.
 void warmUpInBackground();
 
 // Waits for the second thread's work. The program calls it before it

@@ -1,5 +1,6 @@
 #include "rt/graph.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "rt/graph_state.h"
@@ -62,10 +63,14 @@ int plotLine(int panel, int ctrl, const X* x, const double* y, int n, int color)
 QWidget* createGraphWidget(QWidget* parent)
 {
     auto* plot = new QCustomPlot(parent);
+    // The plot queued its first replot as it was made. The graph's own
+    // queued replot does the same, except that showing the window (which
+    // replots at the new size) makes it unnecessary.
+    QCoreApplication::removePostedEvents(plot, QEvent::MetaCall);
     // The graph takes focus on a click so the program can tell that the user
     // is working on the chart.
     plot->setFocusPolicy(Qt::ClickFocus);
-    stateOf(plot);
+    stateOf(plot)->changed();
     return plot;
 }
 

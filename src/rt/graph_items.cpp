@@ -1,8 +1,10 @@
 // Plot items of a graph control: lines, marker points, texts, and the state
 // that keeps them apart by handle.
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "rt/contrast.h"
 #include "rt/graph_state.h"
@@ -141,6 +143,9 @@ void GraphState::applyTextColors()
 
 bool GraphState::eventFilter(QObject* obj, QEvent* ev)
 {
+    // The plot replots itself at its new size with all changes made so far.
+    if (obj == plot && ev->type() == QEvent::Resize)
+        replotQueued = false;
     // A new palette (a dark desktop theme) changes the background of the
     // axis-only graph: its texts follow.
     if (obj == plot && ev->type() == QEvent::PaletteChange && followsWindow) {
@@ -184,7 +189,17 @@ void GraphState::layoutNow()
 void GraphState::changed()
 {
     syncViewport();
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    // One replot for all the changes of one pass of the event loop. The
+    // plot's own queued replot would run even after a resize has replotted
+    // the same picture (as when the window is first shown), so the request
+    // is kept here, where a resize can drop it.
+    if (replotQueued)
+        return;
+    replotQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(replotQueued, false))
+            plot->replot();
+    });
 }
 
 MarkerSet* GraphState::markerSet(GraphAxis y)

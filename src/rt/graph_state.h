@@ -133,6 +133,8 @@ public:
     // The axis-only graph wears the panel's colour and follows a change of
     // the palette; other graphs keep the plot's own white.
     bool followsWindow = false;
+    // A replot is due at the next pass of the event loop.
+    bool replotQueued = false;
 
     explicit GraphState(QCustomPlot* p);
 
