@@ -1,8 +1,10 @@
 // Start-up benchmark: wall time from process start until the main window is
 // on screen and the event loop is idle, and the peak resident memory, for
 // TALVERION and for a minimal Qt Widgets program showing one empty window of
-// the same size. Runs both 10 times each under a private Xvfb display and
-// prints the medians.
+// the same size. Runs both 21 times each, taking turns, under a private Xvfb
+// display and prints the medians.
+//
+// Usage: bench_startup [BUILD_DIR [RUNS]]
 //
 // TALVERION runs from a folder of its own with a settings file that points
 // COM3 at a pseudo-terminal held open here (so its automatic connect finds a
@@ -132,7 +134,11 @@ int main(int argc, char** argv)
 
     std::vector<double> tProgram, tPeer, tText;
     std::vector<long> rssProgram, rssPeer, rssText;
-    for (int i = 0; i < 10; ++i) {
+    // The runs take turns, so that a busy moment of the machine falls on all
+    // three alike; the medians of 21 runs vary by a few per cent between
+    // rounds where those of 10 varied by ten.
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
+    for (int i = 0; i < runs; ++i) {
         const Run a = runUntilIdle((dir / "TALVERION").string());
         const Run b = runUntilIdle((binDir / "minimal_window").string());
         const Run c = runUntilIdle((binDir / "minimal_window").string(), "--text");

@@ -101,7 +101,7 @@ int talverionMain(int argc, char** argv)
     struct BackgroundWorkEnds {
         ~BackgroundWorkEnds() { rt::finishBackgroundWork(); }
     } backgroundWorkEnds;
-    rt::readPanelFileInBackground(panelFilePath());
+    rt::beginBackgroundStartUp(panelFilePath());
     if (rt::InitRunTime(argc, argv) == 0)
         return -1;
     rt::warmUpInBackground();

@@ -7,10 +7,11 @@
 
 namespace rt {
 
-// Reads and parses the panel file on a second thread; LoadPanel takes the
-// result (waiting for it if need be) when it is asked for the same file.
-// Needs no application object.
-void readPanelFileInBackground(const std::string& file);
+// Starts the second thread before the application object is made: it loads
+// the X11 platform plugin that the application object will load for a
+// window on an X display, then reads and parses the panel file. LoadPanel
+// takes that result (waiting for it if need be) when asked for the same file.
+void beginBackgroundStartUp(const std::string& panelFile);
 
 // Loads what the first window will ask Qt for anyway, on a second thread:
 // the image-format plugins (Qt loads them all before it reads the style's
