@@ -1,6 +1,7 @@
 #include "rt/background.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -12,6 +13,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "rt/background_private.h"
@@ -20,9 +22,13 @@ namespace rt {
 namespace {
 
 std::mutex g_lock;
+std::thread g_worker;
 std::string g_panelFileName;
 std::future<FormFile> g_panelFile;
-std::thread g_warmUp;
+// Set once the application object exists: true to go on with the work that
+// needs it, false when the program ends first.
+std::promise<bool> g_appMade;
+bool g_appMadeSet = false;
 
 } // namespace
 
@@ -49,7 +55,50 @@ std::vector<std::string> pluginsToPreload()
     const char* inputMethod = std::getenv("QT_IM_MODULE");
     if (!inputMethod || !*inputMethod || std::strcmp(inputMethod, "compose") == 0)
         plugins.push_back(dir + "/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+    // Qt loads every image-format plugin before it reads the style's own
+    // pictures, whatever their format.
+    const QString formats = QString::fromStdString(dir + "/imageformats");
+    // (No name filter: QDir would compile it as a regular expression.)
+    for (const QString& name : QDir(formats).entryList(QDir::Files))
+        if (name.endsWith(QLatin1String(".so")))
+            plugins.push_back((formats + QLatin1Char('/') + name).toStdString());
     return plugins;
+}
+
+// What the first window asks Qt for, loaded before it asks. All of it is safe
+// from any thread: Qt guards its font database and its plugin loaders with
+// locks of their own. In the order the panel asks for them: the first text
+// box needs the fonts, the menu bar (made after the window's inside) the
+// image plugins, the first group box the local time zone.
+void warmUpForTheFirstWindow()
+{
+    QFontDatabase::families();
+    // The desktop's own font and its fixed-pitch one: finding a font fills in
+    // the styles of its family, once for every thread.
+    for (const QFont& f :
+         {QFontDatabase::systemFont(QFontDatabase::GeneralFont), QFontDatabase::systemFont(QFontDatabase::FixedFont)})
+        QFontInfo(f).family();
+    QImageReader::supportedImageFormats();
+    QDateTime::currentDateTime();
+}
+
+void work(const std::vector<std::string>& plugins, const std::string& panelFile, std::promise<FormFile> parsed,
+          std::future<bool> appMade)
+{
+    // Loaded (and their symbols bound) here, the plugins are found loaded
+    // when the application object asks for them. The handles are kept: Qt
+    // never unloads these plugins either.
+    for (const std::string& plugin : plugins)
+        dlopen(plugin.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // The font configuration (the system's many small files), read once for
+    // the process here rather than when the first text box is made. The
+    // library is the one Qt's font database uses.
+    if (!plugins.empty())
+        if (auto* fcInit = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
+            fcInit();
+    parsed.set_value(readPanelFileNow(panelFile));
+    if (appMade.get())
+        warmUpForTheFirstWindow();
 }
 
 } // namespace
@@ -57,17 +106,12 @@ std::vector<std::string> pluginsToPreload()
 void beginBackgroundStartUp(const std::string& panelFile)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    if (g_panelFile.valid())
+    if (g_worker.joinable())
         return;
     g_panelFileName = panelFile;
-    g_panelFile = std::async(std::launch::async, [plugins = pluginsToPreload(), panelFile] {
-        // Loaded (and their symbols bound) here, the plugins are found
-        // loaded when the application object asks for them. The handles are
-        // kept: Qt never unloads these plugins either.
-        for (const std::string& plugin : plugins)
-            dlopen(plugin.c_str(), RTLD_LAZY | RTLD_LOCAL);
-        return readPanelFileNow(panelFile);
-    });
+    std::promise<FormFile> parsed;
+    g_panelFile = parsed.get_future();
+    g_worker = std::thread(work, pluginsToPreload(), panelFile, std::move(parsed), g_appMade.get_future());
 }
 
 bool takePanelFileReadInBackground(const std::string& file, FormFile* result)
@@ -82,33 +126,18 @@ bool takePanelFileReadInBackground(const std::string& file, FormFile* result)
 void warmUpInBackground()
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    if (g_warmUp.joinable())
-        return;
-    g_warmUp = std::thread([] {
-        // All are safe from any thread: Qt guards its font database and its
-        // plugin loaders with locks of their own. In the order the panel
-        // asks for them: the first text box needs the fonts, the menu bar
-        // (made after the window's inside) its image plugins.
-        QFontDatabase::families();
-        // The desktop's own font and its fixed-pitch one: finding a font
-        // fills in the styles of its family, once for every thread.
-        for (const QFont& f : {QFontDatabase::systemFont(QFontDatabase::GeneralFont),
-                               QFontDatabase::systemFont(QFontDatabase::FixedFont)})
-            QFontInfo(f).family();
-        QImageReader::supportedImageFormats();
-        // The system's time zone, read once: Qt asks for the local time of
-        // the style's pictures when it first paints a group box.
-        QDateTime::currentDateTime();
-    });
+    if (g_worker.joinable() && !std::exchange(g_appMadeSet, true))
+        g_appMade.set_value(true);
 }
 
 void finishBackgroundWork()
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    if (g_panelFile.valid())
-        g_panelFile.wait();
-    if (g_warmUp.joinable())
-        g_warmUp.join();
+    if (!g_worker.joinable())
+        return;
+    if (!std::exchange(g_appMadeSet, true))
+        g_appMade.set_value(false);
+    g_worker.join();
 }
 
 } // namespace rt

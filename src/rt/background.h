@@ -7,21 +7,21 @@
 
 namespace rt {
 
-// Starts the second thread before the application object is made: it loads
-// the X11 platform plugin that the application object will load for a
-// window on an X display, then reads and parses the panel file. LoadPanel
-// takes that result (waiting for it if need be) when asked for the same file.
+// Starts the second thread before the application object is made. It loads
+// the plugins that the application object will load for a window on an X
+// display and reads the font configuration, then reads and parses the panel
+// file: LoadPanel takes that result (waiting for it if need be) when asked
+// for the same file.
 void beginBackgroundStartUp(const std::string& panelFile);
 
-// Loads what the first window will ask Qt for anyway, on a second thread:
-// the image-format plugins (Qt loads them all before it reads the style's
-// own pictures), the list of the system's fonts and the local time zone.
-// Call after InitRunTime.
+// Tells the second thread that the application object exists: it goes on to
+// load what the first window will ask Qt for anyway (the list of the
+// system's fonts, the image-format plugins, the local time zone).
 void warmUpInBackground();
 
-// Waits for the second thread's work. The program calls it before it
-// returns from main or exits: Qt's own objects that the thread uses are torn
-// down then. Safe to call more than once.
+// Ends the second thread's work and waits for it. The program calls it before
+// it returns from main or exits: Qt's own objects that the thread uses are
+// torn down then. Safe to call more than once.
 void finishBackgroundWork();
 
 } // namespace rt
