@@ -3,6 +3,7 @@
 // handlers bound by the names the form gives.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -317,6 +318,12 @@ int buildPanel(int handle, const FormNode& form)
 }
 } // namespace
 
+void panel_detail::prepareBackingStore(QWidget* w)
+{
+    if (QBackingStore* store = w->backingStore(); store && store->size() != w->size())
+        store->resize(w->size());
+}
+
 PanelRec* panel_detail::panelRec(int panel)
 {
     auto it = g_panels.find(panel);
@@ -451,6 +458,7 @@ int DisplayPanel(int panel)
     // fit the screen.
     if (first && !frameOf(w).isNull())
         fitToScreen(w, w->geometry());
+    prepareBackingStore(w);
     return 0;
 }
 

@@ -34,6 +34,12 @@ std::map<int, PanelRec>& panels();
 // panel loaded but not built yet is built here.
 PanelRec* panelRec(int panel);
 
+// Makes the pixel buffer of a window just shown at once, at its size, while
+// the window system has little to do: made when the first expose arrives, a
+// second window's buffer waits until the window system has taken in the
+// first window's whole picture.
+void prepareBackingStore(QWidget* w);
+
 // Runs a handler: one at a time, never inside another. Whatever waits for
 // the running handler (runWhenIdle) follows once it has returned.
 void dispatch(const std::function<void()>& fn);

@@ -58,6 +58,7 @@ int InstallPopup(int panel)
     rec->widget->setWindowModality(Qt::ApplicationModal);
     rec->widget->show();
     rec->widget->raise();
+    prepareBackingStore(rec->widget);
     return 0;
 }
 
