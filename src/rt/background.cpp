@@ -1,5 +1,6 @@
 #include "rt/background.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -97,9 +98,19 @@ void work(const std::vector<std::string>& plugins, const std::string& panelFile,
         if (auto* fcInit = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit")))
             fcInit();
     parsed.set_value(readPanelFileNow(panelFile));
-    if (appMade.get())
-        warmUpForTheFirstWindow();
+    if (!appMade.get())
+        return;
+    warmUpForTheFirstWindow();
+    // Done: the event thread takes the finished thread back at its next turn.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { finishBackgroundWork(); }, Qt::QueuedConnection);
 }
+
+// However the program ends (the X server gone, say, which makes Qt end the
+// process), the thread is taken back before the process's own objects go.
+struct JoinAtExit {
+    ~JoinAtExit() { finishBackgroundWork(); }
+} g_joinAtExit;
 
 } // namespace
 
