@@ -7,7 +7,7 @@
 # `ctest -L pty` runs one kind alone.
 set(_unit "^(AnswerFields|CommandLine|ClockTexts|ClockValue|NumericText|Reading|RecordFileValues|RecordFormat|RecordStore|Stats|TableValueText|StartUpLocale|HeadlessOptions|TextContrast)\\.")
 set(_pty "^(SerialTest|PortMenuTest|ExchangeTest|ParserTest)\\.")
-set(_e2e "^(EndToEndTest|HeadlessRun)\\.")
+set(_e2e "^(EndToEndTest|HeadlessRun|RealDisplay)\\.")
 foreach(_t IN LISTS talverion_tests_TESTS)
   if(_t MATCHES "${_e2e}")
     set(_label e2e)

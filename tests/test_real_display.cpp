@@ -1,0 +1,147 @@
+// The program on a real X display, a private Xvfb of this test: it shows its
+// window (with the X11 plugins loaded on its start-up thread before the
+// application object asks for them), and when the X server goes away under
+// it, it ends as Qt ends it, never in an abort.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Xvfb on a display number it picks itself (-displayfd), so that tests
+// running side by side never share one.
+class XServer {
+public:
+    XServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~XServer() { stop(); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& display() const { return display_; }
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The program in a folder of its own, its COM3 a pseudo-terminal held open
+// here (so the automatic connect finds a port and waits for an answer) and
+// every other port no device.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master_);
+        unlockpt(master_);
+        const QString bin = QStringLiteral(TALVERION_BIN_DIR);
+        for (const char* f : {"TALVERION", "TALVERION.uir"})
+            QFile::copy(bin + "/" + f, dir_.filePath(QString::fromLatin1(f)));
+        QFile ini(dir_.filePath(QStringLiteral("local.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[General]\r\nDate Format = Y-M-D\r\n\r\n[COMPort]\r\nCOMPortNo = 3\r\n");
+        for (int port = 1; port <= 16; ++port)
+            ini.write(QStringLiteral("COM%1 = %2\r\n")
+                          .arg(port)
+                          .arg(port == 3 ? QString::fromLatin1(ptsname(master_))
+                                         : QStringLiteral("/nonexistent/tty%1").arg(port))
+                          .toUtf8());
+        ini.write("\r\n[DataLoggerSET]\r\nSampleRate = 2\r\n");
+    }
+    ~ProgramFolder() { close(master_); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    void start(QProcess& p, const std::string& display, bool reportIdle) const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+        if (reportIdle)
+            env.insert(QStringLiteral("TALVERION_REPORT_IDLE"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(dir_.filePath(QStringLiteral("TALVERION")), {});
+    }
+
+private:
+    QTemporaryDir dir_;
+    int master_ = -1;
+};
+
+TEST(RealDisplay, TheWindowComesUpAndTheProgramEndsCleanly)
+{
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "no Xvfb";
+    ProgramFolder folder;
+    QProcess p;
+    folder.start(p, x.display(), true);
+    const bool finished = p.waitForFinished(30000);
+    if (!finished)
+        p.kill();
+    ASSERT_TRUE(finished) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().contains("idle\n"));
+}
+
+TEST(RealDisplay, ALostXServerNeverEndsTheProgramInAnAbort)
+{
+    // Early (while the start-up thread may still be at work) and late (with
+    // the window up): Qt ends the program either way, and it must end as a
+    // normal exit.
+    for (int afterMs : {30, 1500}) {
+        SCOPED_TRACE(afterMs);
+        XServer x;
+        ASSERT_FALSE(x.display().empty()) << "no Xvfb";
+        ProgramFolder folder;
+        QProcess p;
+        folder.start(p, x.display(), false);
+        ASSERT_TRUE(p.waitForStarted(10000));
+        EXPECT_FALSE(p.waitForFinished(afterMs)); // still running
+        x.stop();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    }
+}
+
+} // namespace
