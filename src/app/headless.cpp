@@ -107,7 +107,12 @@ int writeRecordFileWhole(const std::string& target)
     namespace fs = std::filesystem;
     const fs::path targetPath(target);
     const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    // The name built in steps: GCC 12 at -O3 takes a chain of + here for
+    // overlapping copies (-Wrestrict), which -Werror would make fatal.
+    std::string hidden = ".";
+    hidden += targetPath.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (folder / hidden).string();
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
 
