@@ -47,7 +47,11 @@ TEST_F(RecentFiles, LoadsAndSavesKeepTheLastEightNewestFirst)
     fillSet(0, {{23.5, 850, 45.2}}, clockOf("2024-01-31", "14:25:30"), 60);
     std::vector<std::string> paths;
     for (int i = 1; i <= 9; ++i) {
-        paths.push_back(docsPath("f" + std::to_string(i) + " & more.txt"));
+        // In steps: GCC 12 at -O3 takes a chain of + for overlapping copies.
+        std::string name = "f";
+        name += std::to_string(i);
+        name += " & more.txt";
+        paths.push_back(docsPath(name));
         save(paths.back());
     }
     std::vector<std::string> want;
