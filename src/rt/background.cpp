@@ -41,9 +41,10 @@ FormFile readPanelFileNow(const std::string& file)
 
 namespace {
 
-// The X11 platform plugin and the input-method plugin that the application
-// object loads for a window on an X display; none when it will load others,
-// or load them from elsewhere.
+// The plugins that the application object and the style load for a window
+// on an X display: the X11 platform plugin, the input-method plugin and the
+// image-format plugins. None when the application object will load other
+// ones, or load them from elsewhere.
 std::vector<std::string> pluginsToPreload()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
