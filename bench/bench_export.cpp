@@ -70,13 +70,8 @@ long sizeOf(const std::string& path) { return static_cast<long>(QFileInfo(QStrin
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    rt::InitRunTime(argc, argv);
-    rt::setTimersEnabled(false);
-    if (loadPanels() != 0) {
-        std::fprintf(stderr, "cannot load the panel file next to the program\n");
+    if (!startPanelsOffscreen(argc, argv))
         return 1;
-    }
     QTemporaryDir dir;
     const std::string base = dir.path().toStdString();
     const std::string txt = base + "/full.txt", csv = base + "/full.csv", peerCsv = base + "/peer.csv";

@@ -57,13 +57,8 @@ void fillFullSet()
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    rt::InitRunTime(argc, argv);
-    rt::setTimersEnabled(false);
-    if (loadPanels() != 0) {
-        std::fprintf(stderr, "cannot load the panel file next to the program\n");
+    if (!startPanelsOffscreen(argc, argv))
         return 1;
-    }
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/full.txt";
     rt::setDocumentsFolderOverride(dir.path().toStdString());

@@ -125,33 +125,41 @@ private:
     int slave_ = -1;
 };
 
-TEST(RealDisplay, TheWindowComesUpAndTheProgramEndsCleanly)
-{
+// A private X server, the program's folder, and the program, which is never
+// left running after a test.
+class RealDisplay : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(x.display().empty()) << "no Xvfb"; }
+    void TearDown() override
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    }
+    void start(bool reportIdle) { folder.start(p, x.display(), reportIdle); }
+
     XServer x;
-    ASSERT_FALSE(x.display().empty()) << "no Xvfb";
     ProgramFolder folder;
     QProcess p;
-    folder.start(p, x.display(), true);
-    const bool finished = p.waitForFinished(30000);
-    if (!finished)
-        p.kill();
-    ASSERT_TRUE(finished) << p.readAllStandardError().toStdString();
+};
+
+TEST_F(RealDisplay, TheWindowComesUpAndTheProgramEndsCleanly)
+{
+    start(true);
+    ASSERT_TRUE(p.waitForFinished(30000)) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardOutput().contains("idle\n"));
 }
 
-TEST(RealDisplay, ALostXServerNeverEndsTheProgramInAnAbort)
+TEST_F(RealDisplay, ALostXServerNeverEndsTheProgramInAnAbort)
 {
     // With the window up and the program talking to the port, the X server
     // goes: Qt ends the program, and it must end as a normal exit. (Before
     // the program has reached the server at all, Qt itself refuses to start
     // with an abort; that is not this program's doing.)
-    XServer x;
-    ASSERT_FALSE(x.display().empty()) << "no Xvfb";
-    ProgramFolder folder;
-    QProcess p;
-    folder.start(p, x.display(), false);
+    start(false);
     ASSERT_TRUE(folder.waitForFirstCommand(30000));
     x.stop();
     ASSERT_TRUE(p.waitForFinished(30000));

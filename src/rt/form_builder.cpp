@@ -128,13 +128,15 @@ const CustomWidgetClass kClasses[] = {
     {"QTableView", make<QTableView>},
 };
 
-auto findClass(const QString& name, std::span<const CustomWidgetClass> custom)
+// The function that makes a widget of the class, the program's own classes
+// first; nullptr for a class the builder does not know.
+decltype(CustomWidgetClass::make) findClass(const QString& name, std::span<const CustomWidgetClass> custom)
 {
     for (std::span<const CustomWidgetClass> table : {custom, std::span<const CustomWidgetClass>(kClasses)})
         for (const CustomWidgetClass& c : table)
             if (name == QLatin1String(c.name))
                 return c.make;
-    return static_cast<QWidget* (*)(QWidget*)>(nullptr);
+    return nullptr;
 }
 
 void walk(const FormNode& node, const std::function<void(const FormNode&)>& fn)
@@ -193,8 +195,11 @@ int childNumber(const FormNode& n, const char* tag) { return n.child(tag) ? n.ch
 QString withoutScopes(const QString& keys)
 {
     QStringList parts = keys.split(QLatin1Char('|'));
-    for (QString& p : parts)
-        p = p.mid(p.lastIndexOf(QLatin1String("::")) + (p.contains(QLatin1String("::")) ? 2 : 0)).trimmed();
+    for (QString& p : parts) {
+        if (const qsizetype scope = p.lastIndexOf(QLatin1String("::")); scope >= 0)
+            p = p.mid(scope + 2);
+        p = p.trimmed();
+    }
     return parts.join(QLatin1Char('|'));
 }
 
