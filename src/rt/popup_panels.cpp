@@ -1,5 +1,6 @@
 // Panels shown as popups: modal, returning at once, stacked so that the most
 // recent one is removed first.
+#include <QApplication>
 #include <QMainWindow>
 #include <QShortcut>
 #include <vector>
@@ -58,6 +59,11 @@ int InstallPopup(int panel)
     rec->widget->setWindowModality(Qt::ApplicationModal);
     rec->widget->show();
     rec->widget->raise();
+    // The popup has the keyboard from the start, as the window system's
+    // focus will give it a moment later. Its first picture then already
+    // shows the focused button: drawn once, not redrawn when the focus
+    // arrives while the window system is still busy with the first one.
+    QApplication::setActiveWindow(rec->widget);
     prepareBackingStore(rec->widget);
     return 0;
 }
