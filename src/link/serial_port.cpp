@@ -118,12 +118,13 @@ void resetSerialPort()
         avail = 0;
 }
 
-void openCMPort(int port)
+bool openCMPort(int port)
 {
-    rt::OpenComConfig(port, "", baudRate, parity, dataBits, stopBits, kQueueSize, kQueueSize);
+    const bool opened = rt::OpenComConfig(port, "", baudRate, parity, dataBits, stopBits, kQueueSize, kQueueSize) >= 0;
     rt::FlushInQ(port);
     rt::FlushOutQ(port);
     rt::InstallComCallback(port, kRxEvents, 1, '\r', COMPortRxCallBack, nullptr);
+    return opened;
 }
 
 void check_COMPort_available(int)
@@ -132,14 +133,15 @@ void check_COMPort_available(int)
         portNo = 3;
     COMPortOpened = 0;
     for (int port = 1; port <= 16; ++port) {
-        arrCOMPortAvail[port] = probePort(port) ? 1 : 0;
+        // The selected port is opened for use straight away rather than
+        // probed first: one open and one lock file instead of two, and the
+        // line is not dropped and raised again between them.
+        arrCOMPortAvail[port] = (port == portNo ? openCMPort(port) : probePort(port)) ? 1 : 0;
         markPortItem(port, arrCOMPortAvail[port] != 0);
         if (port == portNo) {
             rt::SetMenuChecked(menuBar(), arrCOMPortMenuItem[port], true);
-            if (arrCOMPortAvail[port]) {
-                openCMPort(port);
+            if (arrCOMPortAvail[port])
                 COMPortOpened = 1;
-            }
         } else {
             rt::SetMenuChecked(menuBar(), arrCOMPortMenuItem[port], false);
         }

@@ -14,7 +14,9 @@ extern int stopBits;
 extern unsigned char arrCOMPortAvail[17]; // [1..16]: the port opened in the last scan
 extern int arrCOMPortMenuItem[17];        // [1..16]: the port's menu item
 
-void openCMPort(int port);
+// Opens the port with the logger's line settings, empties both queues and
+// hands its lines to the parser; false when the port cannot be opened.
+bool openCMPort(int port);
 void check_COMPort_available(int unused);
 void COMPortSelectCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 // The port menu is about to open: every port is looked at again and its item
