@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}; shift || true
 
 packages=(cmake g++ make pkg-config
-  qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
+  qt6-base-dev libxkbcommon-dev libgl-dev
   libqcustomplot-dev qt6-serialport-dev qt6-svg-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 fonts-dejavu-core
