@@ -8,7 +8,8 @@
 //
 // TALVERION runs from a folder of its own with a settings file that points
 // COM3 at a pseudo-terminal held open here (so its automatic connect finds a
-// port and starts talking) and every other port at no device.
+// port and starts talking) and every other port at no device. A last series
+// of runs times the program until its first command reaches that line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
@@ -69,6 +71,41 @@ Run runUntilIdle(const std::string& exe, const char* arg = nullptr)
     wait4(pid, &status, 0, &usage);
     run.maxRssKiB = usage.ru_maxrss;
     return run;
+}
+
+// The time until the program's first command reaches the logger's end of
+// the line: the automatic connect that start-up runs once the window is
+// shown. The program is ended once the command is in, or after five seconds.
+double runUntilFirstCommand(const std::string& exe, int master)
+{
+    char drain[256];
+    while (read(master, drain, sizeof drain) > 0) {
+    }
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double seconds = -1;
+    while (std::chrono::duration<double>(Clock::now() - start).count() < 5.0) {
+        struct pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        if ((p.revents & POLLIN) && read(master, drain, sizeof drain) > 0) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            break;
+        }
+        // No one has the line open yet: the master reports a hang-up at once,
+        // so wait a little instead of spinning beside the program.
+        usleep(500);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return seconds;
 }
 
 template <typename T>
@@ -153,6 +190,13 @@ int main(int argc, char** argv)
         tText.push_back(c.seconds);
         rssText.push_back(c.maxRssKiB);
     }
+    // The master end reads without waiting, so that a run that sends nothing
+    // ends on the time-out rather than hanging.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::vector<double> tCommand;
+    for (int i = 0; i < runs; ++i)
+        if (const double t = runUntilFirstCommand((dir / "TALVERION").string(), master); t > 0)
+            tCommand.push_back(t);
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     close(master);
@@ -171,5 +215,12 @@ int main(int argc, char** argv)
     // Qt load its font database as every window with text must.
     std::printf("  minimal window with one label %7.1f ms   peak RSS %6.1f MiB\n", median(tText) * 1000,
                 static_cast<double>(median(rssText)) / 1024.0);
+    // And the automatic connect of start-up: its first command on the line
+    // (I), measured in runs of its own.
+    if (!tCommand.empty())
+        std::printf("  TALVERION to its first command on the line %7.1f ms (median of %zu runs)\n",
+                    median(tCommand) * 1000, tCommand.size());
+    else
+        std::printf("  TALVERION sent no command within 5 s\n");
     return 0;
 }
