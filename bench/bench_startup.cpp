@@ -36,22 +36,30 @@ struct Run {
     bool ok = false;
 };
 
-Run runUntilIdle(const std::string& exe, const char* arg = nullptr)
+// Starts the program with its standard output on `out` (-1: nowhere) and its
+// errors nowhere, asking it to report when idle if `reportIdle`.
+pid_t startProgram(const std::string& exe, const char* arg, int out, bool reportIdle)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        int devnull = open("/dev/null", O_WRONLY);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(out >= 0 ? out : devnull, STDOUT_FILENO);
         dup2(devnull, STDERR_FILENO);
-        setenv("TALVERION_REPORT_IDLE", "1", 1);
+        if (reportIdle)
+            setenv("TALVERION_REPORT_IDLE", "1", 1);
         execl(exe.c_str(), exe.c_str(), arg, static_cast<char*>(nullptr));
         _exit(127);
     }
+    return pid;
+}
+
+Run runUntilIdle(const std::string& exe, const char* arg = nullptr)
+{
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    const auto start = Clock::now();
+    const pid_t pid = startProgram(exe, arg, out[1], true);
     close(out[1]);
     Run run;
     std::string text;
@@ -82,14 +90,7 @@ double runUntilFirstCommand(const std::string& exe, int master)
     while (read(master, drain, sizeof drain) > 0) {
     }
     const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t pid = startProgram(exe, nullptr, -1, false);
     double seconds = -1;
     while (std::chrono::duration<double>(Clock::now() - start).count() < 5.0) {
         struct pollfd p = {master, POLLIN, 0};
