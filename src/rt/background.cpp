@@ -1,6 +1,5 @@
 #include "rt/background.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -102,13 +101,12 @@ void work(const std::vector<std::string>& plugins, const std::string& panelFile,
     if (!appMade.get())
         return;
     warmUpForTheFirstWindow();
-    // Done: the event thread takes the finished thread back at its next turn.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { finishBackgroundWork(); }, Qt::QueuedConnection);
 }
 
-// However the program ends (the X server gone, say, which makes Qt end the
-// process), the thread is taken back before the process's own objects go.
+// The event thread takes the thread back before it first waits for events
+// (the loop, or a box at start-up), and Qt can end the process only from
+// there. Should the process end some other way while the thread still runs,
+// it is taken back at least before this file's own objects go.
 struct JoinAtExit {
     ~JoinAtExit() { finishBackgroundWork(); }
 } g_joinAtExit;

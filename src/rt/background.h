@@ -19,9 +19,11 @@ void beginBackgroundStartUp(const std::string& panelFile);
 // system's fonts, the image-format plugins, the local time zone).
 void warmUpInBackground();
 
-// Ends the second thread's work and waits for it. The program calls it before
-// it returns from main or exits: Qt's own objects that the thread uses are
-// torn down then. Safe to call more than once.
+// Ends the second thread's work and waits for it. The run-time calls it before
+// the event thread first waits for events (the event loop, a box): Qt ends the
+// process from there when the X server goes, tearing down Qt's own objects
+// that the thread may be using. The program calls it before it returns from
+// main or exits. Safe to call more than once.
 void finishBackgroundWork();
 
 } // namespace rt

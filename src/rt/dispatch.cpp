@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "rt/background.h"
 #include "rt/panel.h"
 #include "rt/panel_private.h"
 
@@ -84,6 +85,7 @@ void reportIdleWhenShown()
 
 int RunUserInterface()
 {
+    finishBackgroundWork();
     g_running = true;
     const int code = QApplication::exec();
     g_running = false;

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "rt/background.h"
+
 namespace rt {
 namespace {
 Responder g_responder;
@@ -19,6 +21,7 @@ int MessagePopup(const std::string& title, const std::string& text)
         g_responder(Prompt{Prompt::Message, title, text, {}, {}}, nullptr);
         return 0;
     }
+    finishBackgroundWork(); // the box runs the event loop
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
                     activeParent());
     box.exec();
@@ -29,6 +32,7 @@ int ConfirmPopup(const std::string& title, const std::string& text)
 {
     if (g_responder)
         return g_responder(Prompt{Prompt::Confirm, title, text, {}, {}}, nullptr) ? 1 : 0;
+    finishBackgroundWork(); // the box runs the event loop
     QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, activeParent());
     box.setDefaultButton(QMessageBox::No);
@@ -45,6 +49,7 @@ int FileSelectPopup(Prompt::Kind kind, const std::string& directory, const std::
             *path = chosen;
         return r ? 1 : 0;
     }
+    finishBackgroundWork(); // the dialog runs the event loop
     const QString start = QString::fromStdString(directory + "/" + defaultName);
     const QString filter = QString::fromStdString(fileType);
     QString chosen;
