@@ -156,14 +156,17 @@ TEST_F(RealDisplay, TheWindowComesUpAndTheProgramEndsCleanly)
 TEST_F(RealDisplay, ALostXServerNeverEndsTheProgramInAnAbort)
 {
     // With the window up and the program talking to the port, the X server
-    // goes: Qt ends the program, and it must end as a normal exit. (Before
-    // the program has reached the server at all, Qt itself refuses to start
-    // with an abort; that is not this program's doing.)
+    // goes: Qt ends the program, and it must end as a normal exit, neither
+    // in an abort nor by the signal of a write to the server's closed socket
+    // while the window is still being drawn. (Before the program has reached
+    // the server at all, Qt itself refuses to start with an abort; that is
+    // not this program's doing.)
     start(false);
     ASSERT_TRUE(folder.waitForFirstCommand(30000));
     x.stop();
     ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit)
+        << "ended by signal " << p.exitCode() << "; " << p.readAllStandardError().toStdString();
 }
 
 } // namespace

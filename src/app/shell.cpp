@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -95,6 +96,11 @@ int talverionMain(int argc, char** argv)
         std::fputs(cl.err.c_str(), stderr);
         return cl.exitCode;
     }
+    // A write to an X server that has just gone must not kill the program
+    // by a signal before Qt has seen the server go: the write fails instead,
+    // and Qt ends the program in order. (The window system's connection is
+    // the only pipe or socket the window program writes to.)
+    std::signal(SIGPIPE, SIG_IGN);
     // The panel file is read while the application object is made, and
     // what the first window needs from Qt is loaded beside the panels. The
     // second thread ends before main returns, whichever way it returns.
