@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <cstdlib>
@@ -83,6 +84,25 @@ void warmUpForTheFirstWindow()
     QDateTime::currentDateTime();
 }
 
+// A text field's pointer shape: the X cursor library, which the X11 plugin
+// opens when a window first shows such a shape, asks the X server about two
+// of its extensions once per display, each a round trip. Asked here, the
+// answers are waiting when the window is shown. (Qt makes Xlib safe for
+// threads, and the library guards its per-display data itself.)
+void warmUpPointerShapes()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    void* cursors = display ? dlopen("libXcursor.so.1", RTLD_LAZY | RTLD_LOCAL) : nullptr;
+    if (!cursors)
+        return;
+    if (auto* defaultSize = reinterpret_cast<int (*)(Display*)>(dlsym(cursors, "XcursorGetDefaultSize")))
+        defaultSize(display);
+    int firstEvent = 0, firstError = 0;
+    if (auto* fixes = reinterpret_cast<int (*)(Display*, int*, int*)>(dlsym(cursors, "XFixesQueryExtension")))
+        fixes(display, &firstEvent, &firstError);
+}
+
 void work(const std::vector<std::string>& plugins, const std::string& panelFile, std::promise<FormFile> parsed,
           std::future<bool> appMade)
 {
@@ -101,6 +121,8 @@ void work(const std::vector<std::string>& plugins, const std::string& panelFile,
     if (!appMade.get())
         return;
     warmUpForTheFirstWindow();
+    if (!plugins.empty())
+        warmUpPointerShapes();
 }
 
 // The event thread takes the thread back before it first waits for events
