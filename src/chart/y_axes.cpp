@@ -16,10 +16,15 @@ namespace {
 
 // The CO2 scale is a graph of its own beside the chart; its plot area must
 // span exactly the height of the chart's, or the ppm ticks would not line up
-// with the humidity ticks they are mapped onto.
+// with the humidity ticks they are mapped onto. Before the window is first
+// shown nothing has its final size yet: the resize of that first show
+// aligns the scale (the window's size handler), so start-up does not lay
+// the chart out once more at a size it never has on screen.
 void alignCo2Scale()
 {
     const int p = hMainPanel;
+    if (!rt::PanelShown(p))
+        return;
     const rt::Rect chart = rt::GetCtrlRect(p, MAINPANEL_CHART);
     const rt::Rect co2 = rt::GetCtrlRect(p, MAINPANEL_CO2AXIS);
     const rt::PlotArea area = rt::GetGraphPlotArea(p, MAINPANEL_CHART);

@@ -283,6 +283,12 @@ int GetPanelWidth(int panel)
     return p ? p->width() : 0;
 }
 
+bool PanelShown(int panel)
+{
+    QWidget* p = panelWidget(panel);
+    return p && p->isVisible();
+}
+
 void SetActiveCtrl(int panel, int ctrl)
 {
     if (QWidget* w = ctrlWidget(panel, ctrl))

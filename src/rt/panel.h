@@ -79,6 +79,8 @@ Rect GetCtrlRect(int panel, int ctrl); // relative to the panel
 void SetCtrlPos(int panel, int ctrl, int left, int top);
 void FitCtrlToText(int panel, int ctrl); // labels: size to the whole text
 int GetPanelWidth(int panel);
+// Whether a panel is on screen: shown, and not hidden again since.
+bool PanelShown(int panel);
 
 // Where a top-level panel is: its inside (the window frame not counted) in
 // screen coordinates, the normal rectangle while it is maximised, and
