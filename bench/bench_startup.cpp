@@ -127,7 +127,13 @@ pid_t startXvfb(std::string* display)
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, STDOUT_FILENO);
             dup2(devnull, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", display->c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            // A display that stays up between runs, as a desktop's does.
+            // Without -noreset Xvfb resets itself whenever its last client
+            // leaves, and the next program's start first waits for that
+            // reset: a wait TALVERION's start-up thread hides and the minimal
+            // window cannot, which made the ratio look about 0.5 smaller
+            // than on a running desktop.
+            execlp("Xvfb", "Xvfb", display->c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
