@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 
+// All of it, once, for the run-time and for whatever else links the run-time
+// and reads INI files itself (the settings file's fuzz target).
 template class CSimpleIniTempl<char, SI_GenericNoCase<char>, SI_ConvertA<char>>;
 
 namespace rt {
