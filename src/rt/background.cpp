@@ -88,7 +88,8 @@ void warmUpForTheFirstWindow()
 // opens when a window first shows such a shape, asks the X server about two
 // of its extensions once per display, each a round trip. Asked here, the
 // answers are waiting when the window is shown. (Qt makes Xlib safe for
-// threads, and the library guards its per-display data itself.)
+// threads, and the library guards its per-display data itself.) Nothing
+// is done on any other platform: it has no X11 display.
 void warmUpPointerShapes()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -121,8 +122,7 @@ void work(const std::vector<std::string>& plugins, const std::string& panelFile,
     if (!appMade.get())
         return;
     warmUpForTheFirstWindow();
-    if (!plugins.empty())
-        warmUpPointerShapes();
+    warmUpPointerShapes();
 }
 
 // The event thread takes the thread back before it first waits for events
