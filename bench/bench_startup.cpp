@@ -2,7 +2,10 @@
 // on screen and the event loop is idle, and the peak resident memory, for
 // TALVERION and for a minimal Qt Widgets program showing one empty window of
 // the same size. Runs both 21 times each, taking turns, under a private Xvfb
-// display and prints the medians.
+// display and prints the medians. A third program in the same turns shows
+// TALVERION's main window alone (bench/peer/main_panel_window), which splits
+// TALVERION's time into what its window costs and what its own start-up
+// (settings, record sets, the automatic connect) adds.
 //
 // Usage: bench_startup [BUILD_DIR [RUNS]]
 //
@@ -166,7 +169,7 @@ int main(int argc, char** argv)
 
     const fs::path dir = fs::temp_directory_path() / ("talverion-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    for (const char* f : {"TALVERION", "TALVERION.uir", "TLV4150QR.pdf"})
+    for (const char* f : {"TALVERION", "TALVERION.uir", "TLV4150QR.pdf", "main_panel_window"})
         fs::copy_file(binDir / f, dir / f, fs::copy_options::overwrite_existing);
     {
         std::ofstream ini(dir / "local.ini", std::ios::binary);
@@ -176,8 +179,8 @@ int main(int argc, char** argv)
         ini << "\r\n[DataLoggerSET]\r\nSampleRate = 2\r\n\r\n";
     }
 
-    std::vector<double> tProgram, tPeer, tText;
-    std::vector<long> rssProgram, rssPeer, rssText;
+    std::vector<double> tProgram, tPeer, tText, tWindow;
+    std::vector<long> rssProgram, rssPeer, rssText, rssWindow;
     // The runs take turns, so that a busy moment of the machine falls on all
     // three alike; the medians of 21 runs vary by a few per cent between
     // rounds where those of 10 varied by ten.
@@ -186,8 +189,10 @@ int main(int argc, char** argv)
         const Run a = runUntilIdle((dir / "TALVERION").string());
         const Run b = runUntilIdle((binDir / "minimal_window").string());
         const Run c = runUntilIdle((binDir / "minimal_window").string(), "--text");
-        if (!a.ok || !b.ok || !c.ok) {
-            std::fprintf(stderr, "run %d did not reach idle (program %d, peer %d)\n", i, a.ok, b.ok);
+        const Run w = runUntilIdle((dir / "main_panel_window").string());
+        if (!a.ok || !b.ok || !c.ok || !w.ok) {
+            std::fprintf(stderr, "run %d did not reach idle (program %d, peer %d, window alone %d)\n", i, a.ok, b.ok,
+                         w.ok);
             continue;
         }
         tProgram.push_back(a.seconds);
@@ -196,6 +201,8 @@ int main(int argc, char** argv)
         rssPeer.push_back(b.maxRssKiB);
         tText.push_back(c.seconds);
         rssText.push_back(c.maxRssKiB);
+        tWindow.push_back(w.seconds);
+        rssWindow.push_back(w.maxRssKiB);
     }
     // The master end reads without waiting, so that a run that sends nothing
     // ends on the time-out rather than hanging.
@@ -222,6 +229,12 @@ int main(int argc, char** argv)
     // Qt load its font database as every window with text must.
     std::printf("  minimal window with one label %7.1f ms   peak RSS %6.1f MiB\n", median(tText) * 1000,
                 static_cast<double>(median(rssText)) / 1024.0);
+    // TALVERION's main window with nothing of the program behind it: what
+    // the window costs, and what the program's own start-up adds to it.
+    const double tw = median(tWindow);
+    std::printf("  TALVERION's main window alone %7.1f ms   peak RSS %6.1f MiB   (%.2f times the minimal window;"
+                " TALVERION %.2f times it)\n",
+                tw * 1000, static_cast<double>(median(rssWindow)) / 1024.0, tw / tq, tp / tw);
     // And the automatic connect of start-up: its first command on the line
     // (I), measured in runs of its own.
     if (!tCommand.empty())
