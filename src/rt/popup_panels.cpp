@@ -63,7 +63,13 @@ int InstallPopup(int panel)
     // focus will give it a moment later. Its first picture then already
     // shows the focused button: drawn once, not redrawn when the focus
     // arrives while the window system is still busy with the first one.
+    // (Qt 6.5 and later mark the call as deprecated in favour of asking the
+    // window system, which is what happens anyway a moment later; the call
+    // still works there, and warnings are errors in this build.)
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(rec->widget);
+    QT_WARNING_POP
     prepareBackingStore(rec->widget);
     return 0;
 }
