@@ -11,14 +11,13 @@
 #include "app/shell.h"
 #include "rt/background.h"
 #include "rt/panel.h"
-#include "rt/system.h"
 
 int main(int argc, char** argv)
 {
     struct BackgroundWorkEnds {
         ~BackgroundWorkEnds() { rt::finishBackgroundWork(); }
     } backgroundWorkEnds;
-    rt::beginBackgroundStartUp(rt::findDataFile("TALVERION.uir", "talverion"));
+    rt::beginBackgroundStartUp(panelFilePath());
     if (rt::InitRunTime(argc, argv) == 0)
         return 1;
     rt::warmUpInBackground();

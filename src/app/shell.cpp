@@ -67,9 +67,9 @@ bool looksLikeRecordFile(const std::string& path)
 
 void recordFileDropped(int, int ctrl, const std::string& path) { openRecordFile(path, isSetTwoArea(ctrl) ? 1 : 0); }
 
-std::string panelFilePath() { return rt::findDataFile(kPanelFile, kDataFolder); }
-
 } // namespace
+
+std::string panelFilePath() { return rt::findDataFile(kPanelFile, kDataFolder); }
 
 int loadPanels()
 {

@@ -15,9 +15,11 @@
 // cannot be loaded.
 int talverionMain(int argc, char** argv);
 
-// Loads the three panels from the panel file (next to the executable, else in
-// ../share/talverion) and lets record files be dropped on the main panel;
-// 0, or -1 when one of them fails (nothing is shown then).
+// The panel file: next to the executable, else in ../share/talverion.
+std::string panelFilePath();
+// Loads the three panels from the panel file and lets record files be
+// dropped on the main panel; 0, or -1 when one of them fails (nothing is
+// shown then).
 int loadPanels();
 void startUp_Init();
 // Start-up once the panels are loaded: startUp_Init, the main panel shown,
