@@ -23,12 +23,12 @@
 #include <random>
 #include <vector>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "chart/chart_view.h"
 #include "chart/cursor_readout.h"
 #include "chart/y_axes.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"

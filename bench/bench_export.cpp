@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/flags.h"
-#include "app/refresh.h"
 #include "app/shell.h"
 #include "bench_timing.h"
 #include "chart/chart_export.h"
 #include "files/csv_format.h"
 #include "files/record_file.h"
+#include "frame/flags.h"
+#include "frame/refresh.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/panel.h"

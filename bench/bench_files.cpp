@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/flags.h"
 #include "app/shell.h"
 #include "bench_timing.h"
 #include "files/record_file.h"
+#include "frame/flags.h"
 #include "records/stats.h"
 #include "records/store.h"
 #include "rt/panel.h"

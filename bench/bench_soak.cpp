@@ -14,11 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "link/serial_port.h"
 #include "loggersim.h"
 #include "records/store.h"

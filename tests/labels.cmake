@@ -1,29 +1,14 @@
-# Labels of the test cases, read by CTest once the cases are discovered:
-#   unit    plain data, no window
-#   panels  the real panels of the panel file
-#   pty     the serial link over pseudo-terminals, ticks driven by hand
-#   e2e     the program and the logger simulator, ticks in real time
-#   rt      the run-time layer's own tests (with unit or pty)
-# `ctest -L pty` runs one kind alone.
-set(_unit "^(AnswerFields|CommandLine|ClockTexts|ClockValue|NumericText|Reading|RecordFileValues|RecordFormat|RecordStore|Stats|TableValueText|StartUpLocale|HeadlessOptions|TextContrast)\\.")
-set(_pty "^(SerialTest|PortMenuTest|ExchangeTest|ParserTest)\\.")
-set(_e2e "^(EndToEndTest|HeadlessRun|RealDisplay)\\.")
+# Labels of the test cases, read by CTest once the cases are discovered; the
+# kinds and their suites are in suite_labels.cmake, which the configure step
+# has already checked for suites of no kind.
+include(${CMAKE_CURRENT_LIST_DIR}/suite_labels.cmake)
 foreach(_t IN LISTS talverion_tests_TESTS)
-  if(_t MATCHES "${_e2e}")
-    set(_label e2e)
-  elseif(_t MATCHES "${_pty}")
-    set(_label pty)
-  elseif(_t MATCHES "${_unit}")
-    set(_label unit)
-  else()
-    set(_label panels)
-  endif()
+  string(REGEX REPLACE "\\..*" "" _suite "${_t}")
+  talverion_suite_label(TALVERION ${_suite} _label)
   set_tests_properties("${_t}" PROPERTIES LABELS "${_label}")
 endforeach()
 foreach(_t IN LISTS talverion_rt_tests_TESTS)
-  if(_t MATCHES "^(LineReadingTest|DispatchTest|OpenResultTest)\\.")
-    set_tests_properties("${_t}" PROPERTIES LABELS "rt;pty")
-  else()
-    set_tests_properties("${_t}" PROPERTIES LABELS "rt;unit")
-  endif()
+  string(REGEX REPLACE "\\..*" "" _suite "${_t}")
+  talverion_suite_label(TALVERION_RT ${_suite} _label)
+  set_tests_properties("${_t}" PROPERTIES LABELS "rt;${_label}")
 endforeach()

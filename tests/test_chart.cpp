@@ -3,12 +3,12 @@
 #include <cmath>
 #include <gmock/gmock.h>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "chart/chart_commands.h"
 #include "chart/chart_view.h"
 #include "chart/y_axes.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"

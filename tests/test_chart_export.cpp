@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/frame.h"
-#include "app/ids.h"
 #include "chart/chart_export.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "test_chart_fixture.h"

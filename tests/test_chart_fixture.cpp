@@ -4,10 +4,10 @@
 
 #include <QLayout>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "chart/chart_view.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"

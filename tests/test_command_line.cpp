@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "app_fixture.h"
 #include "exchange/state_word.h"
 #include "files/record_file.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "records/store.h"
 #include "rt/panel.h"
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "app/refresh.h"
 #include "files/csv_export.h"
 #include "files/csv_format.h"
+#include "frame/refresh.h"
 #include "rt/panel.h"
 #include "test_files_fixture.h"
 

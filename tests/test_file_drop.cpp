@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "app_fixture.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "records/store.h"
 #include "rt/panel.h"
 

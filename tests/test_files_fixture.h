@@ -7,10 +7,10 @@
 #include <ctime>
 #include <string>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "app_fixture.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "local_time.h"
 #include "records/clock.h"
 #include "records/stats.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "exchange/operations.h"
+#include "frame/frame.h"
 #include "link/logger_settings.h"
 #include "rt/table.h"
 #include "test_serial_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
+#include "frame/frame.h"
 #include "records/stats.h"
 #include "test_serial_support.h"
 

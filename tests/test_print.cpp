@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
-#include "app/ids.h"
 #include "app/shell.h"
 #include "chart/printing.h"
+#include "frame/ids.h"
 #include "rt/panel.h"
 #include "rt/print.h"
 #include "test_chart_fixture.h"

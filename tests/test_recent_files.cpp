@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "app/refresh.h"
 #include "app/settings_file.h"
 #include "app/shell.h"
 #include "files/recent_files.h"
 #include "files/record_file.h"
+#include "frame/refresh.h"
 #include "rt/panel.h"
 #include "test_files_fixture.h"
 

@@ -13,11 +13,12 @@
 #include <functional>
 #include <string>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
+#include "app/view_refresh.h"
 #include "app_fixture.h"
 #include "exchange/state_machine.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
@@ -131,7 +132,7 @@ inline void pump(int ms)
 inline void tick(int n = 1)
 {
     for (int i = 0; i < n; ++i)
-        timeTickCallBack(hMainPanel, MAINPANEL_TIMER, rt::EVENT_TIMER_TICK, nullptr, 0, 0);
+        windowTimerTick(hMainPanel, MAINPANEL_TIMER, rt::EVENT_TIMER_TICK, nullptr, 0, 0);
 }
 
 // A logger played by the test on a fresh pseudo-terminal of its own, attached

@@ -19,12 +19,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "app_fixture.h"
 #include "chart/chart_view.h"
 #include "exchange/state_machine.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "link/serial_port.h"
 #include "records/store.h"
 #include "rt/panel.h"

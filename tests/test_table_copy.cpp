@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "app/refresh.h"
+#include "frame/refresh.h"
 #include "rt/table.h"
 #include "test_files_fixture.h"
 

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frame.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "files/record_file.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/system.h"

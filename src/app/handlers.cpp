@@ -1,6 +1,7 @@
 // The program's handler table: every handler the panel file may name.
 #include "app/handlers.h"
 
+#include "app/view_refresh.h"
 #include "app/window_commands.h"
 #include "chart/chart_commands.h"
 #include "chart/chart_export.h"
@@ -24,7 +25,7 @@ rt::Handler menu(const char* name, rt::MenuCallback fn) { return rt::Handler{nam
 const rt::Handler kHandlers[] = {
     // main panel
     panel("pMonitorCallBack", pMonitorCallBack),
-    ctrl("timeTickCallBack", timeTickCallBack),
+    ctrl("timeTickCallBack", windowTimerTick),
     ctrl("dataloggerInfoCallBack", dataloggerInfoCallBack),
     ctrl("cDownloadCallBack", cDownloadCallBack),
     ctrl("mDataChartCallBack", mDataChartCallBack),

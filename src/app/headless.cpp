@@ -13,13 +13,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/flags.h"
-#include "app/ids.h"
 #include "app/shell.h"
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
 #include "files/csv_format.h"
 #include "files/record_file.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "link/serial_port.h"
 #include "records/store.h"
 #include "rt/events.h"

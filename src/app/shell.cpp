@@ -6,10 +6,9 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/flags.h"
 #include "app/handlers.h"
-#include "app/ids.h"
 #include "app/settings_file.h"
+#include "app/view_refresh.h"
 #include "app/window_place.h"
 #include "chart/chart_commands.h"
 #include "chart/chart_view.h"
@@ -17,6 +16,8 @@
 #include "exchange/operations.h"
 #include "exchange/state_machine.h"
 #include "files/record_file.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
@@ -157,6 +158,8 @@ void startUp_Init()
     resetProgramState();
     // The port hands its lines to the parser; the port itself knows no answer.
     setRxLineHandler(eiPaser);
+    // The store's changes reach the chart and the table through the frame.
+    installViewRefresh();
     load_iniFile(0);
 
     for (int set = 0; set < 2; ++set)

@@ -1,15 +1,15 @@
-// The program's frame: entry, start-up and shutdown.
+// The program's top: entry, start-up and shutdown.
 #pragma once
 
 #include <string>
 
 // The panel handles, the status line and the unsaved-download question are
-// app/frame.h and the refresh of the views app/refresh.h, the parts of the
-// frame that the lower folders use; the main panel's own commands are
+// frame/frame.h and the road to the views frame/refresh.h, the shared ground
+// that the lower folders use; the main panel's own commands are
 // app/window_commands.h.
-#include "app/frame.h"
-#include "app/refresh.h"
 #include "app/window_commands.h"
+#include "frame/frame.h"
+#include "frame/refresh.h"
 
 // The program's entry: 0 after a normal exit, -1 when the run-time or a panel
 // cannot be loaded.

@@ -1,8 +1,8 @@
 #include "app/window_commands.h"
 
-#include "app/frame.h"
-#include "app/ids.h"
 #include "chart/y_axes.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "rt/events.h"
 #include "rt/panel.h"
 #include "rt/popup.h"

@@ -1,6 +1,6 @@
 #include "app/window_place.h"
 
-#include "app/frame.h"
+#include "frame/frame.h"
 
 SavedWindowPlace savedWindowPlace;
 

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/ids.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "rt/clock.h"
 #include "rt/graph.h"
 #include "rt/popup.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/flags.h"
-#include "app/frame.h"
-#include "app/ids.h"
 #include "chart/y_axes.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/reading.h"
 #include "records/stats.h"

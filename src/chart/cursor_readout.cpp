@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frame.h"
-#include "app/ids.h"
 #include "chart/chart_view.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/reading.h"
 #include "records/store.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/flags.h"
-#include "app/frame.h"
-#include "app/ids.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/stats.h"
 #include "rt/events.h"

@@ -1,8 +1,8 @@
 #include "exchange/operations.h"
 
-#include "app/flags.h"
-#include "app/frame.h"
 #include "exchange/state_machine.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "rt/events.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/flags.h"
-#include "app/frame.h"
-#include "app/ids.h"
-#include "app/refresh.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
+#include "frame/refresh.h"
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
@@ -234,21 +234,5 @@ int timeTickCallBack(int, int, int event, void*, int, int)
     default: break;
     }
 
-    if (updateCursorText != 0) {
-        --updateCursorText;
-        if (showCursorReadout() == 0)
-            return 0;
-    }
-    if (tick100msCnt % 5 == 0) {
-        showNameTips();
-        char text[32];
-        if (portNo >= 1 && portNo <= 16 && COMPortOpened == 1)
-            std::snprintf(text, sizeof text, "COM%d opened.", portNo);
-        else if (portDenied(portNo))
-            std::snprintf(text, sizeof text, "COM%d: no permission", portNo);
-        else
-            std::snprintf(text, sizeof text, "Invalid port number!");
-        rt::SetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS, text);
-    }
     return 0;
 }

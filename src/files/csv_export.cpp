@@ -3,9 +3,9 @@
 #include <ctime>
 #include <string>
 
-#include "app/frame.h"
-#include "app/ids.h"
 #include "files/csv_format.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "records/store.h"
 #include "rt/clock.h"
 #include "rt/panel.h"

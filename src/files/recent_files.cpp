@@ -1,7 +1,7 @@
 #include "files/recent_files.h"
 
-#include "app/frame.h"
-#include "app/ids.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "rt/panel.h"
 
 std::string recentFiles[kRecentFiles];

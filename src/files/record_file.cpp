@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/flags.h"
-#include "app/frame.h"
-#include "app/ids.h"
-#include "app/refresh.h"
 #include "files/recent_files.h"
 #include "files/record_format.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
+#include "frame/refresh.h"
 #include "records/clock.h"
 #include "records/intake.h"
 #include "records/store.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frame.h"
-#include "app/ids.h"
 #include "exchange/state_machine.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "link/commands.h"
 #include "rt/events.h"
 #include "rt/panel.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame.h"
-#include "app/refresh.h"
 #include "exchange/state_word.h"
+#include "frame/frame.h"
+#include "frame/refresh.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/intake.h"

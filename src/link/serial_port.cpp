@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/flags.h"
-#include "app/frame.h"
-#include "app/ids.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/serial.h"

@@ -34,12 +34,12 @@ inline int errorCode(double value)
     return code > kMaxErrorCode ? kMaxErrorCode : static_cast<int>(code);
 }
 
-// Writes "E" and the code of an error point with at least two digits (E00,
-// E05, E123) into out; size 8 always suffices. Returns the text's length.
 // true when a set's unit letter names Fahrenheit ('F' or 'f'); any other
 // letter counts as Celsius.
 inline bool isFahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
 
+// Writes "E" and the code of an error point with at least two digits (E00,
+// E05, E123) into out; size 8 always suffices. Returns the text's length.
 inline int formatErrorText(double value, char* out, std::size_t size)
 {
     return std::snprintf(out, size, "E%02d", errorCode(value));

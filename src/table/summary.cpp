@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/flags.h"
-#include "app/frame.h"
-#include "app/ids.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/store.h"
 #include "rt/panel.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/flags.h"
-#include "app/frame.h"
-#include "app/ids.h"
 #include "chart/chart_view.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
 #include "records/clock.h"
 #include "records/reading.h"
 #include "records/store.h"

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/frame.h"
 #include "exchange/operations.h"
 #include "exchange/state_word.h"
+#include "frame/frame.h"
 #include "fuzz_targets.h"
 #include "records/store.h"
 #include "rt/panel.h"

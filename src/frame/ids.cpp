@@ -1,4 +1,4 @@
-#include "app/ids.h"
+#include "frame/ids.h"
 
 #include "rt/panel.h"
 

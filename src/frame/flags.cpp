@@ -1,4 +1,4 @@
-#include "app/flags.h"
+#include "frame/flags.h"
 
 unsigned char file1Saved = 1;
 unsigned char loggerConnected = 0;

@@ -1,10 +1,10 @@
-#include "app/frame.h"
+#include "frame/frame.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/flags.h"
-#include "app/ids.h"
+#include "frame/flags.h"
+#include "frame/ids.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
 

@@ -1,0 +1,50 @@
+# The kind of every test suite (the name before the dot of a test case):
+#   unit    plain data, no window
+#   panels  the real panels of the panel file
+#   pty     the serial link over pseudo-terminals, ticks driven by hand
+#   e2e     the program and the logger simulator, ticks in real time
+#   rt      the run-time layer's own tests (with unit or pty)
+# `ctest -L pty` runs one kind alone. Read twice: at configure time, where a
+# suite that is in no list fails the configure step (check_suite_labels), and
+# by CTest, which labels the discovered cases from the same lists
+# (labels.cmake).
+# CTest reads this without a project: the policies of the project's CMake version.
+cmake_policy(VERSION 3.21)
+set(TALVERION_SUITES_unit AnswerFields CommandLine ClockTexts ClockValue NumericText Reading
+  RecordFileValues RecordFormat RecordStore Stats TableValueText StartUpLocale HeadlessOptions TextContrast)
+set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)
+set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun RealDisplay)
+set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
+  HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest
+  RecentFiles RecordFile RecordFileLocale ScreenFit SettingsFileTest SettingsLocationProgram
+  SettingsLocationTest ShellTest Summary TableCopy TableView WindowTest)
+# The run-time layer's test program: its labels are "rt" and the kind.
+set(TALVERION_RT_SUITES_pty LineReadingTest DispatchTest OpenResultTest)
+set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest PopupTest TableModelTest)
+
+# The label of a suite in the lists of PREFIX (TALVERION or TALVERION_RT) and
+# KINDS, in OUT; empty when it is in none.
+function(talverion_suite_label prefix suite out)
+  set(_found "")
+  foreach(_kind IN ITEMS unit pty e2e panels)
+    if(DEFINED ${prefix}_SUITES_${_kind} AND suite IN_LIST ${prefix}_SUITES_${_kind})
+      set(_found ${_kind})
+    endif()
+  endforeach()
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+# Fails the configure step for every suite of SOURCES that has no kind.
+function(check_suite_labels prefix)
+  foreach(_source IN LISTS ARGN)
+    file(STRINGS "${_source}" _lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    foreach(_line IN LISTS _lines)
+      string(REGEX REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+).*" "\\1" _suite "${_line}")
+      talverion_suite_label(${prefix} ${_suite} _label)
+      if(_label STREQUAL "")
+        message(FATAL_ERROR "test suite ${_suite} (${_source}) has no label: add it to a list in "
+          "tests/suite_labels.cmake")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
