@@ -42,6 +42,17 @@ TEST(CommandLine, ReadsOptionsAndTheFile)
         {{""}, true, 2, "", "", "TALVERION: the file name is empty\n"},
         // after "--" a name that begins with a dash is a file
         {{"--", "-odd name.txt"}, false, 0, "-odd name.txt", "", ""},
+        // ... also when it is the name of an option of the runs without a window
+        {{"--", "--csv"}, false, 0, "--csv", "", ""},
+        // a wrong run without a window answers with that run's usage
+        {{"--download", "a.txt", "--port", "0"},
+         true,
+         2,
+         "",
+         "",
+         "TALVERION: --port takes a port number from 1 to 16.\nUsage:\n"},
+        {{"--csv", "a.csv"}, true, 2, "", "", "TALVERION: --download FILE or --convert FILE is needed.\n"},
+        {{"--download", "a.txt", "--help"}, true, 0, "", "Usage: TALVERION", ""},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -59,10 +70,32 @@ TEST(CommandLine, ReadsOptionsAndTheFile)
     }
 }
 
+TEST(CommandLine, OneParserTellsTheKindOfRun)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool headless;
+    } cases[] = {
+        {{"rec.txt"}, false},     {{"--download", "a.txt"}, true},        {{"--csv=a.csv", "--convert", "a.txt"}, true},
+        {{"--port", "3"}, true}, // a wrong run without a window is still one
+        {{"--", "--csv"}, false}, {{"--", "--download", "a.txt"}, false}, {{"--help"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " ...");
+        EXPECT_EQ(parseCommandLine(c.args).headless, c.headless);
+    }
+    const CommandLine cl = parseCommandLine({"--csv=out.csv", "--convert", "in.txt"});
+    EXPECT_FALSE(cl.exitNow);
+    EXPECT_EQ(cl.task.task, HeadlessOptions::Convert);
+    EXPECT_EQ(cl.task.recordFile, "in.txt");
+    EXPECT_EQ(cl.task.csvFile, "out.csv");
+}
+
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const std::string help = commandLineUsage();
-    for (const char* name : {"-h, --help", "-V, --version", "[FILE]"})
+    for (const char* name : {"-h, --help", "-V, --version", "[FILE]", "--download FILE", "--convert FILE", "--csv FILE",
+                             "--port N", "--device PATH"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include <cstring>
+#include <cstdlib>
 
 #ifndef TALVERION_VERSION_TEXT
 #define TALVERION_VERSION_TEXT "2.00"
@@ -8,34 +8,78 @@
 
 namespace {
 
-// One row per option: its long and short names, whether it takes a value,
-// the line of --help, and what it does to the result. A new option is one
-// more row here.
+// One row per option: its long and short names, the name of its value
+// (nullptr for a switch, which takes none), the line of --help, whether it
+// asks for a run without a window, and what it does to the result: an empty
+// text, or why the value is wrong. A new option is one more row here.
 struct Option {
     const char* longName;
     const char* shortName; // nullptr when there is none
-    const char* valueName; // nullptr for a switch; the option then takes no value
+    const char* valueName;
     const char* help;
-    void (*apply)(CommandLine& cl, const std::string& value);
+    bool headless;
+    std::string (*apply)(CommandLine& cl, const std::string& value);
 };
 
-void showHelp(CommandLine& cl, const std::string&)
+std::string showHelp(CommandLine& cl, const std::string&)
 {
     cl.exitNow = true;
     cl.exitCode = 0;
     cl.out = commandLineUsage();
+    return {};
 }
 
-void showVersion(CommandLine& cl, const std::string&)
+std::string showVersion(CommandLine& cl, const std::string&)
 {
     cl.exitNow = true;
     cl.exitCode = 0;
     cl.out = programVersionText() + "\n";
+    return {};
+}
+
+// --download and --convert name the task; a run does one of them.
+std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::string& file)
+{
+    if (!cl.task.recordFile.empty())
+        return "only one --download or --convert at a time";
+    cl.task.task = task;
+    cl.task.recordFile = file;
+    return {};
+}
+
+std::string download(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Download, v); }
+std::string convert(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Convert, v); }
+
+std::string csv(CommandLine& cl, const std::string& v)
+{
+    cl.task.csvFile = v;
+    return {};
+}
+
+std::string device(CommandLine& cl, const std::string& v)
+{
+    cl.task.device = v;
+    return {};
+}
+
+std::string port(CommandLine& cl, const std::string& v)
+{
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (end == v.c_str() || *end != '\0' || n < 1 || n > 16)
+        return "--port takes a port number from 1 to 16";
+    cl.task.port = static_cast<int>(n);
+    return {};
 }
 
 const Option kOptions[] = {
-    {"--help", "-h", nullptr, "show this help and exit", showHelp},
-    {"--version", "-V", nullptr, "show the program's version and exit", showVersion},
+    {"--help", "-h", nullptr, "show this help and exit", false, showHelp},
+    {"--version", "-V", nullptr, "show the program's version and exit", false, showVersion},
+    {"--download", nullptr, "FILE", "download the logger without a window into FILE", true, download},
+    {"--convert", nullptr, "FILE", "write the record file FILE as CSV (with --csv)", true, convert},
+    {"--csv", nullptr, "FILE", "also write the set as CSV to FILE", true, csv},
+    {"--port", nullptr, "N", "use port COMN (1 to 16) instead of searching", true, port},
+    {"--device", nullptr, "PATH", "use the device PATH for the selected port", true, device},
 };
 
 const Option* findOption(const std::string& name)
@@ -51,8 +95,39 @@ CommandLine usageError(const std::string& message)
     CommandLine cl;
     cl.exitNow = true;
     cl.exitCode = 2;
+    cl.usageProblem = message;
     cl.err = "TALVERION: " + message + "\n" + commandLineUsage();
     return cl;
+}
+
+// A run without a window answers a wrong request with its own usage.
+CommandLine headlessUsageError(const std::string& message)
+{
+    CommandLine cl;
+    cl.exitNow = true;
+    cl.exitCode = 2;
+    cl.headless = true;
+    cl.usageProblem = message;
+    cl.err = "TALVERION: " + message + ".\nUsage:\n" + kHeadlessUsage;
+    return cl;
+}
+
+// What a run without a window needs beyond its single options; the reason
+// when the request cannot be run, else empty.
+std::string headlessProblem(const CommandLine& cl, const std::vector<std::string>& files)
+{
+    const HeadlessOptions& o = cl.task;
+    if (!files.empty())
+        return "unknown argument " + files[0];
+    if (o.recordFile.empty())
+        return "--download FILE or --convert FILE is needed";
+    if (o.port != 0 && !o.device.empty())
+        return "--port and --device cannot be used together";
+    if (o.task == HeadlessOptions::Convert && (o.port != 0 || !o.device.empty()))
+        return "--convert reads a file: --port and --device do not apply";
+    if (o.task == HeadlessOptions::Convert && o.csvFile.empty())
+        return "--convert needs --csv FILE";
+    return {};
 }
 
 } // namespace
@@ -76,6 +151,8 @@ std::string commandLineUsage()
                        "FILE, a record file saved by the program, is opened into set 1 after start-up.\n\n"
                        "Options:\n";
     for (const Option& o : kOptions) {
+        if (o.headless)
+            continue;
         std::string names = std::string("  ") + (o.shortName ? std::string(o.shortName) + ", " : "    ") + o.longName;
         if (o.valueName)
             names += std::string("=") + o.valueName;
@@ -87,6 +164,17 @@ std::string commandLineUsage()
     }
     text += "\nWithout a window:\n";
     text += kHeadlessUsage;
+    text += "\nOptions of the runs without a window:\n";
+    for (const Option& o : kOptions) {
+        if (!o.headless)
+            continue;
+        std::string names = std::string("  ") + o.longName + " " + o.valueName;
+        if (names.size() < 24)
+            names.resize(24, ' ');
+        else
+            names += "  ";
+        text += names + o.help + "\n";
+    }
     return text;
 }
 
@@ -117,15 +205,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
                 value = a.substr(eq + 1);
             else if (i + 1 < args.size())
                 value = args[++i];
-            else
-                return usageError(name + " needs a value");
+            if (value.empty())
+                return o->headless ? headlessUsageError(name + " needs a value") : usageError(name + " needs a value");
         } else if (eq != std::string::npos) {
             return usageError(name + " takes no value");
         }
-        o->apply(cl, value);
+        cl.headless = cl.headless || o->headless;
+        if (const std::string problem = o->apply(cl, value); !problem.empty())
+            return o->headless ? headlessUsageError(problem) : usageError(problem);
         // The first option that answers at once wins, as the user sees it.
         if (cl.exitNow)
             return cl;
+    }
+    if (cl.headless) {
+        if (const std::string problem = headlessProblem(cl, files); !problem.empty())
+            return headlessUsageError(problem);
+        return cl;
     }
     if (files.size() > 1)
         return usageError("one record file at a time");

@@ -1,20 +1,33 @@
-// The program's command line: options that answer at once (help, version)
-// and the record file to open after start-up. Read before any window or
+// The program's command line, for the window and for the runs without one:
+// one table of options, one parser, one usage text. Read before any window or
 // display exists, so that --help works on a console without a desktop.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct CommandLine {
-    bool exitNow = false; // the answer is printed; no window is opened
-    int exitCode = 0;     // 0 for --help and --version, 2 for a wrong command line
-    std::string out;      // for standard output
-    std::string err;      // for standard error
-    std::string file;     // the record file to open into set 1, or empty
+// What a run without a window was asked for.
+struct HeadlessOptions {
+    enum Task { Download, Convert } task = Download;
+    std::string recordFile; // Download: the record file to write; Convert: the one to read
+    std::string csvFile;    // --csv FILE; empty when not asked for
+    int port = 0;           // --port N (1..16); 0 when not given
+    std::string device;     // --device PATH; empty when not given
 };
 
-// Reads the arguments after the program name.
+struct CommandLine {
+    bool exitNow = false;     // the answer is printed; no window is opened
+    int exitCode = 0;         // 0 for --help and --version, 2 for a wrong command line
+    std::string out;          // for standard output
+    std::string err;          // for standard error
+    std::string file;         // the record file to open into set 1, or empty
+    bool headless = false;    // an option of the runs without a window was given
+    HeadlessOptions task;     // what that run does, when the command line is valid
+    std::string usageProblem; // why the command line is wrong, without the usage text
+};
+
+// Reads the arguments after the program name. "--" ends the options: every
+// argument after it is a file name, whatever it begins with.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 CommandLine parseCommandLine(int argc, char** argv);
 

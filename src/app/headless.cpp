@@ -65,39 +65,6 @@ void keepQtNotesOut(QtMsgType type, const QMessageLogContext&, const QString& me
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-bool isOption(const char* arg)
-{
-    for (const char* name : {"--download", "--convert", "--csv", "--port", "--device"})
-        if (std::strcmp(arg, name) == 0)
-            return true;
-    return false;
-}
-
-bool parsePort(const char* text, int* port)
-{
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 1 || n > 16)
-        return false;
-    *port = static_cast<int>(n);
-    return true;
-}
-
-bool checkCombination(const HeadlessOptions& o, bool haveTask, std::string* error)
-{
-    if (!haveTask)
-        *error = "--download FILE or --convert FILE is needed";
-    else if (o.port != 0 && !o.device.empty())
-        *error = "--port and --device cannot be used together";
-    else if (o.task == HeadlessOptions::Convert && (o.port != 0 || !o.device.empty()))
-        *error = "--convert reads a file: --port and --device do not apply";
-    else if (o.task == HeadlessOptions::Convert && o.csvFile.empty())
-        *error = "--convert needs --csv FILE";
-    else
-        return true;
-    return false;
-}
-
 // A file written beside the target under a temporary name and renamed over
 // it once complete: a run that fails or is killed never leaves a partial
 // file under the name asked for. The new file gets the permissions a file
@@ -306,49 +273,16 @@ int convert(const HeadlessOptions& options)
 
 void setCsvWriter(CsvWriter writer) { g_csvWriter = writer ? writer : programCsvWriter; }
 
-bool isHeadlessRequest(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (isOption(argv[i]))
-            return true;
-    return false;
-}
+bool isHeadlessRequest(int argc, char** argv) { return parseCommandLine(argc, argv).headless; }
 
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::string* error)
 {
-    HeadlessOptions o;
-    bool haveTask = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!isOption(argv[i])) {
-            *error = "unknown argument " + arg;
-            return false;
-        }
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-            *error = arg + " needs a value";
-            return false;
-        }
-        const char* value = argv[++i];
-        if (arg == "--download" || arg == "--convert") {
-            if (haveTask) {
-                *error = "only one --download or --convert at a time";
-                return false;
-            }
-            haveTask = true;
-            o.task = arg == "--download" ? HeadlessOptions::Download : HeadlessOptions::Convert;
-            o.recordFile = value;
-        } else if (arg == "--csv") {
-            o.csvFile = value;
-        } else if (arg == "--device") {
-            o.device = value;
-        } else if (!parsePort(value, &o.port)) {
-            *error = "--port takes a port number from 1 to 16";
-            return false;
-        }
-    }
-    if (!checkCombination(o, haveTask, error))
+    const CommandLine cl = parseCommandLine(argc, argv);
+    if (!cl.headless || cl.exitNow) {
+        *error = cl.headless ? cl.usageProblem : "--download FILE or --convert FILE is needed";
         return false;
-    *options = o;
+    }
+    *options = cl.task;
     return true;
 }
 
@@ -360,14 +294,8 @@ int runHeadless(const HeadlessOptions& options)
     return run.run();
 }
 
-int headlessMain(int argc, char** argv)
+int headlessMain(int argc, char** argv, const HeadlessOptions& options)
 {
-    HeadlessOptions options;
-    std::string error;
-    if (!parseHeadlessOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "TALVERION: %s.\nUsage:\n%s", error.c_str(), kHeadlessUsage);
-        return kExitUsage;
-    }
     // No window is ever shown, and none may be needed: the run works with no
     // display at all, whatever platform the desktop would use.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -7,14 +7,7 @@
 
 #include <string>
 
-// What the command line asked for.
-struct HeadlessOptions {
-    enum Task { Download, Convert } task = Download;
-    std::string recordFile; // Download: the record file to write; Convert: the one to read
-    std::string csvFile;    // --csv FILE; empty when not asked for
-    int port = 0;           // --port N (1..16); 0 when not given
-    std::string device;     // --device PATH; empty when not given
-};
+#include "app/command_line.h"
 
 // Exit codes of a run without a window.
 enum HeadlessExit {
@@ -28,16 +21,17 @@ enum HeadlessExit {
 };
 
 // True when the arguments ask for a run without a window (--download,
-// --convert, or one of their options).
+// --convert, or one of their options, before any "--").
 bool isHeadlessRequest(int argc, char** argv);
 
 // Reads the arguments after the program name into *options; false with the
 // reason in *error when they are no valid request.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::string* error);
 
-// The whole run from main: arguments, run-time on the offscreen platform,
-// panels, start-up and the task. Returns the exit code.
-int headlessMain(int argc, char** argv);
+// The whole run from main, once the command line asked for it: run-time on
+// the offscreen platform, panels, start-up and the task. Returns the exit
+// code.
+int headlessMain(int argc, char** argv, const HeadlessOptions& options);
 
 // Runs the task on the loaded panels after start-up; a download runs the
 // event loop until it is over. Returns the exit code.
