@@ -1,8 +1,6 @@
 #include "app/headless.h"
 
 #include "app/command_line.h"
-#include <QTimer>
-#include <QtGlobal>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
+#include "rt/timer.h"
 
 namespace {
 
@@ -54,15 +53,6 @@ int answerBox(const rt::Prompt& prompt, std::string*)
     case rt::Prompt::Confirm: say(prompt.title + " " + prompt.text + " No."); return 0;
     default: return 0;
     }
-}
-
-// Standard error is the run's report to the script that started it: Qt's
-// notes about windows no one sees (the progress popup on the offscreen
-// platform) stay out of it; its critical and fatal messages stay in.
-void keepQtNotesOut(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 // A file written beside the target under a temporary name and renamed over
@@ -122,10 +112,7 @@ int writeCsv(const std::string& path)
 // time-outs end every step; this only reads its state and reports it.
 class DownloadRun {
 public:
-    explicit DownloadRun(const HeadlessOptions& options) : options_(options)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { rt::runWhenIdle([this] { watch(); }); });
-    }
+    explicit DownloadRun(const HeadlessOptions& options) : options_(options) {}
 
     int run()
     {
@@ -137,7 +124,7 @@ public:
             phase_ = Search;
             AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel);
         }
-        timer_.start(100);
+        timer_.start(100, [this] { watch(); });
         rt::RunUserInterface();
         timer_.stop();
         reportProgress(true);
@@ -241,7 +228,7 @@ private:
     }
 
     const HeadlessOptions& options_;
-    QTimer timer_;
+    rt::RepeatingTimer timer_;
     Phase phase_ = Download;
     bool downloading_ = false;
     bool done_ = false;
@@ -299,7 +286,10 @@ int headlessMain(int argc, char** argv, const HeadlessOptions& options)
     // No window is ever shown, and none may be needed: the run works with no
     // display at all, whatever platform the desktop would use.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qInstallMessageHandler(keepQtNotesOut);
+    // Standard error is the run's report to the script that started it: Qt's
+    // notes about windows no one sees (the progress popup on the offscreen
+    // platform) stay out of it; its critical and fatal messages stay in.
+    rt::keepQtNotesOffStandardError();
     if (rt::InitRunTime(argc, argv) == 0)
         return kExitCannotStart;
     rt::setResponder(answerBox);
