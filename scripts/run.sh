@@ -5,7 +5,7 @@
 #                   pseudo-terminal (further options go to the simulator)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh build
+bash scripts/setup.sh --program-only build
 if [ "${1:-}" = "--demo" ]; then
   shift
   exec bash scripts/demo.sh "$@"
