@@ -12,17 +12,18 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "package_check: $*" >&2; exit 1; }
 
-cmake --build "$BUILD" --target TALVERION panel_file manual icons -j2 >/dev/null
+cmake --build "$BUILD" --target TALVERION panel_file manual icons package_files -j2 >/dev/null
 
 # The package.
 (cd "$WORK" && cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/deb" >/dev/null)
 DEB=$(ls "$WORK"/deb/*.deb)
 echo "package: $(basename "$DEB")"
 dpkg-deb -c "$DEB" | awk '{print $6}' | tee "$WORK/contents.txt"
-for f in ./usr/bin/TALVERION ./usr/share/talverion/TALVERION.uir ./usr/share/talverion/local.ini \
+for f in ./usr/bin/TALVERION ./usr/bin/talverion ./usr/share/talverion/TALVERION.uir ./usr/share/talverion/local.ini \
     ./usr/share/doc/talverion/TLV4150QR.pdf ./usr/share/doc/talverion/README.md \
     ./usr/share/applications/org.talverion.TALVERION.desktop \
-    ./usr/share/metainfo/org.talverion.TALVERION.metainfo.xml ./usr/share/man/man1/TALVERION.1 \
+    ./usr/share/metainfo/org.talverion.TALVERION.metainfo.xml ./usr/share/man/man1/TALVERION.1.gz \
+    ./usr/share/man/man1/talverion.1.gz ./usr/share/doc/talverion/copyright \
     ./usr/share/icons/hicolor/scalable/apps/org.talverion.TALVERION.svg; do
   grep -qxF "$f" "$WORK/contents.txt" || fail "the package lacks $f"
 done
@@ -30,6 +31,16 @@ for s in 16 22 24 32 48 64 128 256; do
   grep -qxF "./usr/share/icons/hicolor/${s}x${s}/apps/org.talverion.TALVERION.png" "$WORK/contents.txt" ||
     fail "the package lacks the ${s}x${s} icon"
 done
+
+# The program as a distribution ships it: stripped of its symbols.
+dpkg-deb -x "$DEB" "$WORK/unpacked"
+! readelf -S "$WORK/unpacked/usr/bin/TALVERION" | grep -q '\.symtab' || fail "the packaged program is not stripped"
+[ "$(readlink "$WORK/unpacked/usr/bin/talverion")" = TALVERION ] || fail "talverion does not lead to TALVERION"
+# Debian's own package check, where it is installed; what it still finds is
+# printed, not failed on (see the README's Installing section).
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$DEB" || true
+fi
 
 # Every shared library the program links must come from a package it depends on.
 depends=$(dpkg-deb -f "$DEB" Depends)
@@ -57,6 +68,7 @@ man_warnings=$(MANWIDTH=80 man --warnings -l resources/TALVERION.1 2>&1 >/dev/nu
 DESTDIR="$WORK/stage" cmake --install "$BUILD" --prefix /usr >/dev/null
 EXE="$WORK/stage/usr/bin/TALVERION"
 [ "$("$EXE" --version)" = "TALVERION 2.00" ] || fail "--version of the installed program"
+[ "$("$WORK/stage/usr/bin/talverion" --version)" = "TALVERION 2.00" ] || fail "--version of the lowercase command"
 mkdir "$WORK/home"
 # A record file to open, so that the program does not look for the logger: on
 # a machine without serial ports that would end in a box nobody closes.

@@ -298,6 +298,15 @@ TEST_F(WindowTest, TextsReadOnLightAndDarkPalettesAndTracesKeepTheirColours)
     QApplication::setPalette(light);
 }
 
+// The desktop finds the window's entry (its name and icon in the task bar) by
+// the desktop file name; the window carries the program's icon itself too.
+TEST_F(WindowTest, WindowIsTiedToItsDesktopEntryAndWearsTheIcon)
+{
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.talverion.TALVERION");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(mainWindow()->windowIcon().isNull());
+}
+
 TEST(TextContrast, ReadableColoursStayNearTheColourAskedFor)
 {
     struct Case {

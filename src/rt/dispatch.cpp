@@ -2,6 +2,7 @@
 // a handler opens runs the event loop while the user reads it, and neither a
 // timer tick nor serial input may then enter a second handler.
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <QWindow>
 #include <clocale>
@@ -57,6 +58,14 @@ int InitRunTime(int& argc, char** argv)
     // use a decimal point, whatever language the user's desktop is set to.
     std::setlocale(LC_NUMERIC, "C");
     return QApplication::instance() ? 1 : 0;
+}
+
+void SetApplicationIdentity(const std::string& desktopFileName, const std::string& iconName,
+                            const std::string& iconFile)
+{
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileName));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QString::fromStdString(iconName), QIcon(QString::fromLocal8Bit(iconFile.c_str()))));
 }
 
 // Once the first shown panel is on screen and the event queue has run dry,

@@ -133,4 +133,11 @@ void SetPanelDropHandler(int panel, std::function<bool(const std::string& path)>
 // never enter a handler while another one is still running.
 void runWhenIdle(std::function<void()> fn);
 
+// Ties the program's windows to its desktop entry (the desktop finds the
+// entry's name and icon by it) and gives every window the icon: the icon
+// theme's `iconName` when the desktop has it, else the image file
+// `iconFile`. Call after InitRunTime.
+void SetApplicationIdentity(const std::string& desktopFileName, const std::string& iconName,
+                            const std::string& iconFile);
+
 } // namespace rt
