@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/flags.h"
 #include "app/frame.h"
@@ -89,7 +91,9 @@ void SaveFileCallBack(int, int, void*, int)
     if (!takePath(path))
         return;
 
-    const bool existed = rt::fileExists(fileName);
+    // A device written in place (/dev/null) is no file that stays unchanged.
+    std::error_code notFound;
+    const bool existed = std::filesystem::is_regular_file(fileName, notFound);
     int writeErrno = 0;
     const RecordFileWrite written = writeRecordFile(fileName, &writeErrno);
     if (written != RecordFileWrite::Written) {
