@@ -17,7 +17,7 @@ set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun RealDisplay)
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
   HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest
   RecentFiles RecordFile RecordFileLocale ScreenFit SettingsFileTest SettingsLocationProgram
-  SettingsLocationTest ShellTest Summary TableCopy TableView WindowTest)
+  SettingsLocationTest ShellTest Summary TableCopy TableView WholeFiles WindowTest)
 # The run-time layer's test program: its labels are "rt" and the kind.
 set(TALVERION_RT_SUITES_pty LineReadingTest DispatchTest OpenResultTest)
 set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest PopupTest TableModelTest)

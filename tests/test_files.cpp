@@ -201,7 +201,9 @@ TEST_F(RecordFile, SaveThatFailsWhileWritingKeepsTheDownloadUnsaved)
     prompts.seen.clear();
     save(docsPath("no/such/folder/x.txt"));
     ASSERT_EQ(boxes("File Open Error! "), 1);
-    EXPECT_EQ(prompts.seen.back().text, docsPath("no/such/folder/x.txt"));
+    EXPECT_EQ(prompts.seen.back().text,
+              docsPath("no/such/folder/x.txt") + "\nThe file was not written: No such file or directory.");
+    EXPECT_EQ(status(), "File Open Error! No such file or directory.");
     EXPECT_EQ(loggerDownloaded, 1);
 }
 
@@ -247,43 +249,90 @@ TEST_F(RecordFile, FullSetRoundTrip)
     EXPECT_EQ(readFile(docsPath("again.txt")), first);
 }
 
+// What a file holds decides what is loaded and what the user is told: the
+// whole file, the rows before a damaged line, or nothing at all, when there
+// is no record file's header or no row, and the set stays as it was.
 TEST_F(RecordFile, LoadingOddFiles)
 {
     const std::string r1 = row(1, "2024-01-31", "10:00:00", "21.0", "500", "40.0");
     const std::string r2 = row(2, "2024-01-31", "10:01:00", "E07", "10000", "10000.0");
     const std::string r3 = row(3, "2024-01-31", "10:02:00", "22.0", "520", "41.0");
     const std::string r4 = row(4, "2024-01-31", "10:03:00", "22.5", "530", "42.0");
+    std::string random;
+    for (int k = 0; k < 600; ++k)
+        random += static_cast<char>((k * 7919 + 13) % 256);
+    constexpr int kKept = -1; // refused: the set keeps what it held
     struct Case {
         const char* name;
         std::string text;
-        int points;          // loaded
-        bool ok;             // "File Open OK." or the error status and box
+        int points;          // loaded, or kKept
+        std::string status;  // the status line; its colour is blue only for "File Open OK."
+        const char* box;     // title of the box, nullptr for none
+        std::string boxText; // what the box says after the path
         unsigned int stamp1; // time stamp of point 2 (index 1), when loaded
     } cases[] = {
-        {"complete", header(12) + r1 + r2 + r3 + r4, 4, true, clockOf("2024-01-31", "10:01:00")},
-        {"interrupted download", header(30) + r1 + r2 + r3, 3, false, clockOf("2024-01-31", "10:01:00")},
-        {"empty line after the third row", header(12) + r1 + r2 + r3 + "\r\n" + r4, 3, false,
+        {"complete", header(12) + r1 + r2 + r3 + r4, 4, "File Open OK.", nullptr, "",
          clockOf("2024-01-31", "10:01:00")},
-        {"row with five fields ends the rows", header(12) + r1 + r2 + "    3  2024-01-31 10:02:00  22.0  520\r\n" + r4,
-         2, false, clockOf("2024-01-31", "10:01:00")},
-        {"header only", header(0), 0, true, 0},
-        {"short header", "   #23\r\nDate: 2024-01-31\r\nID= ABC\r\n", 0, true, 0},
+        {"interrupted download", header(30) + r1 + r2 + r3, 3, "File Open Error! ", "File Open Error! ",
+         "\nThe header counts 30 readings; the file holds 3 points (three readings each).",
+         clockOf("2024-01-31", "10:01:00")},
+        {"empty line amid the rows", header(12) + r1 + r2 + r3 + "\r\n" + r4, 3,
+         "3 of 4 rows loaded; line 10 is damaged.", "Warning!", "\n3 of 4 rows loaded; line 10 is damaged.",
+         clockOf("2024-01-31", "10:01:00")},
+        {"empty lines at the end", header(12) + r1 + r2 + r3 + r4 + "\r\n  \r\n", 4, "File Open OK.", nullptr, "",
+         clockOf("2024-01-31", "10:01:00")},
+        {"row with five fields", header(12) + r1 + r2 + "    3  2024-01-31 10:02:00  22.0  520\r\n" + r4, 2,
+         "2 of 4 rows loaded; line 9 is damaged.", "Warning!", "\n2 of 4 rows loaded; line 9 is damaged.",
+         clockOf("2024-01-31", "10:01:00")},
+        {"decimal comma", header(12) + r1 + r2 + row(3, "2024-01-31", "10:02:00", "22,0", "520", "41.0") + r4, 2,
+         "2 of 4 rows loaded; line 9 is damaged.", "Warning!", "\n2 of 4 rows loaded; line 9 is damaged.",
+         clockOf("2024-01-31", "10:01:00")},
         {"line ends without CR and no final line end",
          header(6) + "    1  2024-01-31 10:00:00 21.0 500 40.0\n" + "    2  2024-01-31 10:01:00 E07 10000 10000.0", 2,
-         true, clockOf("2024-01-31", "10:01:00")},
+         "File Open OK.", nullptr, "", clockOf("2024-01-31", "10:01:00")},
         {"bad time: stamp 0, and said so", header(6) + r1 + row(2, "2024-01-31", "25:01:00", "E07", "10000", "10000.0"),
-         2, false, 0},
+         2, "File Open Error! ", "File Open Error! ",
+         "\nThe date or time of 1 row could not be read; it is shown at 2000-01-01 00:00:00.", 0},
+        {"empty file", "", kKept, "File Open Error! The file is empty.", "File Open Error! ", "\nThe file is empty.",
+         0},
+        {"random bytes", random, kKept,
+         "File Open Error! Line 1 is not the first line of a record file (# and the device number).",
+         "File Open Error! ", "\nLine 1 is not the first line of a record file (# and the device number).", 0},
+        {"header only", header(0), kKept, "File Open Error! The file holds no rows.", "File Open Error! ",
+         "\nThe file holds no rows.", 0},
+        {"short header", "   #23\r\nDate: 2024-01-31\r\nID= ABC\r\n", kKept,
+         "File Open Error! The file ends within the header of a record file.", "File Open Error! ",
+         "\nThe file ends within the header of a record file.", 0},
+        {"no row that can be read", header(3) + "    1  2024-01-31 10:00:00 warm 500 40.0\r\n" + r2, kKept,
+         "File Open Error! Line 7 is damaged; the file holds no row that can be read.", "File Open Error! ",
+         "\nLine 7 is damaged; the file holds no row that can be read.", 0},
     };
+    const std::vector<Point> held = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fillSet(1, held, 1000, 60, "HELD");
+        fileSecond = 0; // a set that was not shown is not shown after a refusal either
         prompts.seen.clear();
         const std::string path = docsPath("odd.txt");
         writeText(path, c.text);
         load(path, MENU_LOAD_2);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(statusColor(), c.status == "File Open OK." ? kColorBlue : kColorRed);
+        const int messages = prompts.count(Prompt::Message);
+        ASSERT_EQ(messages, c.box ? 1 : 0);
+        if (c.box) {
+            EXPECT_EQ(prompts.seen.back().title, c.box);
+            EXPECT_EQ(prompts.seen.back().text, path + c.boxText);
+        }
+        if (c.points == kKept) {
+            EXPECT_EQ(loggedLength[1], 7);
+            EXPECT_STREQ(eId[1], "HELD");
+            EXPECT_EQ(vTemPtr[1][6], 4.0);
+            EXPECT_EQ(fileSecond, 0);
+            continue;
+        }
+        EXPECT_EQ(fileSecond, 1);
         EXPECT_EQ(loggedLength[1], c.points);
-        EXPECT_EQ(status(), c.ok ? "File Open OK." : "File Open Error! ");
-        EXPECT_EQ(statusColor(), c.ok ? kColorBlue : kColorRed);
-        EXPECT_EQ(boxes("File Open Error! "), c.ok ? 0 : 1);
         EXPECT_EQ(rt::GetNumTableRows(hMainPanel, MAINPANEL_TABLE), std::max(c.points, 5));
         if (c.points >= 2) {
             EXPECT_EQ(rtcPtr[1][1], c.stamp1);
@@ -292,9 +341,6 @@ TEST_F(RecordFile, LoadingOddFiles)
             EXPECT_EQ(vRhPtr[1][1], 10000.0);
             EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 4, 2), "E07  ");
             EXPECT_EQ(rt::GetTableCellVal(hMainPanel, MAINPANEL_TABLE, 5, 2), "E00  ");
-        }
-        if (c.text.size() < 60) {
-            EXPECT_STREQ(eId[1], "ABC");
         }
     }
 }
@@ -424,9 +470,11 @@ TEST_F(RecordFile, OversizedFilesStayWithinTheStore)
     // The spare slot behind the last humidity keeps its cleared value.
     EXPECT_EQ(vRhPtr[1][kMaxPoints], 0.0000001) << "nothing written past the set";
     EXPECT_EQ(rtcPtr[1][kMaxPoints], 0u);
-    EXPECT_EQ(status(), "File Open Error! ");
-    ASSERT_EQ(boxes("File Open Error! "), 1);
-    EXPECT_EQ(prompts.seen.back().text.rfind(path + "\n", 0), 0u);
+    const std::string said = "5333 of 5343 rows loaded; a set holds 5333 points.";
+    EXPECT_EQ(status(), said);
+    EXPECT_EQ(statusColor(), kColorRed);
+    ASSERT_EQ(boxes("Warning!"), 1);
+    EXPECT_EQ(prompts.seen.back().text, path + "\n" + said);
 
     // A line longer than the reader takes is cut, and the rest skipped.
     text = header(6) + row(1, "2024-01-31", "10:00:00", "21.0", "500", "40.0").substr(0, 45) + std::string(200, ' ') +
@@ -477,7 +525,7 @@ TEST_F(RecordFile, LoadGuardsAndFailures)
     prompts.seen.clear();
     load(docsPath("missing.txt"), MENU_LOAD_1);
     ASSERT_EQ(boxes("File Open Error! "), 1);
-    EXPECT_EQ(prompts.seen.back().text, docsPath("missing.txt"));
+    EXPECT_EQ(prompts.seen.back().text, docsPath("missing.txt") + "\nNo such file or directory.");
     EXPECT_EQ(fileFirst, 0);
     EXPECT_EQ(loggedLength[0], 6);
     EXPECT_STREQ(fileName, path.c_str());

@@ -14,6 +14,7 @@
 #include "exchange/operations.h"
 #include "files/csv_format.h"
 #include "files/record_file.h"
+#include "records/store.h"
 #include "rt/clock.h"
 #include "test_serial_support.h"
 
@@ -233,6 +234,24 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
     }
 }
 
+// A record file read only in part is still converted, with a status of its
+// own and the damaged line named on standard error.
+TEST_F(HeadlessRun, AConversionOfPartOfItsInputSaysSoAndExitsSeven)
+{
+    std::string text = readFile(TALVERION_SOURCE_DIR "/tests/data/golden_set.txt");
+    text.replace(text.find("2024-01-31 14:28:30"), 19, "2024-01-31 14:28:30 damaged");
+    text.replace(text.find(" E00  E00  E00"), 14, "");
+    const std::string in = outPath("damaged.txt");
+    QFile f(QString::fromStdString(in));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    f.close();
+    const RunResult r = run({"--convert", in, "--csv", outPath("damaged.csv")});
+    EXPECT_EQ(r.code, kExitInputPartial) << r.err;
+    EXPECT_TRUE(contains(r.err, "2 of 6 rows loaded; line 9 is damaged.")) << r.err;
+    EXPECT_EQ(outFolder(), "damaged.csv damaged.txt");
+}
+
 TEST(HeadlessOptions, CommandLines)
 {
     struct Case {
@@ -330,6 +349,49 @@ TEST_F(HeadlessConvert, AFileThatCannotBeReadIsNotConverted)
     EXPECT_EQ(convert(std::string(300, 'a')), 6);
     EXPECT_EQ(writes, 0);
     EXPECT_TRUE(contains(prompts.texts().at(0), "missing.txt"));
+}
+
+// The window's rule for what a file holds: rows before a damaged line or
+// up to a set's capacity are converted, and the status says it was a part;
+// a file with no record set is not converted at all.
+TEST_F(HeadlessConvert, PartOfTheInputIsConvertedWithAStatusOfItsOwn)
+{
+    QTemporaryDir dir;
+    const std::string header =
+        "   #23\r\nDate: 2024-01-31\r\nID= X\r\nSample_Rate= 00:01:00\r\nTotal_Records= 30\r\nUnit: C\r\n";
+    const std::string row = "    1  2024-01-31 10:00:00   21.0    500   40.0 \r\n";
+    std::string big = header;
+    for (int k = 0; k < kMaxPoints + 100; ++k)
+        big += row;
+    struct Case {
+        const char* name;
+        std::string text;
+        int code;
+        int points; // handed to the export; 0: not exported
+        const char* says;
+    } cases[] = {
+        {"damaged row", header + row + row + "    3  2024-01-31 10:00:00   -1e46    500   40.0 \r\n" + row, 7, 2,
+         "2 of 4 rows loaded; line 9 is damaged."},
+        {"more rows than a set holds", big, 7, kMaxPoints, "5333 of 5433 rows loaded; a set holds 5333 points."},
+        {"count short of the header's", header + row, 0, 1, "The header counts 30 readings"},
+        {"header only", header, 6, 0, "The file holds no rows."},
+        {"random bytes", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 6, 0, "Line 1 is not the first line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writes = points = 0;
+        prompts.seen.clear();
+        const std::string in = str(dir.filePath("in.txt"));
+        QFile f(QString::fromStdString(in));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text.data(), static_cast<qint64>(c.text.size()));
+        f.close();
+        EXPECT_EQ(convert(in), c.code);
+        EXPECT_EQ(writes, c.points ? 1 : 0);
+        EXPECT_EQ(points, c.points);
+        ASSERT_EQ(prompts.texts().size(), 1u);
+        EXPECT_TRUE(contains(prompts.texts()[0], c.says)) << prompts.texts()[0];
+    }
 }
 
 } // namespace

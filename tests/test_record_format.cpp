@@ -8,9 +8,11 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "files/csv_format.h"
 #include "files/record_format.h"
 #include "local_time.h"
 #include "records/clock.h"
+#include "records/intake.h"
 #include "records/reading.h"
 #include "records/stats.h"
 #include "records/store.h"
@@ -120,24 +122,89 @@ TEST_F(RecordFormat, GoldenFileReadsIntoASetAndWritesBackByteForByte)
     EXPECT_EQ(writtenSetZero(), readFile(kGolden));
 }
 
-TEST_F(RecordFormat, ReadingEmptiesTheSetFirst)
+// A file that is read replaces the set whole; one that holds no record set
+// leaves it exactly as it was.
+TEST_F(RecordFormat, ReadingReplacesTheSetOrLeavesItAsItWas)
 {
     readInto(1, kGolden);
-    // A file of the header alone leaves no point of the one read before.
     QTemporaryDir dir;
-    const std::string path = dir.path().toStdString() + "/header-only.txt";
-    {
+    const std::string path = dir.path().toStdString() + "/file.txt";
+    auto write = [&path](const char* text) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs("   #7\r\nDate: 2024-01-31\r\nID= X\r\n", f);
+        std::fputs(text, f);
         std::fclose(f);
-    }
-    readInto(1, path);
-    EXPECT_EQ(loggedLength[1], 0);
+    };
+    write("   #7\r\nDate: 2024-01-31\r\nID= X\r\n");
+    RecordFileRead read = readInto(1, path);
+    EXPECT_EQ(read.refusal, "The file ends within the header of a record file.");
+    EXPECT_EQ(loggedLength[1], 6);
+    EXPECT_STREQ(eId[1], "TLV001");
+    EXPECT_EQ(lpMaxVal[1][1], 2000);
+
+    write("   #7\r\nDate: 2024-01-31\r\nID= X\r\nSample_Rate= 1:00\r\nTotal_Records= 3\r\nUnit: C\r\n"
+          "    1  2024-01-31 10:00:00   21.0    500   40.0 \r\n");
+    read = readInto(1, path);
+    EXPECT_TRUE(read.refusal.empty());
+    EXPECT_EQ(read.rows, 1);
+    EXPECT_EQ(loggedLength[1], 1);
     EXPECT_EQ(currDeviceId[1], 7);
     EXPECT_STREQ(eId[1], "X");
-    EXPECT_EQ(eSampleRate[1], 0);
-    EXPECT_EQ(lpMaxVal[1][0], -10000.0);
+    EXPECT_EQ(eSampleRate[1], 0); // a rate that does not read keeps the cleared value
+    EXPECT_EQ(lpMaxVal[1][1], 500);
+}
+
+// A measurement below the lowest a file holds: the reader takes the row for
+// damage, and the two writers, given such a value all the same, write the
+// same bounded text, never what happens to be in memory.
+TEST_F(RecordFormat, ValuesOutOfRangeAreDamageOnReadAndOneTextOnWrite)
+{
+    struct Word {
+        const char* word;
+        bool valid;
+    } words[] = {{"-1e46", false}, {"-1e300", false}, {"-10000", false}, {"-9999.94", false}, {"-9999.9", true},
+                 {"-58.0", true},  {"22,5", false},   {"12abc", false},  {"nan", false},      {"inf", false},
+                 {"1e300", true},  {"E07", true},     {"E", true},       {"E-3", false},      {"+3", true}};
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/values.txt";
+    for (const Word& w : words) {
+        SCOPED_TRACE(w.word);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f,
+                     "   #23\r\nDate: 2024-01-31\r\nID= X\r\nSample_Rate= 00:01:00\r\nTotal_Records= 6\r\n"
+                     "Unit: C\r\n    1  2024-01-31 10:00:00   21.0    500   40.0 \r\n"
+                     "    2  2024-01-31 10:01:00   %s    500   40.0 \r\n",
+                     w.word);
+        std::fclose(f);
+        const RecordFileRead read = readInto(0, path);
+        EXPECT_EQ(read.rows, w.valid ? 2 : 1);
+        EXPECT_EQ(read.damagedLine, w.valid ? 0 : 8);
+        EXPECT_EQ(partialReadText(read), w.valid ? "" : "1 of 2 rows loaded; line 8 is damaged.");
+    }
+
+    // The same values put into the set by other means are written alike.
+    struct Written {
+        double value;
+        const char* one; // one decimal
+        const char* none;
+    } values[] = {{-1e46, "-9999.9", "-9999"},  {-1e300, "-9999.9", "-9999"},   {-INFINITY, "-9999.9", "-9999"},
+                  {-10000, "-9999.9", "-9999"}, {-9999.86, "-9999.9", "-9999"}, {-58.04, "-58.0", "-58"},
+                  {9999.96, "9999.9", "9999"},  {1234.56, "1234.6", "1235"}};
+    for (const Written& v : values) {
+        SCOPED_TRACE(v.value);
+        char text[kMeasurementChars];
+        formatMeasurement(v.value, 1, text);
+        EXPECT_STREQ(text, v.one);
+        formatMeasurement(v.value, 0, text);
+        EXPECT_STREQ(text, v.none);
+    }
+    emptyRecordSet(0);
+    appendPoint(0, 0, -1e46, -1e46, -1e300);
+    const std::string csv = recordSetCsv(0);
+    EXPECT_NE(csv.find(",-9999.9,,-9999,,-9999.9,,"), std::string::npos) << csv;
+    const std::string file = writtenSetZero();
+    EXPECT_NE(file.find(" -9999.9  -9999  -9999.9 \r\n"), std::string::npos) << file;
 }
 
 } // namespace

@@ -140,7 +140,7 @@ const char* const kHeadlessUsage = "  TALVERION --download FILE [--port N | --de
                                    "      writes a saved record file as CSV.\n"
                                    "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
                                    "  3 no logger found, 4 download failed, 5 file not written,\n"
-                                   "  6 record file to convert cannot be read.\n";
+                                   "  6 record file to convert cannot be read, 7 only part of it converted.\n";
 
 std::string programVersionText() { return std::string("TALVERION ") + TALVERION_VERSION_TEXT; }
 

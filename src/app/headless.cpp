@@ -1,15 +1,10 @@
 #include "app/headless.h"
 
 #include "app/command_line.h"
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 #include "app/shell.h"
 #include "exchange/operations.h"
@@ -25,6 +20,7 @@
 #include "rt/popup.h"
 #include "rt/serial.h"
 #include "rt/timer.h"
+#include "rt/whole_file.h"
 
 namespace {
 
@@ -55,47 +51,14 @@ int answerBox(const rt::Prompt& prompt, std::string*)
     }
 }
 
-// A file written beside the target under a temporary name and renamed over
-// it once complete: a run that fails or is killed never leaves a partial
-// file under the name asked for. The new file gets the permissions a file
-// that Save creates gets.
+// The record file as Save writes it, whole or not at all: a run that fails
+// or is killed never leaves a partial file under the name asked for.
 int writeRecordFileWhole(const std::string& target)
 {
-    namespace fs = std::filesystem;
-    const fs::path targetPath(target);
-    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
-    // The name built in steps: GCC 12 at -O3 takes a chain of + here for
-    // overlapping copies (-Wrestrict), which -Werror would make fatal.
-    std::string hidden = ".";
-    hidden += targetPath.filename().string();
-    hidden += ".XXXXXX";
-    std::string pattern = (folder / hidden).string();
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-
     int err = 0;
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        err = errno;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        // The bytes reach the disk before the name does, so that not even a
-        // power cut leaves an empty or cut file under the name asked for.
-        bool ok = writeRecordFile(temp.data(), &err) == RecordFileWrite::Written;
-        if (ok && fsync(fd) != 0) {
-            err = errno;
-            ok = false;
-        }
-        close(fd);
-        if (ok && std::rename(temp.data(), target.c_str()) == 0)
-            return kExitOk;
-        if (err == 0)
-            err = errno;
-        std::remove(temp.data());
-    }
-    say("File Save Error! " + target + ": " + (err ? std::strerror(err) : "the file could not be written") + ".");
+    if (writeRecordFile(target.c_str(), &err) == RecordFileWrite::Written)
+        return kExitOk;
+    say("File Save Error! " + target + ": " + rt::fileErrorText(err) + ".");
     return kExitNotWritten;
 }
 
@@ -246,14 +209,18 @@ int convert(const HeadlessOptions& options)
         return kExitInputUnreadable;
     }
     std::memcpy(fileName, input.c_str(), input.size() + 1);
-    // The same reading, checks and messages as Load.
-    if (load_file(0) != 0)
+    // The same reading, checks and messages as Load: the box that names
+    // the damaged line or the rows left out is printed.
+    const int read = load_file(0);
+    if (read < 0)
         return kExitInputUnreadable;
     if (loggedLength[0] <= 0) {
         say(input + ": no points could be read.");
         return kExitInputUnreadable;
     }
-    return writeCsv(options.csvFile);
+    const int written = writeCsv(options.csvFile);
+    // What was read is written; a script learns that it was not all.
+    return written == kExitOk && read > 0 ? kExitInputPartial : written;
 }
 
 } // namespace

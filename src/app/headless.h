@@ -18,6 +18,8 @@ enum HeadlessExit {
     kExitDownloadFailed = 4,  // the logger stopped or sent damaged lines: no file is written
     kExitNotWritten = 5,      // the record file or the CSV file could not be written
     kExitInputUnreadable = 6, // the record file to convert cannot be read or holds no points
+    kExitInputPartial = 7,    // the CSV holds only part of the record file: a damaged line, more rows than
+                              // a set holds, or times that could not be read (standard error names which)
 };
 
 // True when the arguments ask for a run without a window (--download,

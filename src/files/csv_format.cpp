@@ -1,17 +1,13 @@
 #include "files/csv_format.h"
 
-#include <atomic>
-#include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "records/clock.h"
 #include "records/reading.h"
 #include "records/store.h"
+#include "rt/whole_file.h"
 
 namespace {
 
@@ -57,9 +53,9 @@ long long offsetOfWallClock(long long wall)
 
 void appendNumber(std::string& out, double value, int decimals)
 {
-    char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    char buf[kMeasurementChars];
+    const int n = formatMeasurement(value, decimals, buf);
+    std::string_view text(buf, static_cast<size_t>(n));
     if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
         text.remove_prefix(1); // -0.0 reads as an odd value in a sheet
     out.append(text);
@@ -94,8 +90,6 @@ void appendText(std::string& out, const char* text)
     }
     out += '"';
 }
-
-std::string systemReason(int err) { return err ? std::strerror(err) : "unknown error"; }
 
 } // namespace
 
@@ -150,32 +144,10 @@ int writeCsvFile(signed char set, const std::string& path, std::string* reason)
         return kCsvBadSet;
     const std::string text = recordSetCsv(set);
 
-    // A name of our own beside the target; "x" refuses one that exists.
-    static std::atomic<unsigned> serial{0};
-    const std::string temp = path + ".part" + std::to_string(serial++);
-    errno = 0;
-    std::FILE* f = std::fopen(temp.c_str(), "wbx");
-    if (!f) {
-        if (reason)
-            *reason = systemReason(errno);
-        return kCsvCannotCreate;
-    }
-    errno = 0;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok &= std::fflush(f) == 0;
-    int err = errno;
-    ok &= std::fclose(f) == 0;
-    if (!err)
-        err = errno;
-    std::error_code renamed;
-    if (ok) {
-        std::filesystem::rename(temp, path, renamed);
-        if (!renamed)
-            return kCsvOk;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    const rt::FileWrite written = rt::writeTextWhole(path, text);
+    if (written.ok())
+        return kCsvOk;
     if (reason)
-        *reason = ok ? renamed.message() : systemReason(err);
-    return kCsvWriteFailed;
+        *reason = rt::fileErrorText(written.error);
+    return written.created ? kCsvWriteFailed : kCsvCannotCreate;
 }

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "files/recent_files.h"
 #include "files/record_format.h"
@@ -16,6 +18,7 @@
 #include "rt/clock.h"
 #include "rt/popup.h"
 #include "rt/system.h"
+#include "rt/whole_file.h"
 
 std::tm currDateTime;
 char dateTimeBuffer[32];
@@ -53,22 +56,12 @@ bool takePath(const std::string& path)
 
 RecordFileWrite writeRecordFile(const char* path, int* error)
 {
-    *error = 0;
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        *error = errno;
-        return RecordFileWrite::NotOpened;
-    }
     setDeviceId(0, kWrittenDeviceId);
-    errno = 0;
-    bool ok = writeRecordSet(f);
-    ok &= std::fflush(f) == 0 && !std::ferror(f);
-    const int writeErrno = errno;
-    ok &= std::fclose(f) == 0;
-    if (ok)
+    const rt::FileWrite written = rt::writeFileWhole(path, writeRecordSet);
+    *error = written.error;
+    if (written.ok())
         return RecordFileWrite::Written;
-    *error = writeErrno ? writeErrno : errno;
-    return RecordFileWrite::Failed;
+    return written.created ? RecordFileWrite::Failed : RecordFileWrite::NotOpened;
 }
 
 void SaveFileCallBack(int, int, void*, int)
@@ -98,24 +91,21 @@ void SaveFileCallBack(int, int, void*, int)
     if (!takePath(path))
         return;
 
+    // A device written in place (/dev/null) is no file that stays unchanged.
+    std::error_code notFound;
+    const bool existed = std::filesystem::is_regular_file(fileName, notFound);
     int writeErrno = 0;
     const RecordFileWrite written = writeRecordFile(fileName, &writeErrno);
-    if (written == RecordFileWrite::NotOpened) {
-        rt::MessagePopup(kOpenError, fileName);
-        std::memcpy(fileName, previous, sizeof fileName);
-        return;
-    }
-
     if (written != RecordFileWrite::Written) {
-        // A file that could not be written completely is no copy of the
-        // download: say so, and keep the download guarded as unsaved.
-        const int err = writeErrno;
-        sendUserMessage(kSaveError, kColorRed);
-        std::string text = std::string(fileName) + "\nThe file could not be written completely";
-        if (err)
-            text += std::string(": ") + std::strerror(err);
-        text += ".";
-        rt::MessagePopup(kSaveError, text);
+        // Nothing was written: the download stays guarded as unsaved, and a
+        // file that was there is still the one it was.
+        const char* title = written == RecordFileWrite::NotOpened ? kOpenError : kSaveError;
+        const std::string reason = rt::fileErrorText(writeErrno) + ".";
+        sendUserMessage((title + reason).c_str(), kColorRed);
+        std::string text = std::string(fileName) + "\nThe file was not written: " + reason;
+        if (existed)
+            text += " The file that was there is unchanged.";
+        rt::MessagePopup(title, text);
         std::memcpy(fileName, previous, sizeof fileName);
         return;
     }
@@ -155,7 +145,7 @@ bool loadRecordFile(const std::string& path, signed char set)
     unsigned char& holds = set == 0 ? fileFirst : fileSecond;
     const unsigned char held = holds;
     holds = 1;
-    if (load_file(set) != 0) {
+    if (load_file(set) < 0) {
         // Nothing was read: the set, its flag and its name stay as they were.
         holds = held;
         std::memcpy(fileName, previous, sizeof fileName);
@@ -165,43 +155,76 @@ bool loadRecordFile(const std::string& path, signed char set)
     return true;
 }
 
+namespace {
+
+// A file that could not be opened or holds no record set: the set is as it
+// was, and the user is told why.
+int refuseFile(const std::string& reason)
+{
+    sendUserMessage((kOpenError + reason).c_str(), kColorRed);
+    rt::MessagePopup(kOpenError, std::string(fileName) + "\n" + reason);
+    return -1;
+}
+
+// The rows whose date or time could not be read, when there are any.
+std::string unreadableText(const RecordFileRead& rows)
+{
+    if (rows.unreadable == 0)
+        return {};
+    char date[12], time[12];
+    cRtc2Rtc(0, date, time);
+    const bool one = rows.unreadable == 1;
+    return "\nThe date or time of " + std::to_string(rows.unreadable) + (one ? " row" : " rows") +
+           " could not be read; " + (one ? "it is" : "they are") + " shown at " + date + " " + time + ".";
+}
+
+// What the user is told about a file that was read: OK, the rows that were
+// left out, or the rows that are not what the header promised.
+void reportRead(signed char set, const RecordFileRead& rows)
+{
+    const bool counted = loggedLength[set] * 3 == eLength[set];
+    if (rows.partial()) {
+        // Part of the file is shown: a warning, not an error of the open.
+        const std::string text = partialReadText(rows);
+        sendUserMessage(text.c_str(), kColorRed);
+        rt::MessagePopup("Warning!", std::string(fileName) + "\n" + text + unreadableText(rows));
+    } else if (rows.unreadable > 0 || !counted) {
+        sendUserMessage(kOpenError, kColorRed);
+        std::string text = std::string(fileName) + unreadableText(rows);
+        if (!counted)
+            text += "\nThe header counts " + std::to_string(eLength[set]) + " readings; the file holds " +
+                    std::to_string(loggedLength[set]) + (loggedLength[set] == 1 ? " point" : " points") +
+                    " (three readings each).";
+        rt::MessagePopup(kOpenError, text);
+    } else {
+        sendUserMessage("File Open OK.", kColorBlue);
+    }
+}
+
+} // namespace
+
 int load_file(signed char set)
 {
     if (set < 0 || set > 1)
         return -1;
+    errno = 0;
     std::FILE* f = std::fopen(fileName, "rb");
-    if (!f) {
-        rt::MessagePopup(kOpenError, fileName);
-        return -1;
-    }
+    if (!f)
+        return refuseFile(rt::fileErrorText(errno) + ".");
+    const RecordFileRead rows = readRecordSet(f, set);
+    std::fclose(f);
+    if (!rows.refusal.empty())
+        return refuseFile(rows.refusal);
+
     if (set == 0) {
         file1Saved = 1;
         loggerConnected = 0;
         loggerDownloaded = 0;
         downloadCmd = 0;
     }
-    const RecordFileRead rows = readRecordSet(f, set);
-    std::fclose(f);
-
-    if (!rows.overflow && rows.unreadable == 0 && loggedLength[set] * 3 == eLength[set]) {
-        sendUserMessage("File Open OK.", kColorBlue);
-    } else {
-        sendUserMessage(kOpenError, kColorRed);
-        std::string text = fileName;
-        if (rows.overflow)
-            text += "\nA record set holds 5333 points; the rows after them were not loaded.";
-        if (rows.unreadable > 0) {
-            char date[12], time[12];
-            cRtc2Rtc(0, date, time);
-            const bool one = rows.unreadable == 1;
-            text += "\nThe date or time of " + std::to_string(rows.unreadable) + (one ? " row" : " rows") +
-                    " could not be read; " + (one ? "it is" : "they are") + " shown at " + date + " " + time + ".";
-        }
-        rt::MessagePopup(kOpenError, text);
-    }
-
+    reportRead(set, rows);
     showRecordSets(set, set);
-    return 0;
+    return rows.partial() || rows.unreadable > 0 ? 1 : 0;
 }
 
 void RecentFileCallBack(int, int menuItem, void*, int)

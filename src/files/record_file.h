@@ -15,13 +15,14 @@ extern int bufferLen;           // its length
 // What writing a record file came to.
 enum class RecordFileWrite {
     Written,   // the whole file is on disk
-    NotOpened, // the file could not be created or opened
-    Failed,    // a write, the flush or the close failed: the file is incomplete
+    NotOpened, // the new file could not be created
+    Failed,    // a write, the flush, the sync or the rename failed
 };
 
 // Writes set 0 to the path exactly as Save does (device number, header and
-// rows). On failure *error holds the C library's error number, or 0 when it
-// gave none. Save's dialogs, messages and flags are the caller's.
+// rows), whole or not at all: a failure leaves a file that was there as it
+// was and nothing beside it. On failure *error holds the C library's error
+// number. Save's dialogs, messages and flags are the caller's.
 RecordFileWrite writeRecordFile(const char* path, int* error);
 
 void SaveFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
@@ -35,7 +36,10 @@ bool loadRecordFile(const std::string& path, signed char set);
 // A recent file of the File menu: loads it into set 0 as the load command
 // does; a file that is gone is taken off the list with a message.
 void RecentFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
-// Reads the file named by fileName into the set and refreshes every view.
-// 0 when the file was read (whether or not it was complete), -1 when it
-// could not be opened: the set is untouched then.
+// Reads the file named by fileName into the set, tells the user how that
+// went and refreshes every view. 0 when the whole file was read (whether or
+// not it holds as many points as its header counts), 1 when only part of it
+// was (a damaged line, more rows than a set holds, or times that could not
+// be read), -1 when it could not be opened or holds no record set: the set
+// is untouched then.
 int load_file(signed char set);

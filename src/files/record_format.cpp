@@ -124,55 +124,75 @@ unsigned char readableOrders(char* date, char* time, int k)
     return orders;
 }
 
-// Returns the date orders that read the date of saving on line 2: it was
-// written under the same order as the rows.
-unsigned char readHeader(std::FILE* f, signed char set)
-{
+// The header of a file: the set's information, the date orders that read
+// the date of saving on line 2 (it was written under the same order as the
+// rows), and whether it is a record file's header at all.
+struct Header {
     RecordSetInfo info;
-    char* w[3];
     unsigned char savedOrders = 0;
+    int lines = 0;       // header lines read, up to 6
+    bool marked = false; // line 1 is "#" and the device number
+};
+
+// A UTF-8 byte-order mark, which an editor may have put before line 1.
+void skipByteOrderMark(char* text)
+{
+    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0)
+        std::memmove(text, text + 3, std::strlen(text + 3) + 1);
+}
+
+// Six lines, of which only the first is checked: "#" and the device number
+// are what marks a record file; the other lines keep the cleared values
+// where they do not read.
+Header readHeader(std::FILE* f)
+{
+    Header h;
+    char* w[3];
     for (int line = 1; line <= 6; ++line) {
         if (readLine(f) < 0)
             break;
+        h.lines = line;
+        if (line == 1)
+            skipByteOrderMark(lines);
         const int n = splitWords(lines, w, 3);
         int value = 0;
         switch (line) {
         case 1:
-            if (n >= 1 && w[0][0] && leadingInt(w[0] + 1, &value))
-                info.deviceId = value;
+            h.marked = n >= 1 && w[0][0] == '#' && leadingInt(w[0] + 1, &value);
+            if (h.marked)
+                h.info.deviceId = value;
             break;
         case 2:
             if (n >= 2) {
                 char midnight[] = "00:00:00";
                 unsigned int values[3];
-                savedOrders = rtc2CRtcAnyOrder(w[1], midnight, values);
+                h.savedOrders = rtc2CRtcAnyOrder(w[1], midnight, values);
             }
             break;
         case 3:
             // The store keeps 11 characters of an identifier; the logger's
             // own identifiers are never longer.
             if (n >= 2) {
-                std::strncpy(info.id, w[1], sizeof info.id - 1);
-                info.id[sizeof info.id - 1] = '\0';
+                std::strncpy(h.info.id, w[1], sizeof h.info.id - 1);
+                h.info.id[sizeof h.info.id - 1] = '\0';
             }
             break;
         case 4:
             if (n >= 2 && readRate(w[1], &value))
-                info.sampleRate = value;
+                h.info.sampleRate = value;
             break;
         case 5:
             if (n >= 2 && leadingInt(w[1], &value) && value >= 0)
-                info.length = value;
+                h.info.length = value;
             break;
         case 6:
             if (n >= 2)
-                info.unit = w[1][0];
+                h.info.unit = w[1][0];
             break;
         default: break;
         }
     }
-    setRecordSetInfo(set, info);
-    return savedOrders;
+    return h;
 }
 
 // The date order of a file: the one that reads most of its rows. Where
@@ -201,33 +221,110 @@ unsigned char fileDateOrder(int rows, unsigned char savedOrders)
     return dateFormat;
 }
 
-// Reads data rows into the set, each time stamp in the date order of the file.
-RecordFileRead readRows(std::FILE* f, signed char set, unsigned char savedOrders)
+// A whole word that is an integer (the row number).
+bool wholeInt(const char* word)
+{
+    if (*word == '+' || *word == '-')
+        ++word;
+    if (!*word)
+        return false;
+    for (; *word; ++word)
+        if (*word < '0' || *word > '9')
+            return false;
+    return true;
+}
+
+// A value word as a record file holds it: E and the logger's code, or a
+// number as a whole, finite and not below the lowest measurement. A word
+// with a decimal comma, a unit or anything else after its number is damage,
+// never read as the number in front of it.
+bool valueWord(const char* word)
+{
+    if (word[0] == 'E') {
+        for (const char* p = word + 1; *p; ++p)
+            if (*p < '0' || *p > '9')
+                return false;
+        return true;
+    }
+    if (*word == '+')
+        ++word;
+    const char* end = word + std::strlen(word);
+    double v = 0.0;
+    const auto r = std::from_chars(word, end, v);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(v) && v >= kLowestReading;
+}
+
+bool blankLine(const char* text)
+{
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\v' && *text != '\f')
+            return false;
+    return true;
+}
+
+// The readings of the rows read, held apart from the set until the whole
+// file is known: a file that is refused leaves the set as it was.
+double rowValues[3][kMaxPoints];
+
+// Reads the data rows that follow the header into rowValues, rowOrders and
+// rowStamps: up to the first damaged line or the set's capacity, counting
+// every line that holds anything as a row of the file. An empty line is
+// the end of the rows when nothing follows it, and damage when rows do.
+RecordFileRead readRows(std::FILE* f)
 {
     RecordFileRead result;
     char* w[6];
-    while (readLine(f) > 0) {
-        int number = 0;
-        if (splitWords(lines, w, 6) < 6 || !leadingInt(w[0], &number))
-            break;
-        const int k = loggedLength[set];
+    int lineNo = 6;
+    int emptyLine = 0;
+    while (readLine(f) >= 0) {
+        ++lineNo;
+        if (blankLine(lines)) {
+            if (!emptyLine)
+                emptyLine = lineNo;
+            continue;
+        }
+        ++result.fileRows;
+        if (result.damagedLine || result.overflow)
+            continue;
+        if (emptyLine) {
+            result.damagedLine = emptyLine;
+            continue;
+        }
+        if (splitWords(lines, w, 6) < 6 || !wholeInt(w[0]) || !valueWord(w[3]) || !valueWord(w[4]) ||
+            !valueWord(w[5])) {
+            result.damagedLine = lineNo;
+            continue;
+        }
+        const int k = result.rows;
         if (k >= kMaxPoints) {
             result.overflow = true;
-            break;
+            continue;
         }
         rowOrders[k] = readableOrders(w[1], w[2], k);
-        appendPoint(set, 0, GetFileVal(w[3]), GetFileVal(w[4]), GetFileVal(w[5]));
+        rowValues[0][k] = GetFileVal(w[3]);
+        rowValues[1][k] = GetFileVal(w[4]);
+        rowValues[2][k] = GetFileVal(w[5]);
+        ++result.rows;
     }
+    return result;
+}
 
-    const int rows = loggedLength[set];
-    const unsigned char order = fileDateOrder(rows, savedOrders);
+// Empties the set and fills it with the rows read, each time stamp in the
+// date order of the file.
+void storeRows(signed char set, const Header& header, RecordFileRead* result)
+{
+    emptyRecordSet(set);
+    setRecordSetInfo(set, header.info);
+    const int rows = result->rows;
+    for (int k = 0; k < rows; ++k)
+        appendPoint(set, 0, rowValues[0][k], rowValues[1][k], rowValues[2][k]);
+    const unsigned char order = fileDateOrder(rows, header.savedOrders);
     for (int k = 0; k < rows; ++k) {
         if (rowOrders[k] & (1u << order))
             setPointStamp(set, k, rowStamps[order][k]);
         else
-            ++result.unreadable; // keeps the cleared 0, and is reported
+            ++result->unreadable; // keeps the cleared 0, and is reported
     }
-    return result;
 }
 
 } // namespace
@@ -253,16 +350,8 @@ int BuildFileValStr(std::FILE* file, double value, signed char oneDecimal)
     } else {
         // " %5.1f " or " %5.0f ", written without the C library's locale so
         // that a German desktop still gets a decimal point.
-        const int decimals = oneDecimal == 1 ? 1 : 0;
-        char num[24];
-        auto r = std::to_chars(num, num + sizeof num, value, std::chars_format::fixed, decimals);
-        if (r.ec != std::errc())
-            std::strcpy(num, "-99999999"), r.ptr = num + 9;
-        *r.ptr = '\0';
-        // A measurement just below 10000 would round up to a text that reads
-        // back as the error point E00: write the largest measurement instead.
-        if (value > kErrorFloor - 1 && isErrorReading(GetFileVal(num)))
-            std::strcpy(num, decimals ? "9999.9" : "9999");
+        char num[kMeasurementChars];
+        formatMeasurement(value, oneDecimal == 1 ? 1 : 0, num);
         std::snprintf(field, sizeof field, " %5s ", num);
     }
     return std::fputs(field, file) < 0 ? -1 : static_cast<int>(std::strlen(field));
@@ -295,7 +384,35 @@ bool writeRecordSet(std::FILE* f)
 
 RecordFileRead readRecordSet(std::FILE* f, signed char set)
 {
-    emptyRecordSet(set);
-    const unsigned char savedOrders = readHeader(f, set);
-    return readRows(f, set, savedOrders);
+    const Header header = readHeader(f);
+    if (header.lines == 0) {
+        RecordFileRead empty;
+        empty.refusal = "The file is empty.";
+        return empty;
+    }
+    if (!header.marked || header.lines < 6) {
+        RecordFileRead none;
+        none.refusal = !header.marked ? "Line 1 is not the first line of a record file (# and the device number)."
+                                      : "The file ends within the header of a record file.";
+        return none;
+    }
+    RecordFileRead result = readRows(f);
+    if (result.rows == 0) {
+        result.refusal = result.damagedLine ? "Line " + std::to_string(result.damagedLine) +
+                                                  " is damaged; the file holds no row that can be read."
+                                            : std::string("The file holds no rows.");
+        return result;
+    }
+    storeRows(set, header, &result);
+    return result;
+}
+
+std::string partialReadText(const RecordFileRead& read)
+{
+    if (!read.damagedLine && !read.overflow)
+        return {};
+    std::string text = std::to_string(read.rows) + " of " + std::to_string(read.fileRows) + " rows loaded; ";
+    if (read.overflow)
+        return text + "a set holds " + std::to_string(kMaxPoints) + " points.";
+    return text + "line " + std::to_string(read.damagedLine) + " is damaged.";
 }

@@ -9,22 +9,39 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Lines longer than this are cut when a file is read.
 constexpr int kFileLineChars = 78;
 
 extern char lines[84]; // the reader's line buffer
 
-// What reading a file left out.
+// What reading a file came to.
 struct RecordFileRead {
+    std::string refusal;   // why the file was not read; empty when it was
+    int rows = 0;          // rows read into the set
+    int fileRows = 0;      // lines after the header that hold anything
+    int damagedLine = 0;   // the first line (from 1) that is no row: it and the rows after it are left out
     bool overflow = false; // rows left out because the set was full
-    int unreadable = 0;    // rows whose date or time no date order reads
+    int unreadable = 0;    // rows whose date or time no date order reads (shown at the clock's first second)
+    bool partial() const { return damagedLine != 0 || overflow; }
 };
 
-// Empties the set and reads an open file into it: the header's information,
-// then one point per row up to the first line that is no row, each time stamp
-// in the date order that reads most rows. Flags and views are the caller's.
+// Reads an open file into the set. A file is read when it starts with a
+// record file's header (six lines, the first "#" and the device number) and
+// holds at least one row; the set is then emptied and gets the header's
+// information and one point per row up to the first damaged line or the
+// set's capacity, each time stamp in the date order that reads most rows.
+// A row is damaged when it does not hold a row number and five words, or a
+// value word is neither E and a code nor a number not below the lowest
+// measurement; an empty line with rows after it is damage too. A file that
+// is not read leaves the set exactly as it was, with the reason in refusal.
+// Flags and views are the caller's.
 RecordFileRead readRecordSet(std::FILE* file, signed char set);
+
+// "N of M rows loaded; line L is damaged." or "...; a set holds 5333
+// points." for a file read in part; empty for one read whole.
+std::string partialReadText(const RecordFileRead& read);
 
 // Writes set 0 to an open file: the header and one row per point. false when
 // any write failed.

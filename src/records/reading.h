@@ -15,6 +15,11 @@
 
 // A reading at or above this is 10000 plus the logger's error code.
 constexpr double kErrorFloor = 10000.0;
+// The lowest measurement a file holds. No sensor of the logger comes near it
+// (the wire's own limits are -58.0 and 0); a file with a lower value is
+// damaged, and a writer given one writes this value instead, so that the
+// record file and the CSV say the same.
+constexpr double kLowestReading = -9999.9;
 // Codes above this are not the logger's; they are capped so that every text
 // that shows a code fits its field.
 constexpr int kMaxErrorCode = 999999;
@@ -44,3 +49,14 @@ inline int formatErrorText(double value, char* out, std::size_t size)
 {
     return std::snprintf(out, size, "E%02d", errorCode(value));
 }
+
+// The size of a text that formatMeasurement writes, the terminator included.
+constexpr std::size_t kMeasurementChars = 16;
+
+// Writes a measurement (no error point) with 0 or 1 decimals, a decimal
+// point whatever the desktop's language, into out[kMeasurementChars]; every
+// writer of readings (record file, CSV) takes its numbers from here. A value
+// that would round up to a text read back as an error point is written as
+// the largest measurement (9999.9, 9999); one below kLowestReading as the
+// lowest (-9999.9, -9999). Returns the text's length.
+int formatMeasurement(double value, int decimals, char* out);

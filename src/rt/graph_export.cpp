@@ -1,13 +1,14 @@
 // Pictures of a part of a panel: PNG, SVG and PDF through one painter.
 #include <qcustomplot.h>
 
+#include <QBuffer>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "rt/graph.h"
 #include "rt/graph_state.h"
 #include "rt/panel.h"
+#include "rt/whole_file.h"
 
 namespace rt {
 namespace {
@@ -104,22 +105,23 @@ int SavePanelAreaImage(int panel, std::span<const int> ctrls, ImageFormat format
     if (!area.isValid())
         return kExportNoArea;
 
-    QSaveFile file(QString::fromStdString(path));
-    auto failed = [&](const QString& why) {
-        file.cancelWriting();
+    // The picture is drawn in memory and written as every file of the
+    // program is: whole or not at all.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
+    auto failed = [&](const std::string& why) {
         if (error)
-            *error = why.toStdString();
+            *error = why;
         return kExportCannotWrite;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
 
     bool ok = true;
     if (format == ImageFormat::Png) {
         const double s = scale > 0 ? scale : 1.0;
         QImage image(QSize(qRound(area.width() * s), qRound(area.height() * s)), QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
-            return failed(QStringLiteral("The picture is too large."));
+            return failed("The picture is too large.");
         image.setDotsPerMeterX(qRound(96 * s / 0.0254));
         image.setDotsPerMeterY(qRound(96 * s / 0.0254));
         QCPPainter painter(&image);
@@ -146,14 +148,12 @@ int SavePanelAreaImage(int panel, std::span<const int> ctrls, ImageFormat format
         pdf.setCreator(p->windowTitle());
         ok = paintVector(&pdf, p, area);
     }
-    if (!ok || file.error() != QFileDevice::NoError)
-        return failed(file.errorString());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString().toStdString();
-        return kExportCannotWrite;
-    }
-    return 0;
+    if (!ok)
+        return failed("The picture could not be drawn.");
+    file.close();
+    const FileWrite written =
+        writeTextWhole(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return written.ok() ? 0 : failed(fileErrorText(written.error));
 }
 
 } // namespace rt

@@ -1,7 +1,5 @@
 #include "rt/ini.h"
 
-#include <QSaveFile>
-
 // Settings are plain ASCII; no wide-character conversion is wanted.
 #define SI_NO_CONVERSION
 // The INI library's code is compiled here, with the conversion above, rather
@@ -17,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "rt/whole_file.h"
 
 // All of it, once, for the run-time and for whatever else links the run-time
 // and reads INI files itself (the settings file's fuzz target).
@@ -175,19 +175,12 @@ int Ini_ReadFromFile(IniText ini, const std::string& path)
 int Ini_WriteToFile(IniText ini, const std::string& path)
 {
     const std::string text = serialize(*ini);
-    // The new text goes into a file beside the old one, which replaces the
-    // old one only once it is complete: a full disk or a crash half-way
-    // leaves the previous settings whole rather than a truncated file.
-    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    // Unbuffered, so that a failing write is seen here and not only when the
-    // file is closed, which the commit would not notice.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return -2;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return -3;
-    }
-    return file.commit() ? 0 : -3;
+    // Written whole or not at all: a full disk or a crash half-way leaves
+    // the previous settings whole rather than a truncated file.
+    const FileWrite written = writeTextWhole(path, text);
+    if (written.ok())
+        return 0;
+    return written.created ? -3 : -2;
 }
 
 int Ini_NumberOfSections(IniText ini)

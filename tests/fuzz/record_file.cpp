@@ -4,11 +4,13 @@
 
 #include "files/record_format.h"
 #include "fuzz_targets.h"
+#include "records/intake.h"
 #include "records/store.h"
 
 namespace {
 
-// Reads a text as a record file into set 0.
+// Reads a text as a record file into set 0; a file that is refused leaves
+// the set as it was.
 void readText(const std::string& text)
 {
     // An anonymous temporary file: fmemopen refuses an empty buffer, and a
@@ -17,8 +19,11 @@ void readText(const std::string& text)
     fuzzCheck(f != nullptr, "temporary file");
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);
-    readRecordSet(f, 0);
+    const int before = loggedLength[0];
+    const RecordFileRead read = readRecordSet(f, 0);
     std::fclose(f);
+    fuzzCheck(read.refusal.empty() ? loggedLength[0] == read.rows && read.rows > 0 : loggedLength[0] == before,
+              "a refused file leaves the set as it was, a read one holds its rows");
 }
 
 // Writes set 0 as a record file and returns its bytes.
@@ -41,6 +46,7 @@ int fuzzRecordFile(const std::uint8_t* data, std::size_t size)
 {
     static const bool allocated = allocRecordStore() == 0;
     fuzzCheck(allocated, "record store allocated");
+    emptyRecordSet(0); // each input on its own
     readText(std::string(reinterpret_cast<const char*>(data), size));
     const std::string first = writeText();
     readText(first);
