@@ -5,7 +5,7 @@
 #   e2e     the program and the logger simulator, ticks in real time
 #   rt      the run-time layer's own tests (with unit or pty)
 # `ctest -L pty` runs one kind alone.
-set(_unit "^(AnswerFields|CommandLine|ClockTexts|ClockValue|NumericText|Reading|RecordFileValues|RecordFormat|RecordStore|Stats|TableValueText|StartUpLocale|HeadlessOptions|TextContrast)\\.")
+set(_unit "^(AnswerFields|CommandLine|ClockTexts|ClockValue|NumericText|Reading|RecordFileValues|RecordFormat|RecordStore|Stats|TableValueText|StartUpLocale|HeadlessOptions|TextContrast|PermissionAdvice)\\.")
 set(_pty "^(SerialTest|PortMenuTest|ExchangeTest|ParserTest)\\.")
 set(_e2e "^(EndToEndTest|HeadlessRun|RealDisplay)\\.")
 foreach(_t IN LISTS talverion_tests_TESTS)
