@@ -44,7 +44,7 @@ std::string downloadEndReport(const ExchangeResult& result)
 {
     const std::string counts =
         std::to_string(result.pointsReceived) + " of " + std::to_string(result.pointsExpected) + " points";
-    const std::string failed = "Download failed! ";
+    std::string failed = "Download failed! ";
     switch (result.end) {
     case ExchangeEnd::Complete: return "Download OK! " + counts + ".";
     case ExchangeEnd::LineClosed: return failed + "The logger's line was closed after " + counts + ".";
