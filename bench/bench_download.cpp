@@ -2,7 +2,9 @@
 // from the logger simulator at 9600 baud (time from D to "Download OK!"
 // against the line time of the bytes sent, CPU and memory of the program's
 // thread meanwhile), and the same download unpaced (ingest rate against the
-// line rate). Usage: bench_download [points]   (default 5333)
+// line rate); and a paced download whose line hangs up after 200 points: the
+// time from the hang-up to the end of the download with its cause.
+// Usage: bench_download [points [paced|hangup]]   (default 5333)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -15,6 +17,7 @@
 
 #include "app/shell.h"
 #include "exchange/operations.h"
+#include "exchange/result.h"
 #include "exchange/state_machine.h"
 #include "frame/flags.h"
 #include "frame/ids.h"
@@ -107,6 +110,36 @@ Result download(int points, bool paced)
     return r;
 }
 
+// The logger's line hangs up after `after` points of a paced download: how
+// long until the download has ended, and how.
+void hangUp(int after)
+{
+    loggersim::Options opt;
+    opt.points = after * 2;
+    opt.paced = true;
+    opt.hangUpAfter = after;
+    loggersim::Simulator sim(opt);
+    if (!sim.start()) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        std::exit(1);
+    }
+    rt::setPortDevice(3, sim.devicePath());
+    portNo = 3;
+    loggerDownloaded = 0;
+    cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, 1, nullptr, 0, 0);
+    while (!sim.hungUp() && wState != kStateIdle)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer clock;
+    clock.start();
+    while (wState != kStateIdle)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    std::printf("hang-up after %d points: download ended %.0f ms after the line closed (the end waits for the next "
+                "100 ms tick); %d points kept; \"%s\"\n",
+                after, ms, loggedLength[0], downloadEndReport(lastExchange).c_str());
+    sim.stop();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,6 +155,11 @@ int main(int argc, char** argv)
     }
     startUp_Init();
 
+    if (argc > 2 && std::string(argv[2]) == "hangup") {
+        for (int i = 0; i < 5; ++i)
+            hangUp(points);
+        return 0;
+    }
     const bool pacedOnly = argc > 2 && std::string(argv[2]) == "paced";
     const Result fast = pacedOnly ? Result{} : download(points, false);
     const double lineTimeFast = static_cast<double>(fast.bytes) * 10.0 / 9600.0;

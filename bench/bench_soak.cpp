@@ -16,6 +16,7 @@
 
 #include "app/shell.h"
 #include "exchange/operations.h"
+#include "exchange/result.h"
 #include "exchange/state_machine.h"
 #include "frame/flags.h"
 #include "frame/ids.h"
@@ -78,7 +79,7 @@ Outcome download(bool paced)
     cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, 1, nullptr, 0, 0);
     runUntilIdle();
     Outcome o;
-    o.ok = rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) == "Download OK!";
+    o.ok = lastExchange.end == ExchangeEnd::Complete;
     o.received = loggedLength[0];
     o.sent = sim.pointsSent();
     rt::CloseCom(3); // the program lets go of the port before the logger does

@@ -2,12 +2,14 @@
 """Checks the include rules of the program's folders under src/.
 
 - rt/ (the run-time layer) includes no header of the program.
+- frame/ (panel handles and ids, status line, shared flags, the refresh
+  hook) includes only rt/ and frame/.
 - records/ includes only rt/ and records/.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
-  change the record store and ask app/refresh.h to show it.
-- Of app/, the other folders include only the narrow headers: the frame
-  (panel handles, status line), the refresh of the views, the shared flags
-  and the panel ids.
+  change the record store and ask frame/refresh.h to show it.
+- Nothing outside app/ includes app/: app/ is the top.
+- No Qt header in the folders of the logger program (app/, frame/, link/,
+  exchange/, records/, files/, chart/, table/): they reach Qt through rt/.
 - No circle of includes among the units of src/, where a .cpp and its .h
   count as one unit.
 
@@ -19,10 +21,13 @@ import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+# Any include of Qt, in either form: <QTimer>, <QtCore/qtimer.h>, "qglobal.h".
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/[^>"]+|q[a-z]+\.h)[>"]', re.MULTILINE)
 
 # folder -> the folders it may include; None: any folder of the program.
 ALLOWED = {
     "rt": {"rt"},
+    "frame": {"rt", "frame"},
     "records": {"rt", "records"},
 }
 # folder -> the folders it must not include.
@@ -32,8 +37,10 @@ FORBIDDEN = {
     "files": {"chart", "table"},
 }
 
-# The headers of app/ that the folders below it may use.
-APP_NARROW = {"app/frame.h", "app/refresh.h", "app/flags.h", "app/ids.h"}
+# The folders of the logger program, which reach Qt only through rt/. The
+# folders beyond it (the archive, the history, the report) are Qt code of
+# their own and meet the program through seams that start-up installs.
+NO_QT = {"app", "frame", "link", "exchange", "records", "files", "chart", "table"}
 
 
 def units_of(src):
@@ -47,7 +54,11 @@ def units_of(src):
         folder = rel.parts[0]
         unit = rel.with_suffix("").as_posix()
         targets = edges.setdefault(unit, set())
-        for included in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        if folder in NO_QT:
+            for qt in QT_INCLUDE.findall(text):
+                breaches.append(f"{rel.as_posix()}: includes Qt's {qt}; {folder}/ reaches Qt only through rt/")
+        for included in INCLUDE.findall(text):
             if not (src / included).is_file():
                 continue  # a header of a library, not of the program
             to_folder = included.split("/")[0]
@@ -58,9 +69,8 @@ def units_of(src):
             if allowed is not None and to_folder not in allowed:
                 breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ may include only "
                                 + ", ".join(sorted(f + "/" for f in allowed)))
-            if to_folder == "app" and folder != "app" and included not in APP_NARROW:
-                breaches.append(f"{rel.as_posix()}: includes {included}; of app/ only "
-                                + ", ".join(sorted(APP_NARROW)) + " may be used outside it")
+            if to_folder == "app" and folder != "app":
+                breaches.append(f"{rel.as_posix()}: includes {included}; nothing outside app/ includes app/")
             if to_folder in FORBIDDEN.get(folder, set()):
                 breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ includes nothing of {to_folder}/")
     return edges, breaches

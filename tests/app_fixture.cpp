@@ -62,6 +62,9 @@ std::string testProgramDir()
     if (!ready) {
         QFile::copy(QStringLiteral(TALVERION_SOURCE_DIR "/resources/TALVERION.uir"),
                     dir.path() + QStringLiteral("/TALVERION.uir"));
+        // The window's icon lies next to the program in a build tree.
+        QFile::copy(QStringLiteral(TALVERION_SOURCE_DIR "/resources/icons/org.talverion.TALVERION.svg"),
+                    dir.path() + QStringLiteral("/org.talverion.TALVERION.svg"));
         ready = true;
     }
     return dir.path().toStdString();

@@ -11,7 +11,8 @@
 # CTest reads this without a project: the policies of the project's CMake version.
 cmake_policy(VERSION 3.21)
 set(TALVERION_SUITES_unit AnswerFields CommandLine ClockTexts ClockValue NumericText Reading
-  RecordFileValues RecordFormat RecordStore Stats TableValueText StartUpLocale HeadlessOptions TextContrast)
+  RecordFileValues RecordFormat RecordStore Stats TableValueText StartUpLocale HeadlessOptions TextContrast
+  PermissionAdvice)
 set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)
 set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun RealDisplay)
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest

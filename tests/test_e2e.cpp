@@ -140,7 +140,7 @@ TEST_F(EndToEndTest, LoggerFaults)
         // Paced, so that the lines are read as they come: what was still on
         // its way when the line went dead is lost, as with a pulled cable.
         {"hang-up after 20 points", [](loggersim::Options& o) { o.hangUpAfter = 20, o.paced = true; },
-         "Datalogger Connected.", "Download failed!", 20},
+         "Datalogger Connected.", "Download failed! The logger's line was closed.", 20},
         {"silent", [](loggersim::Options& o) { o.silent = true; }, "Cannot connect Datalogger!", nullptr, 0},
         {"never answers M", [](loggersim::Options& o) { o.noM = true; }, "Cannot connect Datalogger!", nullptr, 0},
     };
@@ -156,7 +156,13 @@ TEST_F(EndToEndTest, LoggerFaults)
         startLogger(opt);
         autoConnect();
         runExchange();
-        EXPECT_EQ(status(), c.connect);
+        if (c.result) {
+            EXPECT_EQ(status(), c.connect);
+        } else {
+            // The search names the port it asked, the logger's.
+            EXPECT_EQ(status(), std::string(c.connect) + " No answer on COM3 (" + rt::portDevice(3) +
+                                    "); check that the logger is switched on and its cable is plugged in.");
+        }
         if (c.result) {
             download();
             runExchange();
@@ -189,14 +195,14 @@ TEST_F(EndToEndTest, DamagedRecordLinesAreNeverKept)
     struct Case {
         const char* name;
         Damage damage;
-        const char* result; // null: failed, with or without the reason
+        const char* result;
     } cases[] = {
         {"lines ended by LF only", Damage::LfOnly, damaged},
         {"NUL bytes", Damage::Nul, damaged},
         {"fields beyond 32 bits", Damage::HugeFields, damaged},
         {"negative fields", Damage::NegativeFields, damaged},
         {"a 100 kB line", Damage::LongLine, damaged},
-        {"a hang-up in the middle of a line", Damage::HangUpMidLine, nullptr},
+        {"a hang-up in the middle of a line", Damage::HangUpMidLine, "Download failed! The logger's line was closed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,10 +221,7 @@ TEST_F(EndToEndTest, DamagedRecordLinesAreNeverKept)
         ASSERT_EQ(status(), "Datalogger Connected.");
         download();
         runExchange();
-        if (c.result)
-            EXPECT_EQ(status(), c.result);
-        else
-            EXPECT_EQ(status().rfind("Download failed!", 0), 0u) << status();
+        EXPECT_EQ(status(), c.result);
         ASSERT_LE(loggedLength[0], 10);
         EXPECT_GE(loggedLength[0], 9);
         const auto& rec = sim->recording();
@@ -229,7 +232,9 @@ TEST_F(EndToEndTest, DamagedRecordLinesAreNeverKept)
             EXPECT_NEAR(vRhPtr[0][i], loggersim::programValue(rec[p], 2), 1e-9) << i;
         }
         tick(5);
-        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS), "COM3 opened.");
+        // A line that hung up is no open port any more.
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS),
+                  c.damage == Damage::HangUpMidLine ? "COM3: line closed" : "COM3 opened.");
         EXPECT_LT(probe.longestGapMs(), 250);
         mapPortsNowhere();
         sim->stop();

@@ -7,6 +7,7 @@
 
 #include "app/settings_file.h"
 #include "exchange/operations.h"
+#include "exchange/result.h"
 #include "link/logger_settings.h"
 #include "local_time.h"
 #include "rt/clock.h"
@@ -51,6 +52,14 @@ protected:
     void download() { cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0); }
     void quit() { QuitDownloadCallBack(hProgressPanel, PROGRESS_QUIT, rt::EVENT_COMMIT, nullptr, 0, 0); }
     void autoConnect() { AutoConnectCallBack(bar(), MENU_AUTOCONNECT, nullptr, hMainPanel); }
+    // The status line of a search that found no logger on the ports asked.
+    static std::string searchFailed(const std::vector<int>& asked)
+    {
+        std::string text = "Cannot connect Datalogger! No answer on ";
+        for (size_t i = 0; i < asked.size(); ++i)
+            text += (i ? ", COM" : "COM") + std::to_string(asked[i]) + " (" + rt::portDevice(asked[i]) + ")";
+        return text + "; check that the logger is switched on and its cable is plugged in.";
+    }
     // Ticks until the state word leaves `state`; the number of ticks taken.
     int ticksWhile(int state, int limit = 200)
     {
@@ -172,7 +181,7 @@ TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereEndsWithTwentyTicksOnTheStar
     EXPECT_EQ(startPort, "I\rI\rI\rI\r");
     EXPECT_EQ(portNo, 3);
     EXPECT_EQ(rt::GetComStat(3), 0); // the start port is open again
-    EXPECT_EQ(status(), "Cannot connect Datalogger!");
+    EXPECT_EQ(status(), searchFailed({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorRed);
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen[0].title, "Warning!");
@@ -208,7 +217,8 @@ TEST_F(ExchangeTest, ASearchThatEndsEarlyGoesBackToTheStartPort)
         if (c.quit)
             quit();
         EXPECT_EQ(5 + ticksWhileConnecting(), c.failTick);
-        EXPECT_EQ(status(), "Cannot connect Datalogger!");
+        EXPECT_EQ(status(), c.quit ? "Cannot connect Datalogger!" : searchFailed({3, 7}));
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Cannot connect Datalogger!"});
         EXPECT_EQ(portNo, 3);
         EXPECT_EQ(rt::GetComStat(3), 0);
         EXPECT_LT(rt::GetComStat(7), 0);
@@ -269,7 +279,8 @@ TEST_F(ExchangeTest, AConnectWhoseAnswersCameIsNeverReportedAsFailed)
         }
         EXPECT_EQ(n, c.endTick);
         EXPECT_EQ(wire, c.wire);
-        EXPECT_EQ(status(), c.result);
+        const bool searchFound = c.start != kAutoOnePort || c.iAfterTick != 0;
+        EXPECT_EQ(status(), searchFound ? std::string(c.result) : searchFailed({3}));
         EXPECT_EQ(wState, kStateIdle);
         EXPECT_EQ(portNo, 3);
         EXPECT_EQ(rt::topPopup(), 0);
@@ -316,7 +327,8 @@ TEST_F(ExchangeTest, AutoConnectWithoutAnyPortFailsAfterTheFirstFiveTicks)
     autoConnect();
     EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Invalid port number!"});
     EXPECT_EQ(ticksWhile(kStateConnect), 6);
-    EXPECT_EQ(status(), "Cannot connect Datalogger!");
+    EXPECT_EQ(status(), "Cannot connect Datalogger! No serial port could be opened; check that the logger's cable or "
+                        "adapter is plugged in.");
     EXPECT_EQ(portNo, 3);
 }
 
@@ -372,18 +384,21 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         int ticksToEnd; // ticks after the last line until the end
         const char* result;
         int pointsKept;
+        ExchangeEnd end;                   // how the exchange says it ended
         bool quitFirst = false;            // Quit before the logger's first answer to D
         const char* firstAnswer = nullptr; // that answer, when not the parameter line
     } cases[] = {
-        {"record count 0", 0, 0, -1, false, 1, "Download OK!", 0},
-        {"nine readings, three points", 9, 3, -1, false, 1, "Download OK!", 3},
-        {"record count 10: four points, failed two ticks later", 10, 4, -1, false, 2, "Download failed!", 4},
-        {"Quit after 100 points, prompt", 900, 101, 100, true, 2, "Download failed!", 101},
-        {"Quit after 100 points, no prompt", 900, 101, 100, false, 90, "Download failed!", 101},
-        {"logger stops sending", 300, 7, -1, false, 80, "Download failed!", 7},
-        {"Quit before the parameter answer", 900, 0, -1, true, 2, "Download failed!", 0, true},
-        {"Quit before the first answer, the prompt", 900, 0, -1, true, 2, "Download failed!", 0, true, ">"},
-        {"Quit when every point has arrived", 9, 3, 3, false, 1, "Download OK!", 3},
+        {"record count 0", 0, 0, -1, false, 1, "Download OK!", 0, ExchangeEnd::Complete},
+        {"nine readings, three points", 9, 3, -1, false, 1, "Download OK!", 3, ExchangeEnd::Complete},
+        {"record count 10: four points, failed two ticks later", 10, 4, -1, false, 2, "Download failed!", 4,
+         ExchangeEnd::Incomplete},
+        {"Quit after 100 points, prompt", 900, 101, 100, true, 2, "Download failed!", 101, ExchangeEnd::Stopped},
+        {"Quit after 100 points, no prompt", 900, 101, 100, false, 90, "Download failed!", 101, ExchangeEnd::Stopped},
+        {"logger stops sending", 300, 7, -1, false, 80, "Download failed!", 7, ExchangeEnd::TimedOut},
+        {"Quit before the parameter answer", 900, 0, -1, true, 2, "Download failed!", 0, ExchangeEnd::Stopped, true},
+        {"Quit before the first answer, the prompt", 900, 0, -1, true, 2, "Download failed!", 0, ExchangeEnd::Stopped,
+         true, ">"},
+        {"Quit when every point has arrived", 9, 3, 3, false, 1, "Download OK!", 3, ExchangeEnd::Complete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +434,10 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         EXPECT_EQ(ticksWhile(kStateDownload), c.ticksToEnd);
         EXPECT_EQ(status(), c.result);
         EXPECT_EQ(loggedLength[0], c.pointsKept);
+        EXPECT_EQ(lastExchange.end, c.end);
+        EXPECT_EQ(lastExchange.pointsReceived, c.pointsKept);
+        EXPECT_EQ(lastExchange.pointsExpected, (c.readings + 2) / 3);
+        EXPECT_TRUE(lastExchange.download);
         EXPECT_EQ(loggerDownloaded, 1);
         EXPECT_EQ(fileFirst, 1);
         EXPECT_EQ(downloadCmd, 0);
@@ -434,6 +453,111 @@ TEST_F(ExchangeTest, DownloadsEndGoodOrFailedOnTheirTick)
         EXPECT_EQ(loggedLength[0], c.pointsKept);
         EXPECT_EQ(logger.sent(0), "");
     }
+}
+
+// A pulled cable or a damaged line ends the download at the next tick, not
+// after the time-out: the points that came stay, the cause is said, and the
+// port box stops calling a port open whose line is gone.
+TEST_F(ExchangeTest, APulledCableOrADamagedLineEndsTheDownloadAtTheNextTick)
+{
+    struct Case {
+        const char* name;
+        bool pull;              // the cable is pulled after three points
+        const char* fourthLine; // else the fourth record line
+        const char* status;
+        ExchangeEnd end;
+        int damagedPoint;
+        const char* portBox;
+    } cases[] = {
+        {"cable pulled", true, nullptr, "Download failed! The logger's line was closed.", ExchangeEnd::LineClosed, 0,
+         "COM2: line closed"},
+        {"damaged fourth line", false, "d 235 4x0 551", "Download failed! The logger sent a damaged line.",
+         ExchangeEnd::DamagedLine, 4, "COM2 opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetExchange();
+        clearFile_InfoData(0);
+        ScriptedLogger logger(2);
+        portNo = 2;
+        openCMPort(2);
+        COMPortOpened = 1;
+        prompts.seen.clear();
+        download();
+        const char* params = "m 30 60 C 1D11 81F5";
+        connectThrough(logger, params);
+        tick();
+        ASSERT_EQ(wState, kStateDownload);
+        logger.answer(params, [] { return ackCmdChar != 'm'; });
+        for (int i = 0; i < 3; ++i) {
+            const int before = loggedLength[0];
+            logger.answer("d 235 450 551", [before] { return loggedLength[0] == before + 1; });
+        }
+        if (c.pull) {
+            logger.pty.close();
+            ASSERT_TRUE(waitUntil([] { return portLineClosed != 0; }));
+        } else {
+            logger.answer(c.fourthLine, [] { return eDamagedLine != 0; });
+        }
+        EXPECT_EQ(ticksWhile(kStateDownload), 1);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{c.status});
+        EXPECT_EQ(loggedLength[0], 3);
+        EXPECT_EQ(loggerDownloaded, 1);
+        EXPECT_EQ(lastExchange.end, c.end);
+        EXPECT_EQ(lastExchange.pointsReceived, 3);
+        EXPECT_EQ(lastExchange.pointsExpected, 10);
+        EXPECT_EQ(lastExchange.damagedPoint, c.damagedPoint);
+        tick(5);
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS), c.portBox);
+    }
+}
+
+// A search that finds no logger moves the program to the port it began on
+// for this run, but the settings file keeps the user's port: only a port
+// where a logger answered, or one the user chose, replaces it.
+TEST_F(ExchangeTest, TheUsersPortStaysUnlessALoggerAnsweredOrTheUserChose)
+{
+    struct Case {
+        const char* name;
+        bool loggerOnOne; // the logger on COM1 answers
+        bool userChoosesFive;
+        const char* kept;
+    } cases[] = {
+        {"nobody answers on COM1", false, false, "COMPortNo = 3\r\n"},
+        {"the logger answers on COM1", true, false, "COMPortNo = 1\r\n"},
+        {"the user chooses COM5", false, true, "COMPortNo = 5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetExchange();
+        writeSettingsFile(shippedSettings()); // COMPortNo = 3
+        load_iniFile(0);
+        mapPortsNowhere();
+        ASSERT_EQ(portNo, 3);
+        ScriptedLogger one(1), five(5);
+        prompts.seen.clear();
+        autoConnect(); // COM3 is missing: the scan opens COM1 and asks it
+        ASSERT_EQ(portNo, 1);
+        if (c.loggerOnOne) {
+            EXPECT_EQ(one.sent(), "I\r");
+            one.answer("i TV-316 TLV4150");
+            tick(5);
+            one.answer("m 30 60 C 1D11 81F5");
+        }
+        ticksWhileConnecting();
+        if (!c.loggerOnOne) {
+            // The status line names the ports asked and what to check.
+            EXPECT_EQ(status(), searchFailed({1, 5}));
+            EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Cannot connect Datalogger!"});
+        }
+        if (c.userChoosesFive)
+            COMPortSelectCallBack(bar(), MENU_COM1 + 4, nullptr, hMainPanel);
+        load_iniFile(1);
+        EXPECT_NE(readFile(testProgramDir() + "/local.ini").find(c.kept), std::string::npos);
+        mapPortsNowhere();
+    }
+    writeSettingsFile(shippedSettings());
 }
 
 TEST_F(ExchangeTest, TheUnsavedDownloadQuestionComesFirst)
@@ -500,7 +624,9 @@ TEST_F(ExchangeTest, AKeptDownloadStaysUnsavedUntilSetZeroIsReplaced)
         if (c.answers)
             connectThrough(logger, "m 30 2 C 0 0");
         ticksWhileConnecting();
-        EXPECT_EQ(status(), c.answers ? "Datalogger Connected." : "Cannot connect Datalogger!");
+        EXPECT_EQ(status(), c.answers  ? std::string("Datalogger Connected.")
+                            : c.search ? searchFailed({3})
+                                       : std::string("Cannot connect Datalogger!"));
         EXPECT_EQ(loggerDownloaded, c.unsaved);
         EXPECT_EQ(file1Saved, 0);
         EXPECT_EQ(loggedLength[0], c.unsaved ? 2 : 0);

@@ -136,6 +136,14 @@ protected:
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+int countOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 TEST_F(HeadlessRun, ADownloadWritesWhatSaveWritesForTheSamePoints)
 {
     loggersim::Options opt;
@@ -144,8 +152,11 @@ TEST_F(HeadlessRun, ADownloadWritesWhatSaveWritesForTheSamePoints)
     const std::string csv = outPath("logger.csv");
     const RunResult r = run({"--download", out, "--device", startLogger(opt), "--csv", csv});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.err, "Download OK!")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Download OK! 5333 of 5333 points.")) << r.err;
     EXPECT_TRUE(contains(r.err, "Points: 5333 of 5333")) << r.err;
+    // Every file written is named.
+    EXPECT_TRUE(contains(r.err, "Saved " + out + ".\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Saved " + csv + ".\n")) << r.err;
     EXPECT_EQ(outFolder(), "logger.csv logger.txt"); // no temporary file left
 
     char before[11];
@@ -208,15 +219,21 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         const char* name;
         std::vector<std::string> args;
         int code;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"port whose device does not exist", {"--download", out, "--port", "7"}, 3, "Cannot open COM7"},
         {"device that is no serial port", {"--download", out, "--device", regularFile}, 3, "Cannot open COM3"},
         {"device that does not exist", {"--download", out, "--device", "/nonexistent/tty"}, 3, "Cannot open COM3"},
-        {"no port anywhere", {"--download", out}, 3, "Cannot connect Datalogger!"},
-        {"logger that never answers", {"--download", out, "--device", silent}, 3, "Cannot connect Datalogger!"},
-        {"hang-up in the middle of a line", {"--download", out, "--device", hangsUp}, 4, "Download failed!"},
-        {"damaged line", {"--download", out, "--device", damaged}, 4, "The logger sent a damaged line."},
+        {"no port anywhere", {"--download", out}, 3, "Cannot connect Datalogger! No serial port could be opened.\n"},
+        {"logger that never answers",
+         {"--download", out, "--device", silent},
+         3,
+         "Cannot connect Datalogger! No answer on COM3 (" + silent + ").\n"},
+        {"hang-up in the middle of a line",
+         {"--download", out, "--device", hangsUp},
+         4,
+         "Download failed! The logger's line was closed after "},
+        {"damaged line", {"--download", out, "--device", damaged}, 4, "The logger sent a damaged line at point "},
         {"folder that is a file", {"--download", regularFile + "/logger.txt", "--device", good}, 5, "File Save Error!"},
         {"name of a folder", {"--download", folder, "--device", good}, 5, "File Save Error!"},
         {"CSV in a folder that is a file",
@@ -230,6 +247,11 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         const RunResult r = run(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+        // Each message once, and no port called connected before a logger
+        // is found.
+        for (const char* once : {"Download failed!", "Cannot connect Datalogger!"})
+            EXPECT_LE(countOf(r.err, once), 1) << once << "\n" << r.err;
+        EXPECT_FALSE(contains(r.err, "COM Port Connected.")) << r.err;
         EXPECT_EQ(outFolder(), "a-folder not-a-folder");
     }
 }

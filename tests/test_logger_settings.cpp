@@ -2,6 +2,7 @@
 // step and the ID that may travel as one argument of the J command.
 #include <QLineEdit>
 
+#include "exchange/result.h"
 #include "link/logger_settings.h"
 #include "test_serial_support.h"
 
@@ -120,6 +121,95 @@ TEST_F(LoggerSettingsTest, AnIdBreakingTheRuleIsRefusedWithTheRuleAndKeptAsTyped
             ASSERT_EQ(prompts.texts(), std::vector<std::string>{kLoggerIdRule});
         }
         rt::RemovePopup(0);
+    }
+
+    // The whole text is read: a NUL at the start or inside is refused like a
+    // blank, never taken for the end of the ID.
+    for (const std::string& text : {std::string("\0", 1), std::string("\0AB", 3), std::string("AB\0xy", 5)}) {
+        SCOPED_TRACE(text.size());
+        std::strcpy(lpSetId, "TV-316");
+        wState = kStateSettingsOpen;
+        prompts.seen.clear();
+        edit->setText(QString::fromStdString(text));
+        ASSERT_EQ(rt::GetCtrlText(hSetPanel, SETLOGGER_ID), text);
+        setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
+        EXPECT_EQ(wState, kStateSettingsOpen);
+        EXPECT_STREQ(lpSetId, "TV-316");
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{kLoggerIdRule});
+    }
+}
+
+// With a logger connected the panel starts from the interval the logger
+// reported, which is what Set rate changes; the settings file's interval
+// only when no logger answered.
+TEST_F(LoggerSettingsTest, ThePanelShowsTheConnectedLoggersInterval)
+{
+    lpSampleRate = 2;
+    eSampleRateDatalogger = 60;
+    struct Case {
+        unsigned char connected;
+        int shown;
+    } cases[] = {{1, 60}, {0, 2}};
+    for (const Case& c : cases) {
+        loggerConnected = c.connected;
+        open();
+        EXPECT_EQ(rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL), c.shown) << int(c.connected);
+        EXPECT_EQ(hms(), (std::vector<int>{0, c.shown / 60, c.shown % 60}));
+        cLogExitCallBack(hSetPanel, SETLOGGER_EXIT, rt::EVENT_COMMIT, nullptr, 0, 0);
+    }
+}
+
+// A new interval or clock re-times the readings the logger holds, so before
+// either goes to a logger whose readings were not downloaded since it was
+// connected, the user is asked (with the count) whether to download first.
+TEST_F(LoggerSettingsTest, SetRateAndSyncTimeAskToDownloadReadingsNotYetDownloaded)
+{
+    struct Case {
+        const char* name;
+        int (*button)(int, int, int, void*, int, int);
+        int control;
+        ExchangeEnd last; // how the last exchange ended
+        int answer;       // to the question, if asked
+        bool asked;
+        int state; // afterwards
+        char command;
+    } cases[] = {
+        {"Set rate, No", setSampleRateCallBack, SETLOGGER_SETRATE, ExchangeEnd::Connected, 0, true, kStateSetting, 'S'},
+        {"Sync time, No", synPCTimeCallBack, SETLOGGER_SYNCTIME, ExchangeEnd::Connected, 0, true, kStateSetting, 'C'},
+        {"Set rate, Yes", setSampleRateCallBack, SETLOGGER_SETRATE, ExchangeEnd::Connected, 1, true, kStateConnect,
+         'I'},
+        {"Sync time after a partial download, Yes", synPCTimeCallBack, SETLOGGER_SYNCTIME, ExchangeEnd::LineClosed, 1,
+         true, kStateConnect, 'I'},
+        {"Set rate after a complete download", setSampleRateCallBack, SETLOGGER_SETRATE, ExchangeEnd::Complete, 1,
+         false, kStateSetting, 'S'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetExchange();
+        loggerConnected = 1;
+        eLengthDatalogger = 5333 * 3;
+        eSampleRateDatalogger = 60;
+        lastExchange.end = c.last;
+        open();
+        rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, 300);
+        prompts.seen.clear();
+        prompts.answers = {c.answer};
+        c.button(hSetPanel, c.control, rt::EVENT_COMMIT, nullptr, 0, 0);
+        ASSERT_EQ(prompts.seen.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_NE(prompts.seen[0].text.find("The logger holds 5333 readings that have not been downloaded"),
+                      std::string::npos)
+                << prompts.seen[0].text;
+        }
+        EXPECT_EQ(wState, c.state);
+        EXPECT_EQ(sendCmdChar, c.command);
+        if (c.state == kStateConnect) {
+            EXPECT_EQ(downloadCmd, 1); // the download, not the setting
+            EXPECT_EQ(lpSampleRate, 2);
+            EXPECT_EQ(rt::topPopup(), hProgressPanel);
+        }
+        while (rt::topPopup() != 0)
+            rt::RemovePopup(0);
     }
 }
 

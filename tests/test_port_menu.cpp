@@ -107,11 +107,11 @@ TEST_F(PortMenuTest, ADeviceTheUserMayNotOpenIsNamedWithTheFix)
     EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorRed);
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen[0].title, "Warning!");
-    EXPECT_EQ(prompts.seen[0].text, "COM5 (" + device +
-                                        ") cannot be opened: no permission.\n"
-                                        "Your user needs membership of the group \"" +
-                                        group + "\" that owns the device:\n    sudo usermod -aG " + group +
-                                        " $USER\nthen log out and log in again.");
+    // The file belongs to root: joining its group would be no fix but a
+    // hole, so the box names the owner and the udev rule instead.
+    EXPECT_EQ(prompts.seen[0].text, noPermissionAdvice(5, device, "root", group));
+    EXPECT_EQ(prompts.seen[0].text.find("usermod -aG " + group), std::string::npos) << prompts.seen[0].text;
+    EXPECT_NE(prompts.seen[0].text.find("udev rule"), std::string::npos);
     // The item can still be chosen, and says why it does not open.
     EXPECT_FALSE(dimmed(5));
     EXPECT_FALSE(emphasis(5));
@@ -129,6 +129,35 @@ TEST_F(PortMenuTest, ADeviceTheUserMayNotOpenIsNamedWithTheFix)
     EXPECT_EQ(prompts.seen[0].text, "Invalid port number!");
     tick(5);
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_PORTSTATUS), "Invalid port number!");
+}
+
+// Joining the device's group is advised only where the group is one made
+// for serial lines; for any other group the owner is named with a udev rule.
+TEST(PermissionAdvice, JoinOnlyAGroupMadeForSerialLines)
+{
+    struct Case {
+        const char* owner;
+        const char* group;
+        const char* says;
+    } cases[] = {
+        {"root", "dialout", "sudo usermod -aG dialout $USER\nthen log out and log in again."},
+        {"root", "uucp", "sudo usermod -aG uucp $USER\nthen log out and log in again."},
+        {"root", "root", "belongs to the user \"root\" and the group \"root\", which is no group for serial lines"},
+        {"root", "tty", "belongs to the user \"root\" and the group \"tty\""},
+        {"alice", "plugdev", "belongs to the user \"alice\" and the group \"plugdev\""},
+        {"", "", "membership of the group \"dialout\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        const std::string text = noPermissionAdvice(6, "/dev/ttyUSB1", c.owner, c.group);
+        EXPECT_EQ(text.rfind("COM6 (/dev/ttyUSB1) cannot be opened: no permission.\n", 0), 0u) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        const bool serial = std::string(c.group) == "dialout" || std::string(c.group) == "uucp";
+        EXPECT_EQ(serialDeviceGroup(c.group), serial);
+        if (!serial && *c.group) {
+            EXPECT_EQ(text.find(std::string("usermod -aG ") + c.group), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(PortMenuTest, ChoosingARefusedPortExplainsItWhileTheScanMovesOn)

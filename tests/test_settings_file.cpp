@@ -36,6 +36,7 @@ protected:
     {
         AppTest::SetUp();
         portNo = 0;
+        keptPortNo = 0;
         lpSampleRate = 2;
         dateFormat = 0;
         sLocal = {};
@@ -190,7 +191,7 @@ TEST_F(SettingsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
 TEST_F(SettingsFileTest, ShippedFileKeepsItsCommentsWhenThePortChanges)
 {
     readAtStartUp(shippedSettings());
-    portNo = 6;
+    keptPortNo = 6; // the user chose it, or a logger answered there
     load_iniFile(1);
     std::string expected = shippedSettings();
     const std::string from = "COMPortNo = 3", to = "COMPortNo = 6";

@@ -11,10 +11,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "app/refresh.h"
 #include "chart/chart_export.h"
 #include "files/csv_export.h"
 #include "files/record_file.h"
+#include "frame/refresh.h"
 #include "rt/ini.h"
 #include "rt/whole_file.h"
 #include "test_files_fixture.h"

@@ -8,6 +8,7 @@
 
 #include "app/shell.h"
 #include "exchange/operations.h"
+#include "exchange/result.h"
 #include "exchange/state_machine.h"
 #include "files/csv_format.h"
 #include "files/record_file.h"
@@ -36,16 +37,29 @@ int programCsvWriter(signed char set, const std::string& path)
 
 CsvWriter g_csvWriter = programCsvWriter;
 
-const char* const kDownloadOk = "Download OK!";
-
 void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// The box that ends a failed exchange says what the run reports itself, with
+// the cause: it is not printed a second time.
+bool endBoxTaken = false;
+
+bool failedEnd(ExchangeEnd end)
+{
+    return end != ExchangeEnd::Running && end != ExchangeEnd::Connected && end != ExchangeEnd::Complete;
+}
 
 // No one is there to click: a message box is printed, a question is answered
 // No (nothing is discarded without a user), a file box is cancelled.
 int answerBox(const rt::Prompt& prompt, std::string*)
 {
     switch (prompt.kind) {
-    case rt::Prompt::Message: say(prompt.title + " " + prompt.text); return 1;
+    case rt::Prompt::Message:
+        if (failedEnd(lastExchange.end) && !endBoxTaken) {
+            endBoxTaken = true;
+            return 1;
+        }
+        say(prompt.title + " " + prompt.text);
+        return 1;
     case rt::Prompt::Confirm: say(prompt.title + " " + prompt.text + " No."); return 0;
     default: return 0;
     }
@@ -75,7 +89,11 @@ int writeCsv(const std::string& path)
 // time-outs end every step; this only reads its state and reports it.
 class DownloadRun {
 public:
-    explicit DownloadRun(const HeadlessOptions& options) : options_(options) {}
+    explicit DownloadRun(const HeadlessOptions& options) : options_(options)
+    {
+        endBoxTaken = false;
+        lastExchange = ExchangeResult{};
+    }
 
     int run()
     {
@@ -123,11 +141,12 @@ private:
         cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0);
     }
 
+    // Each end is reported once, from how the exchange says it ended, with
+    // its cause: the status line's texts are the window's and say less.
     void watch()
     {
         if (done_)
             return;
-        reportStatus();
         reportProgress(false);
         // The logger counts as connected from the moment it answered both
         // questions of the connect; a failed connect leaves the mark unset.
@@ -135,13 +154,20 @@ private:
             downloading_ = true;
         if (wState != kStateIdle)
             return;
-        if (!loggerConnected)
-            return finish(kExitNoLogger);
-        if (phase_ == Search) {
+        const ExchangeResult& result = lastExchange;
+        if (result.end == ExchangeEnd::Connected && phase_ == Search) {
             say("Logger found on COM" + std::to_string(portNo) + ".");
             return startDownload();
         }
-        if (rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) != kDownloadOk)
+        if (!loggerConnected) {
+            const std::string tried = portsTriedText(result);
+            say("Cannot connect Datalogger! " +
+                (tried.empty() ? std::string("No serial port could be opened.") : "No answer on " + tried + "."));
+            return finish(kExitNoLogger);
+        }
+        reportProgress(true);
+        say(downloadEndReport(result));
+        if (result.end != ExchangeEnd::Complete)
             return finish(kExitDownloadFailed);
         finish(saveDownload());
     }
@@ -158,7 +184,12 @@ private:
         if (const int code = writeRecordFileWhole(options_.recordFile); code != kExitOk)
             return code;
         say("Saved " + options_.recordFile + ".");
-        return options_.csvFile.empty() ? kExitOk : writeCsv(options_.csvFile);
+        if (options_.csvFile.empty())
+            return kExitOk;
+        const int code = writeCsv(options_.csvFile);
+        if (code == kExitOk)
+            say("Saved " + options_.csvFile + ".");
+        return code;
     }
 
     void finish(int code)
@@ -166,15 +197,6 @@ private:
         done_ = true;
         code_ = code;
         rt::QuitUserInterface(code);
-    }
-
-    // The status line, as the window would show it, whenever it changes.
-    void reportStatus()
-    {
-        const std::string status = rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
-        if (status != lastStatus_ && !status.empty())
-            say(status);
-        lastStatus_ = status;
     }
 
     // The points received, at most twice a second while they come.
@@ -196,7 +218,6 @@ private:
     bool downloading_ = false;
     bool done_ = false;
     int code_ = kExitNoLogger;
-    std::string lastStatus_;
     int lastPoints_ = -1;
     std::chrono::steady_clock::time_point lastProgress_{};
 };

@@ -126,9 +126,15 @@ void load_iniFile(signed char mode)
             iniError(path, "ERROR 602: Error reading [General] items !");
 
         if (rt::Ini_NumberOfItems(ini, kCOMPort) > 0) {
-            changed |= syncInt(ini, mode, kCOMPort, kCOMPortNo, portNo);
-            if (mode == 0)
+            if (mode == 0) {
+                syncInt(ini, mode, kCOMPort, kCOMPortNo, portNo);
+                keptPortNo = portNo;
                 readPortDevices(ini);
+            } else {
+                // The user's port, not wherever a search ended up.
+                int kept = keptPortNo >= 1 && keptPortNo <= 16 ? keptPortNo : portNo;
+                changed |= syncInt(ini, mode, kCOMPort, kCOMPortNo, kept);
+            }
         } else
             iniError(path, "ERROR 602: Error reading [COMPort] items !");
 

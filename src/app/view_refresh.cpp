@@ -54,6 +54,8 @@ void showPortStatus()
     char text[32];
     if (portNo >= 1 && portNo <= 16 && COMPortOpened == 1)
         std::snprintf(text, sizeof text, "COM%d opened.", portNo);
+    else if (portNo >= 1 && portNo <= 16 && portLineClosed)
+        std::snprintf(text, sizeof text, "COM%d: line closed", portNo);
     else if (portDenied(portNo))
         std::snprintf(text, sizeof text, "COM%d: no permission", portNo);
     else

@@ -1,5 +1,6 @@
 #include "exchange/operations.h"
 
+#include "exchange/result.h"
 #include "exchange/state_machine.h"
 #include "frame/flags.h"
 #include "frame/frame.h"
@@ -7,6 +8,7 @@
 #include "link/serial_port.h"
 #include "rt/events.h"
 #include "rt/panel.h"
+#include "rt/serial.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ void startConnect(unsigned char download)
     wState = kStateConnect;
     loggerConnected = 0;
     downloadCmd = download;
+    beginExchangeResult(portNo, download != 0);
     showProgress("Connecting ....");
     genTimer = 80;
     sendCmdChar = 'I';
@@ -52,6 +55,10 @@ void AutoConnectCallBack(int, int, void*, int)
     check_COMPort_available(0);
     genTimer = 0;
     prePortNo = portNo;
+    beginExchangeResult(portNo, false);
+    lastExchange.search = true;
+    if (rt::GetComStat(portNo) >= 0)
+        lastExchange.portsTried |= 1u << portNo;
     wState = kStateConnect;
     downloadCmd = 0;
     showProgress("Connecting ....");
@@ -80,6 +87,8 @@ int QuitDownloadCallBack(int, int, int event, void*, int, int)
 {
     if (event != rt::EVENT_COMMIT)
         return 0;
+    if (wState != kStateIdle && wState != kStateSettingsOpen)
+        noteQuit();
     if (wState == kStateDownload) {
         // Q goes out with the logger's next line, whether its first answer
         // to D or a record. A download whose points have all arrived has

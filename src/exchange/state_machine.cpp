@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "exchange/result.h"
 #include "frame/flags.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
@@ -20,6 +22,10 @@ const char* const arrConnect[4] = {"Connecting .", "Connecting ..", "Connecting 
 
 namespace {
 
+// Set when the logger's lines ended with points missing: the download fails
+// at the next tick for that reason, not for a silence.
+bool linesEndedShort = false;
+
 // Every end of an exchange, good or failed: no command is in flight any more,
 // so whatever the logger still sends is no answer and changes nothing.
 void endExchange(int nextState)
@@ -31,12 +37,36 @@ void endExchange(int nextState)
     rt::RemovePopup(0);
 }
 
-void failExchange(int nextState, const char* text)
+// The status line may say more than the box: the box keeps its short text,
+// the line beside it the cause.
+void failExchange(int nextState, const char* status, const char* box)
 {
     endExchange(nextState);
-    sendUserMessage(text, kColorRed);
-    rt::MessagePopup("Warning!", text);
+    sendUserMessage(status, kColorRed);
+    rt::MessagePopup("Warning!", box);
     openCMPort(portNo);
+}
+
+void failExchange(int nextState, const char* text) { failExchange(nextState, text, text); }
+
+// A search that found no logger names the ports it asked and what to check:
+// "Cannot connect Datalogger!" alone leaves the user guessing which port and
+// which cable.
+std::string searchFailedText()
+{
+    const std::string tried = portsTriedText(lastExchange);
+    if (tried.empty())
+        return "Cannot connect Datalogger! No serial port could be opened; check that the logger's cable or "
+               "adapter is plugged in.";
+    return "Cannot connect Datalogger! No answer on " + tried +
+           "; check that the logger is switched on and its cable is plugged in.";
+}
+
+// Only a port that is open hears the question.
+void noteAsked(int port)
+{
+    if (port >= 1 && port <= 16 && rt::GetComStat(port) >= 0)
+        lastExchange.portsTried |= 1u << port;
 }
 
 void checkPortItem(int port, bool checked)
@@ -63,6 +93,9 @@ void backToStartPort()
 // identity and parameters, ready for the points of a download.
 void connectSuccess()
 {
+    // A logger answered here: this is the port to keep.
+    keptPortNo = portNo;
+    lastExchange.port = portNo;
     file1Saved = 0;
     loggerConnected = 1;
     emptyRecordSet(0);
@@ -106,9 +139,17 @@ void nextSearchPort()
 
 void failConnect()
 {
+    // The search itself may be over (back at its start port) by now.
+    const bool searched = lastExchange.search;
     if (scanCOMPort)
         backToStartPort();
-    failExchange(kStateIdle, "Cannot connect Datalogger!");
+    lastExchange.end = quitNoted() ? ExchangeEnd::Stopped : ExchangeEnd::NoAnswer;
+    lastExchange.port = portNo;
+    const char* const box = "Cannot connect Datalogger!";
+    if (searched && lastExchange.end == ExchangeEnd::NoAnswer)
+        failExchange(kStateIdle, searchFailedText().c_str(), box);
+    else
+        failExchange(kStateIdle, box);
 }
 
 void connectStep()
@@ -129,6 +170,7 @@ void connectStep()
         if (sendCmdChar == 'I') {
             if (scanCOMPort)
                 nextSearchPort();
+            noteAsked(portNo);
             sendCommand('I');
             ackCmdChar = 'i';
         } else {
@@ -146,11 +188,15 @@ void connectStep()
             wState = kStateDownload;
             genTimer = 20;
             eDamagedLine = 0;
+            eDamagedPoint = 0;
+            linesEndedShort = false;
+            lastExchange.download = true;
             sendCommand('D');
             ackCmdChar = 'm';
             scanCOMPort = 0;
         } else {
             endExchange(kStateIdle);
+            lastExchange.end = ExchangeEnd::Connected;
             sendUserMessage("Datalogger Connected.", kColorBlue);
             if (scanCOMPort == 1) {
                 checkPortItem(prePortNo, false);
@@ -161,16 +207,47 @@ void connectStep()
     }
 }
 
+// Why a download that ran out of time failed, the first cause that holds.
+ExchangeEnd failedDownloadCause()
+{
+    if (eDamagedLine)
+        return ExchangeEnd::DamagedLine;
+    if (portLineClosed)
+        return ExchangeEnd::LineClosed;
+    if (quitNoted())
+        return ExchangeEnd::Stopped;
+    if (loggedLength[0] >= kMaxPoints)
+        return ExchangeEnd::StoreFull;
+    return linesEndedShort ? ExchangeEnd::Incomplete : ExchangeEnd::TimedOut;
+}
+
+void endDownload(ExchangeEnd end)
+{
+    lastExchange.end = end;
+    lastExchange.port = portNo;
+    lastExchange.pointsReceived = loggedLength[0];
+    lastExchange.pointsExpected = (eLength[0] + 2) / 3;
+    lastExchange.damagedPoint = end == ExchangeEnd::DamagedLine ? eDamagedPoint : 0;
+    if (end == ExchangeEnd::Complete) {
+        endExchange(kStateIdle);
+        sendUserMessage(downloadStatusText(lastExchange), kColorBlue);
+    } else {
+        failExchange(kStateIdle, downloadStatusText(lastExchange));
+    }
+}
+
 void downloadStep()
 {
+    // A pulled cable ends the download at once, with the points that came.
+    if (portLineClosed)
+        genTimer = 100;
     if (genTimer >= 100) {
-        failExchange(kStateIdle,
-                     eDamagedLine ? "Download failed! The logger sent a damaged line." : "Download failed!");
+        endDownload(failedDownloadCause());
     } else if (sendCmdTimer == 0 && sendCmdChar == 0) {
         if (loggedLength[0] * 3 == eLength[0]) {
-            endExchange(kStateIdle);
-            sendUserMessage("Download OK!", kColorBlue);
+            endDownload(ExchangeEnd::Complete);
         } else {
+            linesEndedShort = true;
             genTimer = 100;
         }
     }

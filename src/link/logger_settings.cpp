@@ -1,13 +1,17 @@
 #include "link/logger_settings.h"
 
-#include <QLineEdit>
 #include <cstdio>
 #include <string>
 
+#include "exchange/operations.h"
+#include "exchange/result.h"
 #include "exchange/state_machine.h"
+#include "frame/flags.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
 #include "link/commands.h"
+#include "link/parser.h"
+#include "link/serial_port.h"
 #include "rt/events.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
@@ -22,11 +26,7 @@ constexpr int kMaxInterval = 999999;
 // The ID field takes at most 11 characters; what the user types is never
 // changed behind their back. An ID that breaks the rule is refused when it
 // is to be sent, with a message that states the rule.
-void limitIdField()
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(rt::ctrlWidget(hSetPanel, SETLOGGER_ID)))
-        edit->setMaxLength(11);
-}
+void limitIdField() { rt::SetCtrlMaxLength(hSetPanel, SETLOGGER_ID, 11); }
 
 // The three fields show the whole interval: hours may pass 23, so that the
 // fields and the interval field always agree.
@@ -53,16 +53,56 @@ void leave()
     wState = kStateIdle;
 }
 
+// The interval the panel starts from: the connected logger's own, which is
+// what Set rate changes; the settings file's only when no logger answered
+// (or its line has closed since).
+int intervalShown()
+{
+    if (loggerConnected == 1 && !portLineClosed && eSampleRateDatalogger > 0)
+        return eSampleRateDatalogger;
+    return lpSampleRate;
+}
+
+// Readings the connected logger holds that no complete download has fetched
+// since it was connected: a new interval or clock re-times them (the logger
+// keeps only the start and the interval), so the user is asked first.
+int readingsNotDownloaded()
+{
+    if (loggerConnected != 1 || portLineClosed || lastExchange.end == ExchangeEnd::Complete)
+        return 0;
+    return (eLengthDatalogger + 2) / 3;
+}
+
+// True to go on with the change. Yes leaves the panel and starts the
+// download; No changes the logger anyway.
+bool goOnWithoutDownload()
+{
+    const int readings = readingsNotDownloaded();
+    if (readings <= 0)
+        return true;
+    const std::string question = "The logger holds " + std::to_string(readings) +
+                                 " readings that have not been downloaded. A new interval or clock changes the "
+                                 "times they are given.\nDownload them first?";
+    if (!rt::ConfirmPopup("Logger settings", question))
+        return true;
+    leave();
+    cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0);
+    return false;
+}
+
 } // namespace
 
 const char* const kLoggerIdRule =
     "The logger ID takes 1 to 11 characters: letters, digits and signs of plain ASCII, no blank.";
 
-int loggerIdValid(const char* text)
+int loggerIdValid(const std::string& text)
 {
-    int n = 0;
-    for (; text[n]; ++n)
-        if (n >= 11 || static_cast<unsigned char>(text[n]) <= 0x20 || static_cast<unsigned char>(text[n]) >= 0x7F)
+    // The whole text counts: a NUL inside would end the ID early on the way
+    // to the logger, so it is refused like any other control character.
+    if (text.empty() || text.size() > 11)
+        return 0;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
             return 0;
     return 1;
 }
@@ -72,8 +112,9 @@ void LoggerSetting(int, int, void*, int)
     limitIdField();
     rt::InstallPopup(hSetPanel);
     wState = kStateSettingsOpen;
-    rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, lpSampleRate);
-    showIntervalParts(lpSampleRate);
+    const int interval = intervalShown();
+    rt::SetCtrlInt(hSetPanel, SETLOGGER_INTERVAL, interval);
+    showIntervalParts(interval);
 }
 
 int pSetLoggerCallBack(int, int event, void*, int, int)
@@ -95,7 +136,7 @@ int setIDCallBack(int, int, int event, void*, int, int)
     if (event != rt::EVENT_COMMIT)
         return 0;
     const std::string id = rt::GetCtrlText(hSetPanel, SETLOGGER_ID);
-    if (id.empty() || !loggerIdValid(id.c_str())) {
+    if (!loggerIdValid(id)) {
         sendUserMessage("Invalid logger ID!", kColorRed);
         rt::MessagePopup("Warning!", kLoggerIdRule);
         return 0;
@@ -107,14 +148,14 @@ int setIDCallBack(int, int, int event, void*, int, int)
 
 int synPCTimeCallBack(int, int, int event, void*, int, int)
 {
-    if (event == rt::EVENT_COMMIT)
+    if (event == rt::EVENT_COMMIT && goOnWithoutDownload())
         startSetting('C');
     return 0;
 }
 
 int setSampleRateCallBack(int, int, int event, void*, int, int)
 {
-    if (event != rt::EVENT_COMMIT)
+    if (event != rt::EVENT_COMMIT || !goOnWithoutDownload())
         return 0;
     lpSampleRate = rt::GetCtrlInt(hSetPanel, SETLOGGER_INTERVAL);
     startSetting('S');

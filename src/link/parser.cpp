@@ -19,6 +19,7 @@ int eSampleRateDatalogger = 0;
 char eUnitDatalogger = 0;
 int eStartTime = 0;
 unsigned char eDamagedLine = 0;
+int eDamagedPoint = 0;
 
 void resetParser()
 {
@@ -30,6 +31,7 @@ void resetParser()
     eUnitDatalogger = 0;
     eStartTime = 0;
     eDamagedLine = 0;
+    eDamagedPoint = 0;
 }
 
 namespace {
@@ -51,6 +53,8 @@ void stopDownload()
 // later line of this download is taken as an answer.
 void rejectDamagedLine()
 {
+    if (!eDamagedLine)
+        eDamagedPoint = loggedLength[0] + 1;
     eDamagedLine = 1;
     stopDownload();
     ackCmdChar = 0;

@@ -14,6 +14,7 @@ extern int eStartTime;
 // Set when the logger sent a damaged record line during the download: the
 // line is no measurement, and the download ends as failed.
 extern unsigned char eDamagedLine;
+extern int eDamagedPoint; // the first damaged line's point, from 1
 
 // Takes the line in rxBuf: an answer awaited by the command in flight, or the
 // prompt; anything else is dropped.

@@ -12,6 +12,8 @@
 
 int portNo = 0;
 int prePortNo = 0;
+int keptPortNo = 0;
+unsigned char portLineClosed = 0;
 int baudRate = 9600;
 int parity = 0;
 int dataBits = 8;
@@ -77,27 +79,39 @@ int deniedPort()
     return 0;
 }
 
-// Names the device and the fix: the device belongs to a group (on Debian
-// "dialout"), and a user becomes a member of it only at the next login.
 void tellNoPermission(int port)
 {
     const std::string device = rt::portDevice(port);
     const std::string group = rt::deviceGroup(device);
     const std::string status =
         "Warning! No permission to open " + device + (group.empty() ? std::string() : " (group " + group + ")") + ".";
-    std::string text = "COM" + std::to_string(port) + " (" + device + ") cannot be opened: no permission.\n";
-    if (group.empty())
-        text += "Your user needs read and write access to " + device +
-                " (on most systems: membership of the group \"dialout\").";
-    else
-        text += "Your user needs membership of the group \"" + group +
-                "\" that owns the device:\n    sudo usermod -aG " + group + " $USER";
-    text += "\nthen log out and log in again.";
     sendUserMessage(status.c_str(), kColorRed);
-    rt::MessagePopup("Warning!", text);
+    rt::MessagePopup("Warning!", noPermissionAdvice(port, device, rt::deviceOwner(device), group));
 }
 
 } // namespace
+
+bool serialDeviceGroup(const std::string& group) { return group == "dialout" || group == "uucp"; }
+
+// Joining the device's group is the fix only where the group exists for
+// serial lines (Debian's "dialout", Arch's "uucp"): membership of "root",
+// "disk" or "tty" would hand the user far more than one port. A user joins a
+// group only at the next login.
+std::string noPermissionAdvice(int port, const std::string& device, const std::string& owner, const std::string& group)
+{
+    std::string text = "COM" + std::to_string(port) + " (" + device + ") cannot be opened: no permission.\n";
+    if (group.empty())
+        return text + "Your user needs read and write access to " + device +
+               " (on most systems: membership of the group \"dialout\").\nthen log out and log in again.";
+    if (serialDeviceGroup(group))
+        return text + "Your user needs membership of the group \"" + group +
+               "\" that owns the device:\n    sudo usermod -aG " + group + " $USER\nthen log out and log in again.";
+    return text + "The device belongs to the user \"" + (owner.empty() ? std::string("?") : owner) +
+           "\" and the group \"" + group +
+           "\", which is no group for serial lines: do not join it.\n"
+           "Give the device to the group \"dialout\" with a udev rule (see the README, \"Serial ports\"),\n"
+           "join that group (sudo usermod -aG dialout $USER), then plug the device in again, log out and log in.";
+}
 
 bool portDenied(int port)
 {
@@ -110,6 +124,8 @@ void resetSerialPort()
 {
     portNo = 3;
     prePortNo = 0;
+    keptPortNo = 0;
+    portLineClosed = 0;
     baudRate = 9600;
     parity = 0;
     dataBits = 8;
@@ -124,6 +140,12 @@ bool openCMPort(int port)
     rt::FlushInQ(port);
     rt::FlushOutQ(port);
     rt::InstallComCallback(port, kRxEvents, 1, '\r', COMPortRxCallBack, nullptr);
+    // The line is back (the adapter was plugged in again): the port box may
+    // say so again.
+    if (opened && port == portNo && portLineClosed) {
+        portLineClosed = 0;
+        COMPortOpened = 1;
+    }
     return opened;
 }
 
@@ -178,8 +200,10 @@ void COMPortSelectCallBack(int, int menuItem, void*, int)
     for (int port = 1; port <= 16; ++port)
         if (arrCOMPortMenuItem[port] == menuItem)
             chosen = port;
-    if (chosen != 0)
+    if (chosen != 0) {
         portNo = chosen;
+        keptPortNo = chosen;
+    }
     check_COMPort_available(0);
     openCMPort(portNo);
     // The scan moved on to another port that opens; the user still learns
@@ -218,8 +242,19 @@ void txCommand(const char* bytes, int count)
     rt::ComWrt(portNo, bytes, count);
 }
 
-void COMPortRxCallBack(int port, int, void*)
+void COMPortRxCallBack(int port, int eventMask, void*)
 {
+    // The logger's line hung up or its adapter was pulled: every line it
+    // sent before has been handed over by now, and the port is closed. The
+    // exchange ends on it at its next tick instead of waiting out its
+    // time-out, and the port box stops calling the port open.
+    if (eventMask & rt::COM_EVENT_LINE_GONE) {
+        if (port == portNo) {
+            portLineClosed = 1;
+            COMPortOpened = 0;
+        }
+        return;
+    }
     // Only what has arrived is read: the event thread never waits here for
     // the rest of a line. A line still on its way stays queued in the
     // run-time, which calls again when more comes or when the line's read

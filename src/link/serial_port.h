@@ -3,10 +3,20 @@
 // receive handler that hands each line ended by a carriage return to the parser.
 #pragma once
 
+#include <string>
+
 #include "link/answer_fields.h"
 
 extern int portNo;    // selected port, 1..16
 extern int prePortNo; // port on which an automatic connect began
+// The port the settings file keeps: the one it named, until the user chooses
+// a port in the menu or a logger answers on another one. A search that finds
+// no logger, or a scan that opens another port because the user's is
+// missing, moves portNo for this run only.
+extern int keptPortNo;
+// The selected port's line hung up or its device went away (the port is
+// closed); cleared when the port opens again.
+extern unsigned char portLineClosed;
 extern int baudRate;
 extern int parity;
 extern int dataBits;
@@ -25,6 +35,11 @@ void COMPortSelectCallBack(int menuBar, int menuItem, void* callbackData, int pa
 void COMPortMenuOpenCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 // The system refused the last opening of the port for lack of permission.
 bool portDenied(int port);
+// What the user is told when the system refused `device` of `port`: joining
+// the device's group where that group is one made for serial lines
+// (serialDeviceGroup), else the owner and a udev rule.
+bool serialDeviceGroup(const std::string& group);
+std::string noPermissionAdvice(int port, const std::string& device, const std::string& owner, const std::string& group);
 void txCommand(const char* bytes, int count);
 void COMPortRxCallBack(int port, int eventMask, void* callbackData);
 

@@ -161,6 +161,12 @@ void SetCtrlRange(int panel, int ctrl, int minimum, int maximum)
         s->setRange(minimum, maximum);
 }
 
+void SetCtrlMaxLength(int panel, int ctrl, int characters)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(ctrlWidget(panel, ctrl)))
+        e->setMaxLength(characters);
+}
+
 void AppendCtrlText(int panel, int ctrl, const std::string& text)
 {
     if (auto* p = qobject_cast<QPlainTextEdit*>(ctrlWidget(panel, ctrl))) {

@@ -61,6 +61,7 @@ std::string GetCtrlText(int panel, int ctrl);
 void SetCtrlInt(int panel, int ctrl, int value); // progress bars: the value shown
 int GetCtrlInt(int panel, int ctrl);
 void SetCtrlRange(int panel, int ctrl, int minimum, int maximum);  // progress bars and numeric fields
+void SetCtrlMaxLength(int panel, int ctrl, int characters);        // text fields: what can be typed or pasted
 void AppendCtrlText(int panel, int ctrl, const std::string& text); // text boxes
 void ResetTextBox(int panel, int ctrl, const std::string& text = {});
 void SetCtrlTextColor(int panel, int ctrl, int rgb);

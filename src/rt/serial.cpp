@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,11 +221,30 @@ void drainGone(int port)
             break;
     }
     if (rec.draining) {
+        const ComCallback callback = rec.callback;
+        void* const data = rec.callbackData;
         rec.draining = false;
         rec.callback = nullptr;
         rec.callbackData = nullptr;
         forgetReceived(rec);
+        if (callback)
+            callback(port, COM_EVENT_LINE_GONE, data);
     }
+}
+
+// Tells the program that the line is gone when no line was left to hand
+// over; a port opened again meanwhile has a line and hears nothing.
+void tellGone(int port, ComCallback callback, void* data)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [port, callback, data] {
+            runWhenIdle([port, callback, data] {
+                if (!openPort(port) && !g_ports[port].draining)
+                    callback(port, COM_EVENT_LINE_GONE, data);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 // The device is gone: the port is closed at once, so that no notifier fires
@@ -244,8 +264,12 @@ void onDeviceGone(int port)
     void* const data = rec.callbackData;
     const int mask = rec.eventMask;
     dropPort(port);
-    if (whole.isEmpty() || !callback)
+    if (!callback)
         return;
+    if (whole.isEmpty()) {
+        tellGone(port, callback, data);
+        return;
+    }
     rec.rx = whole;
     rec.lineAge.start();
     rec.callback = callback;
@@ -445,6 +469,20 @@ std::string deviceGroup(const std::string& device)
     // one thread.
     const group* gr = ::getgrgid(st.st_gid);
     return gr && gr->gr_name ? std::string(gr->gr_name) : std::to_string(st.st_gid);
+#else
+    (void)device;
+    return {};
+#endif
+}
+
+std::string deviceOwner(const std::string& device)
+{
+#ifndef _WIN32
+    struct stat st {};
+    if (device.empty() || ::stat(device.c_str(), &st) != 0)
+        return {};
+    const passwd* pw = ::getpwuid(st.st_uid);
+    return pw && pw->pw_name ? std::string(pw->pw_name) : std::to_string(st.st_uid);
 #else
     (void)device;
     return {};

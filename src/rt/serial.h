@@ -30,6 +30,9 @@ ComOpenResult GetComOpenResult(int port);
 // membership of it gives access. Its number when it has no name, empty when
 // the device cannot be looked at.
 std::string deviceGroup(const std::string& device);
+// The user that owns a device file: its name, its number when it has none,
+// empty when the device cannot be looked at.
+std::string deviceOwner(const std::string& device);
 int FlushInQ(int port);
 int FlushOutQ(int port);
 
@@ -37,6 +40,12 @@ int FlushOutQ(int port);
 // handler is running. It comes when bytes have arrived, and again when the
 // read time-out of a line that stopped arriving has run out.
 using ComCallback = void (*)(int port, int eventMask, void* callbackData);
+
+// The event of the notification that comes once when the device behind an
+// open port hung up or went away, after every whole line it sent before has
+// been handed over: the port is closed by then. The handler hears of it
+// whatever events it asked for.
+constexpr int COM_EVENT_LINE_GONE = 0x100000;
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter, ComCallback callback,
                        void* callbackData);
 
