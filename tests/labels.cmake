@@ -4,6 +4,7 @@
 #   pty     the serial link over pseudo-terminals, ticks driven by hand
 #   e2e     the program and the logger simulator, ticks in real time
 #   rt      the run-time layer's own tests (with unit or pty)
+#   report  the ventilation report's own tests (with unit)
 # `ctest -L pty` runs one kind alone.
 set(_unit "^(AnswerFields|CommandLine|ClockTexts|ClockValue|NumericText|Reading|RecordFileValues|RecordFormat|RecordStore|Stats|TableValueText|StartUpLocale|HeadlessOptions|TextContrast)\\.")
 set(_pty "^(SerialTest|PortMenuTest|ExchangeTest|ParserTest)\\.")
@@ -26,4 +27,7 @@ foreach(_t IN LISTS talverion_rt_tests_TESTS)
   else()
     set_tests_properties("${_t}" PROPERTIES LABELS "rt;unit")
   endif()
+endforeach()
+foreach(_t IN LISTS talverion_report_tests_TESTS)
+  set_tests_properties("${_t}" PROPERTIES LABELS "report;unit")
 endforeach()
