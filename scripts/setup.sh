@@ -9,7 +9,7 @@ packages=(cmake g++ make pkg-config
   qt6-base-dev libxkbcommon-dev libgl-dev
   libqcustomplot-dev qt6-serialport-dev qt6-svg-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 fonts-dejavu-core
+  xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 python3-pandas fonts-dejavu-core
   clang clang-tidy clang-format cppcheck
   librsvg2-bin appstream man-db binutils)
 missing=()
