@@ -247,14 +247,16 @@ Parsed<Report> computeReport(const ReportInput& input, const ReportSettings& set
     }
     closeDay();
 
-    const double hoursPerReading = static_cast<double>(interval) / 3600.0;
-    rep.occupiedHours = static_cast<double>(rep.occupiedReadings) * hoursPerReading;
+    // Hours of a count of readings, divided last so that 429 minutes read
+    // as 7.15 h and not a hair below.
+    const auto hoursOf = [interval](long readings) { return static_cast<double>(readings * interval) / 3600.0; };
+    rep.occupiedHours = hoursOf(rep.occupiedReadings);
     for (std::size_t k = 0; k < runs.size(); ++k) {
         LimitRun& run = runs[k];
         run.end();
         LimitFigures lf;
         lf.ppm = settings.limitsPpm[k];
-        lf.hours = static_cast<double>(run.above) * hoursPerReading;
+        lf.hours = hoursOf(run.above);
         lf.share = shareOf(run.above, co2Valid);
         if (run.bestLength > 0) {
             // Readings of an episode follow each other within one and a half
@@ -262,8 +264,7 @@ Parsed<Report> computeReport(const ReportInput& input, const ReportSettings& set
             const auto first = std::lower_bound(rows.begin(), rows.end(), run.bestStart,
                                                 [](const Reading& r, std::int64_t t) { return r.clock < t; });
             const auto last = first + (run.bestLength - 1);
-            lf.longest =
-                Episode{run.bestStart, last->clock + interval, static_cast<double>(run.bestLength) * hoursPerReading};
+            lf.longest = Episode{run.bestStart, last->clock + interval, hoursOf(run.bestLength)};
         }
         rep.limits.push_back(lf);
     }

@@ -49,6 +49,9 @@ public:
     bool contains(std::uint32_t clock) const;
     // Occupied seconds inside [from, to) of logger clock values.
     std::int64_t occupiedSeconds(std::int64_t from, std::int64_t to) const;
+    // The occupied spans of a weekday (0 Monday) in seconds of the day, in
+    // order and merged.
+    const std::vector<std::pair<int, int>>& spans(int weekday) const { return spans_[weekday]; }
 
 private:
     void markFromMinutes();

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "loggersim.h"
 #include "report/figures.h"
 #include "report/json.h"
+#include "report/pdf.h"
 #include "report_fixture.h"
 
 using namespace report;
@@ -129,4 +131,33 @@ TEST(ReportJson, FileIsWrittenWholeOrNotAtAll)
     EXPECT_NE(writeWholeFile(bad, "{}"), "");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bad)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(ReportPdf, AWeekOnTwoA4Pages)
+{
+    const auto rep = computeReport(aWeek(), ReportSettings{});
+    ASSERT_TRUE(rep) << rep.error;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("week.pdf").toStdString();
+    ASSERT_EQ(writeReportPdf(*rep.value, path), "");
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    // Page objects, and A4 (595 x 842 points) as their media box.
+    const QRegularExpression page("/Type\\s*/Page[^s]");
+    EXPECT_EQ(QString::fromLatin1(pdf).count(page), 2);
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 595") || pdf.contains("/MediaBox [ 0 0 595")) << pdf.left(2000).data();
+    // The only file in the folder: nothing left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(ReportPdf, UnwritablePlaceGivesAReason)
+{
+    const auto rep = computeReport(aWeek(), ReportSettings{});
+    ASSERT_TRUE(rep) << rep.error;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_NE(writeReportPdf(*rep.value, dir.filePath("no/such/folder.pdf").toStdString()), "");
 }
