@@ -134,10 +134,10 @@ QString daysTable(const Report& r)
         QString name;
         int decimals;
     } channels[] = {{kCo2, "CO<sub>2</sub> ppm", 0}, {kTemperature, "Temp. " + tUnit, 1}, {kHumidity, "RH %", 1}};
-    // A table of a fortnight at a time: each keeps its header in sight, and
-    // the text layout takes far longer for one table of a year's rows than
-    // for many short ones.
-    constexpr std::size_t kDaysPerTable = 14;
+    // Seven days to a table: each keeps its header in sight, and the text layout
+    // takes far longer for one table of a year's rows than for many short
+    // ones (a year: some 7 s in one table, 1 s in tables of seven days).
+    constexpr std::size_t kDaysPerTable = 7;
     QString out;
     for (std::size_t i = 0; i < r.days.size(); ++i) {
         if (i % kDaysPerTable == 0) {
