@@ -213,7 +213,7 @@ std::string writeWholeFile(const std::string& path, const std::string& bytes)
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString().toStdString();
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        const std::string why = file.errorString().toStdString();
+        std::string why = file.errorString().toStdString();
         file.cancelWriting();
         return why;
     }

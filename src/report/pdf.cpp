@@ -365,7 +365,7 @@ std::string writeReportPdf(const Report& r, const std::string& path)
         doc.print(&writer);
     }
     if (file.error() != QFileDevice::NoError) {
-        const std::string why = file.errorString().toStdString();
+        std::string why = file.errorString().toStdString();
         file.cancelWriting();
         return why;
     }

@@ -154,7 +154,7 @@ Parsed<OccupiedHours> OccupiedHours::parse(const std::string& text)
         ++number;
         if (rule.empty())
             continue; // a trailing ';' or an empty setting part
-        const std::string where = "rule " + std::to_string(number) + " \"" + rule + "\": ";
+        std::string where = "rule " + std::to_string(number) + " \"" + rule + "\": ";
         const auto blank = rule.find_first_of(" \t");
         if (blank == std::string::npos)
             return fail(where + "write the days and a time span, as in \"Mon-Fri 08:00-16:00\"");
@@ -164,7 +164,7 @@ Parsed<OccupiedHours> OccupiedHours::parse(const std::string& text)
             return fail(where + days.error);
         const auto dash = span.find('-');
         if (dash == std::string::npos)
-            return fail(where + "\"" + span + "\" is not a time span HH:MM-HH:MM");
+            return fail(where.append("\"").append(span).append("\" is not a time span HH:MM-HH:MM"));
         const auto start = parseTime(trimmed(span.substr(0, dash)));
         const auto end = parseTime(trimmed(span.substr(dash + 1)));
         if (!start || !end)
@@ -175,7 +175,7 @@ Parsed<OccupiedHours> OccupiedHours::parse(const std::string& text)
         for (int d = 0; d < 7; ++d)
             if (*days.value & (1u << d))
                 for (int m = *start.value; m < *end.value; ++m)
-                    hours.minutes_.set(static_cast<std::size_t>(d * 24 * 60 + m));
+                    hours.minutes_.set(static_cast<std::size_t>(d) * 24 * 60 + static_cast<std::size_t>(m));
         if (!normal.empty())
             normal += "; ";
         normal += daysText(*days.value) + ' ' + timeText(*start.value) + '-' + timeText(*end.value);
@@ -190,7 +190,7 @@ Parsed<OccupiedHours> OccupiedHours::parse(const std::string& text)
 void OccupiedHours::markFromMinutes()
 {
     for (int d = 0; d < 7; ++d) {
-        auto& spans = spans_[d];
+        auto& spans = spans_[static_cast<std::size_t>(d)];
         spans.clear();
         for (int m = 0; m < 24 * 60;) {
             if (!containsMinute(d * 24 * 60 + m)) {
@@ -220,7 +220,7 @@ std::int64_t OccupiedHours::occupiedSeconds(std::int64_t from, std::int64_t to) 
     std::int64_t total = 0;
     for (std::int64_t day = from / kSecondsPerDay; day * kSecondsPerDay < to; ++day) {
         const std::int64_t midnight = day * kSecondsPerDay;
-        for (const auto& [start, end] : spans_[weekdayOfDay(day)]) {
+        for (const auto& [start, end] : spans_[static_cast<std::size_t>(weekdayOfDay(day))]) {
             const std::int64_t a = std::max(from, midnight + start);
             const std::int64_t b = std::min(to, midnight + end);
             if (b > a)
@@ -265,7 +265,7 @@ Parsed<Band> parseBand(const std::string& text)
 
 Parsed<double> parseOutdoorLevel(const std::string& text)
 {
-    const auto number = parseNumber(text);
+    auto number = parseNumber(text);
     if (!number)
         return Parsed<double>::fail("outdoor CO2: " + number.error);
     if (*number.value < 0 || *number.value > 5000)

@@ -3,6 +3,7 @@
 // text forms they take in the settings file and on the command line.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -51,7 +52,10 @@ public:
     std::int64_t occupiedSeconds(std::int64_t from, std::int64_t to) const;
     // The occupied spans of a weekday (0 Monday) in seconds of the day, in
     // order and merged.
-    const std::vector<std::pair<int, int>>& spans(int weekday) const { return spans_[weekday]; }
+    const std::vector<std::pair<int, int>>& spans(int weekday) const
+    {
+        return spans_[static_cast<std::size_t>(weekday)];
+    }
 
 private:
     void markFromMinutes();
@@ -59,7 +63,7 @@ private:
     std::bitset<kMinutesPerWeek> minutes_;
     // Per weekday (Monday first) the occupied spans in seconds of the day,
     // merged and in order.
-    std::vector<std::pair<int, int>> spans_[7];
+    std::array<std::vector<std::pair<int, int>>, 7> spans_;
     std::string text_;
 };
 
