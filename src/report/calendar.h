@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace report {
@@ -42,5 +43,11 @@ std::int64_t utcOffsetOfWallClock(std::int64_t clock);
 
 // "2024-01-31T08:00:00+01:00": the clock value's wall time and its offset.
 std::string isoText(std::int64_t clock);
+
+// A wall-clock time as the command line gives a range: "2024-01-29",
+// "2024-01-29 08:00", "2024-01-29T08:00:00" (no offset: the logger's clock
+// has none). The clock value, or nothing for a text that is not such a time
+// or lies outside 2000-01-01 .. 2106-02-07, the logger clock's span.
+std::optional<std::uint32_t> clockOfText(const std::string& text);
 
 } // namespace report

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "report/calendar.h"
 #include "report/settings.h"
 #include "report_fixture.h"
 
@@ -100,4 +101,34 @@ TEST(ReportSettings, LimitsBandsAndOutdoorLevel)
     EXPECT_EQ(f.low, 68.0);
     EXPECT_EQ(f.high, 78.8);
     EXPECT_EQ(temperatureBandFor(Band{20, 26}, 'C').high, 26.0);
+}
+
+TEST(ReportSettings, RangeTimesOfTheCommandLine)
+{
+    struct Case {
+        const char* text;
+        std::int64_t clock; // -1: refused
+    };
+    const Case cases[] = {
+        {"2024-01-29", clockAt(2024, 1, 29)},
+        {"2024-01-29 08:00", clockAt(2024, 1, 29, 8)},
+        {"2024-01-29T08:00:30", clockAt(2024, 1, 29, 8, 0, 30)},
+        {"2000-01-01", 0},
+        {"2024-02-29", clockAt(2024, 2, 29)},
+        {"2023-02-29", -1},
+        {"2024-13-01", -1},
+        {"2024-01-29 24:00", -1},
+        {"2024-01-29 08:00+01:00", -1},
+        {"1999-12-31", -1},
+        {"2024-1-29", -1},
+        {"29.01.2024", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        const auto clock = clockOfText(c.text);
+        if (c.clock < 0)
+            EXPECT_FALSE(clock) << c.text;
+        else
+            EXPECT_EQ(clock.value_or(1), static_cast<std::uint32_t>(c.clock)) << c.text;
+    }
 }
