@@ -19,7 +19,7 @@ packages=(cmake g++ make pkg-config
 # What the tests, the benchmarks and the checks of CI need besides.
 if [ "$program_only" = 0 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb imagemagick locales poppler-utils gnuplot-nox
+    xvfb imagemagick locales poppler-utils gnuplot-nox python3-pandas
     clang clang-tidy clang-format cppcheck
     appstream man-db binutils)
 fi

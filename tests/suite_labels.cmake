@@ -4,6 +4,7 @@
 #   pty     the serial link over pseudo-terminals, ticks driven by hand
 #   e2e     the program and the logger simulator, ticks in real time
 #   rt      the run-time layer's own tests (with unit or pty)
+#   report  the ventilation report's own tests (with unit or panels)
 # `ctest -L pty` runs one kind alone. Read twice: at configure time, where a
 # suite that is in no list fails the configure step (check_suite_labels), and
 # by CTest, which labels the discovered cases from the same lists
@@ -22,6 +23,9 @@ set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport 
 # The run-time layer's test program: its labels are "rt" and the kind.
 set(TALVERION_RT_SUITES_pty LineReadingTest DispatchTest OpenResultTest)
 set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest PopupTest TableModelTest)
+# The ventilation report's test program: its labels are "report" and the kind.
+set(TALVERION_REPORT_SUITES_unit ReportAgainstPandas ReportFigures ReportJson ReportPdf ReportSettings)
+set(TALVERION_REPORT_SUITES_panels ReportWindowTest)
 
 # The label of a suite in the lists of PREFIX (TALVERION or TALVERION_RT) and
 # KINDS, in OUT; empty when it is in none.

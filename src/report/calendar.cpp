@@ -1,0 +1,123 @@
+#include "report/calendar.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace report {
+
+namespace {
+
+// Days from 1970-01-01 to 2000-01-01: the clock's epoch as the C library
+// counts.
+constexpr std::int64_t kEpochDays = 10957;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (the era method of
+// H. Hinnant's calendar algorithms).
+std::int64_t daysFromCivil(std::int64_t y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// The UTC offset the PC's zone gives at a UTC instant (seconds since 1970).
+std::int64_t offsetAtInstant(std::int64_t instant)
+{
+    const auto t = static_cast<std::time_t>(instant);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    const std::int64_t wall = daysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * kSecondsPerDay +
+                              local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    return wall - instant;
+}
+
+} // namespace
+
+CivilDate dateOfDay(std::int64_t day)
+{
+    const std::int64_t z = day + kEpochDays + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    CivilDate date;
+    date.day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    date.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
+    return date;
+}
+
+std::string dateText(std::int64_t day)
+{
+    const CivilDate d = dateOfDay(day);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+std::int64_t utcOffsetOfWallClock(std::int64_t clock)
+{
+    // The wall time read as if it were UTC. Zones change their offset months
+    // apart, so the offsets in force a day (plus the widest offset) before
+    // and after are the only two the wall time can have; the first of them
+    // that maps back onto itself is its offset.
+    const std::int64_t wall = clock + kEpochDays * kSecondsPerDay;
+    const std::int64_t margin = kSecondsPerDay + 14 * 3600;
+    const std::int64_t earlier = offsetAtInstant(wall - margin);
+    const std::int64_t later = offsetAtInstant(wall + margin);
+    for (const std::int64_t candidate : {earlier, later})
+        if (offsetAtInstant(wall - candidate) == candidate)
+            return candidate;
+    return earlier; // skipped when the clocks went forward
+}
+
+std::optional<std::uint32_t> clockOfText(const std::string& text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char sep = 0;
+    int used = 0;
+    const char* c = text.c_str();
+    // %n counts what was read, so that nothing may follow the time.
+    const bool dateOnly = std::sscanf(c, "%4d-%2d-%2d%n", &y, &mo, &d, &used) == 3 && used == 10 && text.size() == 10;
+    if (!dateOnly) {
+        used = 0;
+        const int n = std::sscanf(c, "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &y, &mo, &d, &sep, &h, &mi, &used, &s, &used);
+        if (n < 6 || (sep != ' ' && sep != 'T') || static_cast<std::size_t>(used) != text.size() ||
+            (used != 16 && used != 19))
+            return std::nullopt;
+    }
+    if (y < 2000 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+        return std::nullopt;
+    const std::int64_t day = daysFromCivil(y, mo, d) - kEpochDays;
+    const CivilDate back = dateOfDay(day);
+    if (back.day != d || back.month != mo) // 2023-02-30 and the like
+        return std::nullopt;
+    const std::int64_t clock = day * kSecondsPerDay + h * 3600 + mi * 60 + s;
+    if (clock > 0xFFFFFFFFLL)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(clock);
+}
+
+std::string isoText(std::int64_t clock)
+{
+    const std::int64_t day = clock >= 0 ? clock / kSecondsPerDay : (clock - kSecondsPerDay + 1) / kSecondsPerDay;
+    const auto second = static_cast<int>(clock - day * kSecondsPerDay);
+    const CivilDate d = dateOfDay(day);
+    const std::int64_t offset = utcOffsetOfWallClock(clock);
+    const std::int64_t magnitude = offset < 0 ? -offset : offset;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", d.year, d.month, d.day,
+                  second / 3600, second / 60 % 60, second % 60, offset < 0 ? '-' : '+',
+                  static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60));
+    return buf;
+}
+
+} // namespace report

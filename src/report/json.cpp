@@ -1,0 +1,225 @@
+#include "report/json.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <charconv>
+#include <cmath>
+
+#include "report/calendar.h"
+
+namespace report {
+
+namespace {
+
+// A small writer: the report's shape is fixed, so keys come out in the
+// order a reader expects rather than sorted.
+class JsonOut {
+public:
+    std::string text;
+
+    void open(char bracket)
+    {
+        text += bracket;
+        first_ = true;
+        ++depth_;
+    }
+    void close(char bracket)
+    {
+        --depth_;
+        newline();
+        text += bracket;
+        first_ = false;
+    }
+    // The key of the next value in an object (empty in a list).
+    JsonOut& key(const std::string& name)
+    {
+        if (!first_)
+            text += ',';
+        newline();
+        first_ = false;
+        if (!name.empty()) {
+            string(name);
+            text += ": ";
+        }
+        return *this;
+    }
+    void number(double v)
+    {
+        if (!std::isfinite(v)) {
+            text += "null";
+            return;
+        }
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        text.append(buf, r.ptr);
+    }
+    void number(std::optional<double> v)
+    {
+        if (v)
+            number(*v);
+        else
+            text += "null";
+    }
+    void integer(long long v) { text += std::to_string(v); }
+    void string(const std::string& s)
+    {
+        text += '"';
+        for (const char c : s) {
+            if (c == '"' || c == '\\') {
+                text += '\\';
+                text += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                text += buf;
+            } else {
+                text += c;
+            }
+        }
+        text += '"';
+    }
+
+private:
+    void newline()
+    {
+        text += '\n';
+        text.append(static_cast<std::size_t>(depth_) * 2, ' ');
+    }
+
+    bool first_ = true;
+    int depth_ = 0;
+};
+
+void channelObject(JsonOut& j, const std::string& name, const ChannelStats& s)
+{
+    j.key(name).open('{');
+    j.key("min").number(s.min);
+    j.key("mean").number(s.mean);
+    j.key("max").number(s.max);
+    j.key("p50").number(s.p50);
+    j.key("p90").number(s.p90);
+    j.key("p95").number(s.p95);
+    j.key("valid").integer(s.valid);
+    j.key("errors").integer(s.errors);
+    j.close('}');
+}
+
+void bandList(JsonOut& j, const std::string& name, const Band& band)
+{
+    j.key(name).open('[');
+    j.key("").number(band.low);
+    j.key("").number(band.high);
+    j.close(']');
+}
+
+void settingsObject(JsonOut& j, const Report& r)
+{
+    j.key("settings").open('{');
+    j.key("limits").open('[');
+    for (const double limit : r.settings.limitsPpm)
+        j.key("").number(limit);
+    j.close(']');
+    j.key("outdoor_ppm").number(r.settings.outdoorPpm);
+    bandList(j, "temperature_band", r.temperatureBand);
+    bandList(j, "humidity_band", r.settings.humidityPct);
+    j.key("occupied").string(r.settings.occupied.text());
+    j.close('}');
+}
+
+} // namespace
+
+std::string reportJson(const Report& r)
+{
+    JsonOut j;
+    j.open('{');
+    j.key("logger").string(r.loggerId);
+    j.key("from").string(isoText(r.from));
+    j.key("to").string(isoText(r.to));
+    j.key("interval_s").integer(r.intervalS);
+    j.key("unit").string(std::string(1, r.unit == 'F' || r.unit == 'f' ? 'F' : 'C'));
+    settingsObject(j, r);
+    j.key("readings").integer(r.readings);
+    j.key("occupied_readings").integer(r.occupiedReadings);
+    j.key("occupied_hours").number(r.occupiedHours);
+
+    j.key("limits").open('[');
+    for (const LimitFigures& l : r.limits) {
+        j.key("").open('{');
+        j.key("ppm").number(l.ppm);
+        j.key("hours").number(l.hours);
+        j.key("share").number(l.share);
+        if (l.longest) {
+            j.key("longest").open('{');
+            j.key("start").string(isoText(l.longest->start));
+            j.key("end").string(isoText(l.longest->end));
+            j.key("hours").number(l.longest->hours);
+            j.close('}');
+        } else {
+            j.key("longest").text += "null";
+        }
+        j.close('}');
+    }
+    j.close(']');
+
+    j.key("days").open('[');
+    for (const DayFigures& d : r.days) {
+        j.key("").open('{');
+        j.key("date").string(dateText(d.day));
+        j.key("readings").integer(d.readings);
+        j.key("errors").integer(d.errors);
+        channelObject(j, "co2", d.channel[kCo2]);
+        channelObject(j, "temperature", d.channel[kTemperature]);
+        channelObject(j, "humidity", d.channel[kHumidity]);
+        j.close('}');
+    }
+    j.close(']');
+
+    j.key("en16798").open('{');
+    for (int c = 0; c < 4; ++c)
+        j.key(categoryName(c)).number(r.en16798.share[static_cast<std::size_t>(c)]);
+    if (r.en16798.met95)
+        j.key("met_95").string(categoryName(*r.en16798.met95));
+    else
+        j.key("met_95").text += "null";
+    j.close('}');
+
+    j.key("uba").open('{');
+    j.key("below_1000").number(r.uba.below1000);
+    j.key("1000_2000").number(r.uba.from1000to2000);
+    j.key("above_2000").number(r.uba.above2000);
+    j.close('}');
+
+    j.key("comfort").open('{');
+    j.key("temperature").number(r.comfortTemperature);
+    j.key("humidity").number(r.comfortHumidity);
+    j.close('}');
+
+    j.key("excluded").open('{');
+    j.key("errors").integer(r.errors);
+    j.key("gap_hours").number(r.gapHours);
+    j.key("duplicates").integer(r.duplicates);
+    j.close('}');
+    j.close('}');
+    j.text += '\n';
+    return std::move(j.text);
+}
+
+std::string writeWholeFile(const std::string& path, const std::string& bytes)
+{
+    // QSaveFile writes a temporary file beside the target and, on commit,
+    // flushes and syncs it and renames it over the target.
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString().toStdString();
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
+        return file.errorString().toStdString();
+    return {};
+}
+
+} // namespace report

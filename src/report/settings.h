@@ -1,0 +1,104 @@
+// What a ventilation report is computed with: the CO2 limits, the outdoor
+// level of EN 16798-1, the comfort bands and the occupied hours; and the
+// text forms they take in the settings file and on the command line.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace report {
+
+// A value or the reason there is none, as a user should read it.
+template <typename T>
+struct Parsed {
+    std::optional<T> value;
+    std::string error;
+
+    explicit operator bool() const { return value.has_value(); }
+    static Parsed ok(T v) { return Parsed{std::move(v), {}}; }
+    static Parsed fail(std::string why) { return Parsed{std::nullopt, std::move(why)}; }
+};
+
+// The weekly calendar of the hours a room is in use. Rules are at whole
+// minutes; an hour runs from its start up to, not including, its end.
+class OccupiedHours {
+public:
+    static constexpr int kMinutesPerWeek = 7 * 24 * 60;
+
+    // Monday to Friday 08:00 to 16:00.
+    static OccupiedHours workingDays();
+    // Every hour of the week.
+    static OccupiedHours allHours();
+    // The text form, rules separated by ';':
+    //   "Mon-Fri 08:00-16:00; Sat 09:00-12:00"   "Mon,Wed 07:30-13:00"   "all"
+    // Days are Mon Tue Wed Thu Fri Sat Sun (any case), alone, as a range
+    // (Fri-Mon wraps over the weekend) or a comma list of both; times are
+    // HH:MM from 00:00 to 24:00 with the start before the end (a night shift
+    // is two rules). "all" alone means every hour.
+    static Parsed<OccupiedHours> parse(const std::string& text);
+
+    // The normal text form of the calendar ("all" for every hour).
+    const std::string& text() const { return text_; }
+    bool isAllHours() const { return minutes_.all(); }
+    bool containsMinute(int minuteOfWeek) const { return minutes_.test(static_cast<std::size_t>(minuteOfWeek)); }
+    // Whether a logger clock value falls in the occupied hours.
+    bool contains(std::uint32_t clock) const;
+    // Occupied seconds inside [from, to) of logger clock values.
+    std::int64_t occupiedSeconds(std::int64_t from, std::int64_t to) const;
+    // The occupied spans of a weekday (0 Monday) in seconds of the day, in
+    // order and merged.
+    const std::vector<std::pair<int, int>>& spans(int weekday) const
+    {
+        return spans_[static_cast<std::size_t>(weekday)];
+    }
+
+private:
+    void markFromMinutes();
+
+    std::bitset<kMinutesPerWeek> minutes_;
+    // Per weekday (Monday first) the occupied spans in seconds of the day,
+    // merged and in order.
+    std::array<std::vector<std::pair<int, int>>, 7> spans_;
+    std::string text_;
+};
+
+// A band of values, both ends included.
+struct Band {
+    double low = 0;
+    double high = 0;
+};
+
+struct ReportSettings {
+    // Limits in ppm, ascending, each distinct.
+    std::vector<double> limitsPpm{1000, 1400, 2000};
+    // The outdoor level EN 16798-1 measures the indoor CO2 against.
+    double outdoorPpm = 400;
+    // In degrees Celsius; a Fahrenheit set is compared with the converted band.
+    Band temperatureC{20, 26};
+    Band humidityPct{30, 60};
+    OccupiedHours occupied = OccupiedHours::workingDays();
+};
+
+// "1000,1400,2000": one to eight limits above 0 and below 100000 ppm; the
+// list is sorted and repeats are dropped.
+Parsed<std::vector<double>> parseLimits(const std::string& text);
+// "20,26": two numbers, the first at most the second.
+Parsed<Band> parseBand(const std::string& text);
+// "400": a level from 0 to 5000 ppm.
+Parsed<double> parseOutdoorLevel(const std::string& text);
+
+// The texts the settings file keeps (see docs/report.md for the keys).
+std::string limitsText(const std::vector<double>& limits);
+std::string bandText(const Band& band);
+std::string numberText(double value);
+
+// The band in the set's unit: unchanged for Celsius; for Fahrenheit
+// converted and rounded to tenths, the resolution the logger sends.
+Band temperatureBandFor(const Band& celsius, char unit);
+
+} // namespace report
