@@ -3,6 +3,8 @@
 
 - rt/ (the run-time layer) includes no header of the program.
 - records/ includes only rt/ and records/.
+- archive/ includes only archive/: it takes its input as values and knows
+  nothing of the record store's globals.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask app/refresh.h to show it.
 - Of app/, the other folders include only the narrow headers: the frame
@@ -24,6 +26,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 ALLOWED = {
     "rt": {"rt"},
     "records": {"rt", "records"},
+    "archive": {"archive"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {

@@ -11,7 +11,8 @@ packages=(cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb imagemagick locales poppler-utils gnuplot-nox xdg-utils python3 fonts-dejavu-core
   clang clang-tidy clang-format cppcheck
-  librsvg2-bin appstream man-db binutils)
+  librsvg2-bin appstream man-db binutils
+  libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-common sqlite3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

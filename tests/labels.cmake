@@ -4,6 +4,7 @@
 #   pty     the serial link over pseudo-terminals, ticks driven by hand
 #   e2e     the program and the logger simulator, ticks in real time
 #   rt      the run-time layer's own tests (with unit or pty)
+#   archive the archive on SQLite and PostgreSQL (with sqlite or postgresql)
 # `ctest -L pty` runs one kind alone.
 set(_unit "^(AnswerFields|CommandLine|ClockTexts|ClockValue|NumericText|Reading|RecordFileValues|RecordFormat|RecordStore|Stats|TableValueText|StartUpLocale|HeadlessOptions|TextContrast)\\.")
 set(_pty "^(SerialTest|PortMenuTest|ExchangeTest|ParserTest)\\.")
@@ -25,5 +26,14 @@ foreach(_t IN LISTS talverion_rt_tests_TESTS)
     set_tests_properties("${_t}" PROPERTIES LABELS "rt;pty")
   else()
     set_tests_properties("${_t}" PROPERTIES LABELS "rt;unit")
+  endif()
+endforeach()
+foreach(_t IN LISTS talverion_archive_tests_TESTS)
+  if(_t MATCHES "/Postgres")
+    set_tests_properties("${_t}" PROPERTIES LABELS "archive;postgresql")
+  elseif(_t MATCHES "/Sqlite")
+    set_tests_properties("${_t}" PROPERTIES LABELS "archive;sqlite")
+  else()
+    set_tests_properties("${_t}" PROPERTIES LABELS "archive;unit")
   endif()
 endforeach()
