@@ -454,7 +454,7 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
         QStringList opts;
         bool timeout = false;
         for (const auto& [key, value] : database.options) {
-            opts << q(key + "=" + value);
+            opts << q(key) + "=" + q(value);
             timeout |= key == "connect_timeout";
         }
         if (!timeout)
@@ -559,6 +559,7 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
         return *e;
 
     // The points into the staging table, a few hundred rows a statement.
+    Instants instants;
     QSqlQuery batch(c.db);
     int preparedRows = 0;
     for (std::size_t start = 0; start < sorted.staged.size(); start += kBatchRows) {
@@ -576,7 +577,7 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
             const int at = r * 6;
             batch.bindValue(at, number);
             batch.bindValue(at + 1, qint64(p.clock));
-            batch.bindValue(at + 2, qint64(utcOfClock(p.clock)));
+            batch.bindValue(at + 2, qint64(instants.utc(p.clock)));
             batch.bindValue(at + 3, p.temperature);
             batch.bindValue(at + 4, p.co2);
             batch.bindValue(at + 5, p.humidity);

@@ -19,6 +19,26 @@ std::int64_t offsetOfClock(std::uint32_t clock);
 // The instant, seconds since 1970-01-01 UTC.
 inline std::int64_t utcOfClock(std::uint32_t clock) { return wallSeconds(clock) - offsetOfClock(clock); }
 
+// The instants of many clock values in their order, for a download's
+// points: the zone is asked once per quarter hour of wall-clock time, since
+// every offset and every change of clocks since 2000 falls on a quarter hour.
+class Instants {
+public:
+    std::int64_t utc(std::uint32_t clock)
+    {
+        const std::int64_t slot = clock / 900;
+        if (slot != slot_) {
+            slot_ = slot;
+            offset_ = offsetOfClock(clock);
+        }
+        return wallSeconds(clock) - offset_;
+    }
+
+private:
+    std::int64_t slot_ = -1;
+    std::int64_t offset_ = 0;
+};
+
 // The clock value of a wall-clock time given as seconds since 1970 as if UTC
 // (a date and time read from a CSV file or an option); clipped to the clock's range.
 std::uint32_t clockOfWall(std::int64_t wall);

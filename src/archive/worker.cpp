@@ -71,7 +71,7 @@ quint64 Worker::post(Run run)
         [this, state = state_, job, run = std::move(run)]() mutable {
             auto archive = state->open();
             if (!archive) {
-                const Error e = archive.error();
+                const Error& e = archive.error();
                 state->pending.fetch_sub(1);
                 QMetaObject::invokeMethod(
                     this, [this, job, e] { emit failed(job, e); }, Qt::QueuedConnection);
@@ -89,7 +89,7 @@ void Worker::deliver(State& state, quint64 job, Result<T> result, void (Worker::
 {
     state.pending.fetch_sub(1);
     if (!result) {
-        const Error e = result.error();
+        const Error& e = result.error();
         state.forgetAfter(e);
         QMetaObject::invokeMethod(
             this, [this, job, e] { emit failed(job, e); }, Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 
 #include "archive/database.h"
+#include "archive/local_time.h"
 #include "archive/worker.h"
 #include "archive_fixture.h"
 
@@ -194,4 +195,27 @@ TEST(ArchiveWorker, ReportsAnUnreachableServer)
     EXPECT_TRUE(failed.wait(60000));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed[0][1].value<archive::Error>().failure, Failure::Unreachable);
+}
+
+// The instants of a download's points, looked up once per quarter hour, are
+// those of each point on its own, in zones whose clocks change by an hour,
+// by half an hour (Lord Howe) and at a quarter hour (Chatham).
+TEST(ArchiveTimes, QuarterHourLookUpGivesEachPointsInstant)
+{
+    const char* old = std::getenv("TZ");
+    const std::string kept = old ? old : "";
+    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "Pacific/Chatham", "America/St_Johns"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        archive::Instants instants;
+        int differing = 0;
+        for (std::uint32_t clock = clockOf(2024, 1, 1, 0, 0, 0); clock < clockOf(2025, 1, 1, 0, 0, 0); clock += 300)
+            differing += instants.utc(clock) != archive::utcOfClock(clock);
+        EXPECT_EQ(differing, 0) << zone;
+    }
+    if (old)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
