@@ -591,15 +591,17 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
     counts.downloadId = download;
     counts.loggerKey = logger;
     // Held times with other values: the stored reading stays, the new one is
-    // kept apart with this download.
+    // kept apart with this download. Written as EXISTS so that both
+    // back-ends walk the download's points and look each up by its key,
+    // never the archive's readings.
     QSqlQuery step(c.db);
     if (auto e =
             c.run(step,
                   "INSERT INTO conflict (download_key, point_no, logger_clock, utc, temperature, co2, humidity, unit)"
                   " SELECT CAST(? AS BIGINT), i.point_no, i.logger_clock, i.utc, i.temperature, i.co2, i.humidity,"
-                  " CAST(? AS CHAR(1)) FROM incoming i JOIN reading r ON r.logger_key = ? AND"
-                  " r.logger_clock = i.logger_clock WHERE r.temperature <> i.temperature OR r.co2 <> i.co2"
-                  " OR r.humidity <> i.humidity OR r.unit <> ?",
+                  " CAST(? AS CHAR(1)) FROM incoming i WHERE EXISTS (SELECT 1 FROM reading r WHERE r.logger_key = ?"
+                  " AND r.logger_clock = i.logger_clock AND (r.temperature <> i.temperature OR r.co2 <> i.co2"
+                  " OR r.humidity <> i.humidity OR r.unit <> ?))",
                   {download, unit, logger, unit}))
         return *e;
     counts.conflicting = step.numRowsAffected();
