@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "archive/csv_rows.h"
 #include "archive/local_time.h"
 #include "archive_fixture.h"
 #include "files/csv_format.h"
+#include "records/intake.h"
+#include "records/store.h"
 
 using archive::Download;
 using archive::MergeCounts;
@@ -383,3 +386,34 @@ TEST_P(ArchiveTest, ReadOnlyDatabase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveTest, ::testing::Values(Back::Sqlite, Back::Postgres), backName);
+
+// A logger's history written as CSV is byte for byte what the export of a
+// set with the same points writes: the same columns, numbers, error cells,
+// times and offsets, here across the change of clocks.
+TEST_P(ArchiveTest, CsvOfTheHistoryIsTheExportsFormat)
+{
+    Zone berlin("Europe/Berlin");
+    auto a = open();
+    const std::uint32_t t0 = clockOf(2024, 10, 27, 1, 0, 0);
+    std::vector<Point> points = stretch(t0, 200, 90);
+    points[3].temperature = 10005;
+    points[4].co2 = 10000;
+    points[5].humidity = 10123;
+    points[6].temperature = -0.04;
+    ASSERT_TRUE(a.add(download("TLV,\"7\"", points, 90)).ok());
+    auto back = a.readings({"TLV,\"7\""});
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    const std::string ours = archive::csvText(back.value(), {"TLV,\"7\"", kDefaultDeviceId});
+
+    ASSERT_EQ(allocRecordStore(), 0);
+    emptyRecordSet(0);
+    RecordSetInfo info;
+    std::snprintf(info.id, sizeof info.id, "%s", "TLV,\"7\"");
+    info.sampleRate = 90;
+    info.length = static_cast<int>(points.size()) * 3;
+    info.start = t0;
+    setRecordSetInfo(0, info);
+    for (const Point& p : points)
+        appendPoint(0, p.clock, p.temperature, p.co2, p.humidity);
+    EXPECT_EQ(ours, recordSetCsv(0));
+}
