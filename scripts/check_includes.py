@@ -5,6 +5,10 @@
 - frame/ (panel handles and ids, status line, shared flags, the refresh
   hook) includes only rt/ and frame/.
 - records/ includes only rt/ and records/.
+- archive/ includes only archive/: it takes its input as values and knows
+  nothing of the record store's globals.
+- report/ includes only report/ and records/ (what a reading is): it too
+  takes its input as values.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -29,6 +33,8 @@ ALLOWED = {
     "rt": {"rt"},
     "frame": {"rt", "frame"},
     "records": {"rt", "records"},
+    "archive": {"archive"},
+    "report": {"report", "records"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {

@@ -15,13 +15,15 @@ build=${1:-build}; shift || true
 packages=(cmake g++ make pkg-config
   qt6-base-dev libxkbcommon-dev libgl-dev
   libqcustomplot-dev qt6-serialport-dev qt6-svg-dev libsimpleini-dev
-  xdg-utils python3 fonts-dejavu-core librsvg2-bin)
+  xdg-utils python3 fonts-dejavu-core librsvg2-bin
+  libqt6sql6-sqlite libqt6sql6-psql)
 # What the tests, the benchmarks and the checks of CI need besides.
 if [ "$program_only" = 0 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev
     xvfb imagemagick locales poppler-utils gnuplot-nox python3-pandas
     clang clang-tidy clang-format cppcheck
-    appstream man-db binutils)
+    appstream man-db binutils
+    postgresql postgresql-common sqlite3)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #   e2e     the program and the logger simulator, ticks in real time
 #   rt      the run-time layer's own tests (with unit or pty)
 #   report  the ventilation report's own tests (with unit or panels)
+#   archive the archive's own tests (with sqlite, postgresql or unit)
 # `ctest -L pty` runs one kind alone. Read twice: at configure time, where a
 # suite that is in no list fails the configure step (check_suite_labels), and
 # by CTest, which labels the discovered cases from the same lists
@@ -26,6 +27,9 @@ set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest 
 # The ventilation report's test program: its labels are "report" and the kind.
 set(TALVERION_REPORT_SUITES_unit ReportAgainstPandas ReportFigures ReportJson ReportPdf ReportSettings)
 set(TALVERION_REPORT_SUITES_panels ReportWindowTest)
+# The archive's test program: "archive" and the back-end a case runs on
+# (sqlite, postgresql), or unit for the cases of neither.
+set(TALVERION_ARCHIVE_SUITES_unit ArchiveDatabaseValue ArchiveFailure ArchiveTest ArchiveTimes ArchiveWorker)
 
 # The label of a suite in the lists of PREFIX (TALVERION or TALVERION_RT) and
 # KINDS, in OUT; empty when it is in none.

@@ -1,0 +1,289 @@
+// Figures for the archive, on SQLite and on PostgreSQL (when a server is
+// reachable through libpq's PGHOST/PGPORT/PGUSER, e.g. under pg_virtualenv):
+//   - one full download (5333 points) into an empty archive, and the same
+//     download again (every point already held);
+//   - a year of one-minute readings (525 600 points, in downloads of 5333 as
+//     the logger delivers them) beside the sqlite3 shell's .import and psql's
+//     \copy of the same rows into the same table;
+//   - the year read back and written as the export's CSV.
+// Prints medians and ratios; asserts nothing. Usage: bench_archive [RUNS]
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/csv_rows.h"
+#include "archive/local_time.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Readings a minute apart with a daily swing; one in fifty an error point.
+std::vector<archive::Point> minutes(std::uint32_t start, int count)
+{
+    std::vector<archive::Point> points(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        auto& p = points[static_cast<std::size_t>(k)];
+        p.clock = start + 60u * static_cast<std::uint32_t>(k);
+        const double day = std::sin(static_cast<double>(p.clock % 86400) / 86400.0 * 6.283);
+        p.temperature = std::round((21.0 + 3.0 * day) * 10) / 10;
+        p.co2 = 450 + (k * 7) % 900;
+        p.humidity = std::round((45.0 + 10.0 * day) * 10) / 10;
+        if (k % 50 == 7)
+            p.co2 = 10005;
+    }
+    return points;
+}
+
+archive::Download downloadOf(std::vector<archive::Point> points)
+{
+    archive::Download d;
+    d.loggerId = "TLV4150";
+    d.deviceName = "TLV4150";
+    d.source = "bench";
+    d.intervalSeconds = 60;
+    d.points = std::move(points);
+    return d;
+}
+
+// A fresh, empty archive per run: an SQLite file in the folder, or a new
+// PostgreSQL database.
+struct Backend {
+    const char* name;
+    bool postgres;
+    QString folder;
+    int serial = 0;
+    std::vector<std::string> made;
+
+    archive::Database fresh()
+    {
+        ++serial;
+        if (!postgres)
+            return archive::Database::sqliteFile((folder + QString("/bench%1.sqlite").arg(serial)).toStdString());
+        const std::string dbname = "talverion_bench_" + std::to_string(getpid()) + "_" + std::to_string(serial);
+        admin("CREATE DATABASE " + dbname);
+        made.push_back(dbname);
+        archive::Database db;
+        db.backend = archive::Backend::Postgres;
+        db.dbname = dbname;
+        return db;
+    }
+
+    static bool admin(const std::string& sql)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
+            db.setDatabaseName("postgres");
+            if (db.open()) {
+                QSqlQuery q(db);
+                ok = q.exec(QString::fromStdString(sql));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("bench-admin");
+        return ok;
+    }
+
+    ~Backend()
+    {
+        for (const auto& dbname : made)
+            admin("DROP DATABASE IF EXISTS " + dbname + " WITH (FORCE)");
+    }
+};
+
+std::optional<archive::Archive> openOrSay(const archive::Database& db)
+{
+    auto a = archive::Archive::open(db);
+    if (!a) {
+        std::fprintf(stderr, "%s\n", a.error().message().c_str());
+        return std::nullopt;
+    }
+    return std::move(a.value());
+}
+
+// The rows of the reading table for the year, as the peers load them.
+void writeReadingRows(const QString& path, const std::vector<archive::Download>& year, qint64 logger, qint64 download)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    std::string out;
+    for (const auto& d : year) {
+        for (const auto& p : d.points) {
+            char line[160];
+            const int n = std::snprintf(line, sizeof line, "%lld,%u,%lld,%.17g,%.17g,%.17g,C,%lld\n",
+                                        static_cast<long long>(logger), p.clock,
+                                        static_cast<long long>(archive::utcOfClock(p.clock)), p.temperature, p.co2,
+                                        p.humidity, static_cast<long long>(download));
+            out.append(line, static_cast<std::size_t>(n));
+        }
+    }
+    f.write(out.data(), static_cast<qint64>(out.size()));
+}
+
+// Runs a peer program; its wall time in ms, or a negative value.
+double timePeer(const QString& program, const QStringList& args, const QByteArray& input)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return -1;
+    QProcess p;
+    const auto start = Clock::now();
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return -1;
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const double ms = msSince(start);
+    if (p.exitCode() != 0 || !p.readAllStandardError().isEmpty()) {
+        std::fprintf(stderr, "%s failed\n", program.toUtf8().constData());
+        return -1;
+    }
+    return ms;
+}
+
+void benchBackend(Backend& b, int runs)
+{
+    const std::uint32_t start = archive::clockOfWall(1704067200); // 2024-01-01 00:00
+    std::printf("\n== %s ==\n", b.name);
+
+    // One full download.
+    std::vector<double> fresh, again;
+    for (int r = 0; r < runs; ++r) {
+        auto a = openOrSay(b.fresh());
+        if (!a)
+            return;
+        const auto d = downloadOf(minutes(start, 5333));
+        auto t = Clock::now();
+        auto first = a->add(d);
+        fresh.push_back(msSince(t));
+        t = Clock::now();
+        auto second = a->add(d);
+        again.push_back(msSince(t));
+        if (!first || !second || second.value().held != 5333)
+            std::fprintf(stderr, "full download: unexpected result\n");
+    }
+    std::printf("one full download (5333 points), empty archive: %8.1f ms (median of %d)\n", median(fresh), runs);
+    std::printf("the same download again (5333 held):           %8.1f ms\n", median(again));
+
+    // A year of one-minute readings, as 99 downloads of 5333 points.
+    std::vector<archive::Download> year;
+    const int total = 525600;
+    for (int done = 0; done < total; done += 5333)
+        year.push_back(
+            downloadOf(minutes(start + 60u * static_cast<std::uint32_t>(done), std::min(5333, total - done))));
+    const archive::Database yearDb = b.fresh();
+    auto a = openOrSay(yearDb);
+    if (!a)
+        return;
+    auto t = Clock::now();
+    int added = 0;
+    for (const auto& d : year) {
+        auto c = a->add(d);
+        if (!c) {
+            std::fprintf(stderr, "%s\n", c.error().message().c_str());
+            return;
+        }
+        added += c.value().added;
+    }
+    const double ours = msSince(t);
+    std::printf("a year (525600 points) in %zu downloads:         %8.1f ms (%d added)\n", year.size(), ours, added);
+
+    // The peer: the same rows into the same table of an archive that holds
+    // the logger and one download row, in one go.
+    const archive::Database peerDb = b.fresh();
+    qint64 logger = 0, download = 0;
+    {
+        auto p = openOrSay(peerDb);
+        if (!p)
+            return;
+        auto seed = p->add(downloadOf({}));
+        logger = seed.value().loggerKey;
+        download = seed.value().downloadId;
+    }
+    const QString rows = b.folder + "/rows.csv";
+    writeReadingRows(rows, year, logger, download);
+    double peer = -1;
+    const char* peerName = b.postgres ? "psql \\copy" : "sqlite3 .import";
+    if (b.postgres)
+        peer = timePeer("psql",
+                        {"-q", "-d", QString::fromStdString(peerDb.dbname), "-c",
+                         "\\copy reading FROM '" + rows + "' WITH (FORMAT csv)"},
+                        {});
+    else
+        peer = timePeer("sqlite3", {QString::fromStdString(peerDb.path)},
+                        QByteArray("PRAGMA foreign_keys=ON;\n.mode csv\n.import ") + rows.toUtf8() + " reading\n");
+    if (peer > 0)
+        std::printf("%-16s the same rows, one go:          %8.1f ms  (ours %.2f times)\n", peerName, peer, ours / peer);
+    else
+        std::printf("%s not run\n", peerName);
+
+    // The year back out as CSV.
+    std::vector<double> read, write;
+    for (int r = 0; r < std::max(1, runs / 3); ++r) {
+        t = Clock::now();
+        auto points = a->readings({"TLV4150"});
+        read.push_back(msSince(t));
+        if (!points || points.value().size() != static_cast<std::size_t>(total)) {
+            std::fprintf(stderr, "the year did not come back whole\n");
+            return;
+        }
+        t = Clock::now();
+        auto w = archive::writeCsv((b.folder + "/year.csv").toStdString(), points.value(), {"TLV4150", 23});
+        write.push_back(msSince(t));
+    }
+    std::printf("the year read back:                            %8.1f ms\n", median(read));
+    std::printf("the year written as CSV (%lld bytes):      %8.1f ms\n",
+                static_cast<long long>(QFile(b.folder + "/year.csv").size()), median(write));
+    t = Clock::now();
+    auto list = a->loggers();
+    std::printf("list of loggers over the year:                 %8.1f ms\n", msSince(t));
+    t = Clock::now();
+    auto month = a->readings({"TLV4150", start + 180u * 86400u, start + 211u * 86400u - 1});
+    std::printf("one month of the year (%zu points):          %8.1f ms\n", month ? month.value().size() : 0,
+                msSince(t));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QTemporaryDir dir;
+    Backend sqlite{"SQLite (WAL, synchronous FULL)", false, dir.path(), 0, {}};
+    benchBackend(sqlite, runs);
+    if (Backend::admin("SELECT 1")) {
+        Backend pg{"PostgreSQL", true, dir.path(), 0, {}};
+        benchBackend(pg, runs);
+    } else
+        std::printf("\nPostgreSQL: no server reachable (run under pg_virtualenv for its figures)\n");
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The archive's tables, the same on SQLite and PostgreSQL but for the
+// spelling of a generated key, and the version that guards them.
+//
+//   archive_meta   name/value: schema_version
+//   logger         one row per logger the archive knows (a number of its own,
+//                  since the ID text is the user's to change)
+//   logger_name    the IDs a logger carried, each from an instant on
+//   logger_change  merges and splits of loggers (kept, so each can be undone)
+//   download       one row per download or imported file, with the logger it
+//                  was assigned to on arrival and what the merge did
+//   reading        one row per (logger, logger clock value): the values as the
+//                  record file holds them, the UTC instant, the download that
+//                  brought it
+//   conflict       points of a download that met a held reading with other
+//                  values: kept apart, with their download
+//   summary        per logger, hour or day of the logger's clock and channel:
+//                  min, max, sum and count of the readings, error points left out
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "archive/database.h"
+
+namespace archive {
+
+// The version this program writes. An archive with a higher one was written
+// by a newer program and is left alone.
+constexpr int kSchemaVersion = 1;
+
+// The statements that create version kSchemaVersion on an empty database.
+std::vector<std::string> schemaStatements(Backend backend);
+
+// The per-connection table that a download is staged in before the merge.
+std::string stagingStatement(Backend backend);
+
+} // namespace archive

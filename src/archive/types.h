@@ -1,0 +1,107 @@
+// What goes into the archive and what comes out of it, as plain values that
+// know nothing of the record store's globals: whoever hands a download over
+// copies it into these, and a worker thread can carry them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace archive {
+
+// One point as the logger stamped it: the clock value is seconds since
+// 2000-01-01 00:00:00 of the local wall clock the logger was set from, and
+// the three readings are exactly what the program keeps (an error point is
+// 10000 plus the logger's code).
+struct Point {
+    std::uint32_t clock = 0;
+    double temperature = 0;
+    double co2 = 0;
+    double humidity = 0;
+};
+
+// Where a set of points came from.
+enum class Origin { Download, Import };
+
+// One complete download from a logger, or one imported file.
+struct Download {
+    std::string loggerId;   // the ID the logger gave (or the file's ID= line)
+    std::string deviceName; // what the logger calls itself; empty for a file
+    int deviceNumber = 23;  // the record file's device number
+    Origin origin = Origin::Download;
+    std::string source;            // the serial port, or the imported file's path
+    std::int64_t downloadedAt = 0; // when, in seconds since 1970 UTC; 0: now
+    int intervalSeconds = 0;
+    char unit = 'C'; // 'F' or 'f' for Fahrenheit, anything else Celsius
+    std::vector<Point> points;
+};
+
+// What the merge did with a download's points.
+struct MergeCounts {
+    std::int64_t downloadId = 0; // the archive's row for this download
+    std::int64_t loggerKey = 0;  // the logger the download was assigned to
+    int added = 0;               // points the archive did not hold
+    int held = 0;                // points it held with the same values
+    int conflicting = 0;         // points at a held time with other values: kept apart
+};
+
+// One logger's history as --list shows it.
+struct LoggerInfo {
+    std::int64_t key = 0;                // the archive's own number for the logger
+    std::string id;                      // its current ID
+    std::vector<std::string> earlierIds; // IDs it carried before, oldest first
+    std::string deviceName;
+    std::uint32_t firstClock = 0;
+    std::uint32_t lastClock = 0;
+    std::int64_t points = 0;
+    std::int64_t downloads = 0;
+    std::int64_t gaps = 0; // spacings above 1.5 times the interval
+    std::int64_t longestGapSeconds = 0;
+};
+
+// A stored reading, with what the export and a loaded set need besides the values.
+struct StoredPoint {
+    std::uint32_t clock = 0;
+    std::int64_t utc = 0; // the instant, seconds since 1970 UTC
+    double temperature = 0;
+    double co2 = 0;
+    double humidity = 0;
+    char unit = 'C';
+    int intervalSeconds = 0;
+    std::int64_t downloadId = 0;
+};
+
+// Which readings: a logger by any ID it carried, and clock values from..to
+// (both included). last > 0 keeps only the last that many of the range.
+struct ReadingQuery {
+    std::string loggerId;
+    std::uint32_t from = 0;
+    std::uint32_t to = UINT32_MAX;
+    int last = 0;
+};
+
+// Channels of the summaries.
+enum class Channel { Temperature = 0, Co2 = 1, Humidity = 2 };
+
+// Summaries by the hour or by the day of the logger's clock.
+enum class Span { Hour = 3600, Day = 86400 };
+
+// One channel's readings in one hour or day, error points left out;
+// temperatures in degrees Celsius whatever the download's unit.
+struct Summary {
+    std::uint32_t start = 0; // clock value of the hour's or day's start
+    Channel channel = Channel::Temperature;
+    double min = 0;
+    double max = 0;
+    double sum = 0;
+    std::int64_t count = 0;
+};
+
+struct SummaryQuery {
+    std::string loggerId;
+    Span span = Span::Hour;
+    std::uint32_t from = 0;
+    std::uint32_t to = UINT32_MAX;
+};
+
+} // namespace archive

@@ -1,0 +1,89 @@
+// The archive's tests run every case against a real SQLite file in the
+// test's own folder and a real PostgreSQL database of its own on the
+// cluster that scripts/test.sh starts (pg_virtualenv sets PGHOST, PGPORT,
+// PGUSER and PGPASSWORD). Without a server the PostgreSQL cases fail, unless
+// TALVERION_TEST_PG=off says that PostgreSQL is not wanted on this machine.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+enum class Back { Sqlite, Postgres };
+
+std::string backName(const ::testing::TestParamInfo<Back>& info);
+
+// A connection of the test's own beside the archive's, to look at the
+// database or to hold a lock; closed when it goes.
+class RawSql {
+public:
+    explicit RawSql(const archive::Database& database);
+    ~RawSql();
+    RawSql(const RawSql&) = delete;
+    RawSql& operator=(const RawSql&) = delete;
+
+    bool ok() const { return ok_; }
+    std::string error() const { return error_; }
+    // Runs a statement; the first column of the first row, or an invalid
+    // value. A failure fails the test.
+    QVariant one(const QString& sql);
+    bool run(const QString& sql);
+
+private:
+    QString name_;
+    bool ok_ = false;
+    std::string error_;
+};
+
+// A throwaway PostgreSQL database on the test cluster; dropped when it goes.
+class PgDatabase {
+public:
+    PgDatabase();
+    ~PgDatabase();
+    PgDatabase(const PgDatabase&) = delete;
+    PgDatabase& operator=(const PgDatabase&) = delete;
+
+    // Empty when made; else why no database could be made.
+    const std::string& failure() const { return failure_; }
+    archive::Database database() const;
+
+    // true when the run says PostgreSQL is not wanted (TALVERION_TEST_PG=off).
+    static bool unwanted();
+
+private:
+    std::string name_;
+    std::string failure_;
+};
+
+class ArchiveTest : public ::testing::TestWithParam<Back> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    archive::Archive open(const archive::Options& options = {});
+    std::string folder() const { return dir_.path().toStdString(); }
+
+    QTemporaryDir dir_;
+    archive::Database database_;
+    std::unique_ptr<PgDatabase> pg_;
+};
+
+// Points every `interval` seconds from clock value `start`, whose values
+// follow from their time alone, so that downloads that overlap agree.
+std::vector<archive::Point> stretch(std::uint32_t start, int count, int interval = 60);
+archive::Point pointAt(std::uint32_t clock);
+
+archive::Download download(const std::string& id, std::vector<archive::Point> points, int interval = 60);
+
+// Clock value of a local wall-clock date and time.
+std::uint32_t clockOf(int year, int month, int day, int hour, int minute, int second);
+
+// Runs this test program as a child that writes into an archive (see main.cpp).
+QString childProgram();
