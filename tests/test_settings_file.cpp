@@ -185,7 +185,8 @@ TEST_F(SettingsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
     EXPECT_EQ(readFile(iniPath()), crlf(kGood));
     QStringList left = QDir(QString::fromStdString(testProgramDir())).entryList(QDir::Files);
     left.sort();
-    EXPECT_EQ(left.join(u' ').toStdString(), "TALVERION.uir local.ini");
+    // The program's own files, and no temporary file beside them.
+    EXPECT_EQ(left.join(u' ').toStdString(), "TALVERION.uir local.ini org.talverion.TALVERION.svg");
 }
 
 TEST_F(SettingsFileTest, ShippedFileKeepsItsCommentsWhenThePortChanges)
