@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_window.h"
 #include "app/headless.h"
+#include "archive/archive.h"
+#include "archive/hookup.h"
 #include "exchange/operations.h"
 #include "files/csv_format.h"
 #include "files/record_file.h"
+#include "frame/flags.h"
 #include "records/store.h"
 #include "rt/clock.h"
 #include "test_serial_support.h"
@@ -527,6 +531,60 @@ TEST_F(HeadlessArchive, TheSettingsFileChoosesTheArchive)
     // --archive-db names another for one run.
     r = run({"--download", "--device", logger(20), "--archive-db", inArchiveDir("other.sqlite")});
     EXPECT_TRUE(contains(r.err, "Archived in " + inArchiveDir("other.sqlite") + ": 20 new")) << r.err;
+}
+
+// The window hands a complete download to the archive's worker and goes on;
+// the answer reaches the status line through the event loop. An archive that
+// cannot take it is named in a message and the download stays unsaved.
+TEST_F(HeadlessArchive, TheWindowHandsACompleteDownloadToTheArchive)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const std::string notAFolder = inArchiveDir("not-a-folder");
+    ASSERT_TRUE(QFile(QString::fromStdString(notAFolder)).open(QIODevice::WriteOnly));
+    struct Case {
+        std::string database;
+        const char* status;
+    } cases[] = {
+        {db(), "Download OK! Archived: 120 new, 0 already held, 0 conflicting."},
+        {db(), "Download OK! Archived: 0 new, 120 already held, 0 conflicting."},
+        {notAFolder + "/archive.sqlite", "Download OK! Not archived."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database);
+        installWindowArchive(c.database);
+        const std::string link = logger(120);
+        loggersim::Simulator& sim = *loggers.back();
+        rt::setPortDevice(3, link);
+        cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0);
+        for (int n = 0; n < 3000 && wState != kStateIdle; ++n) {
+            pump(10);
+            waitUntil([&] { return sim.quiet() && rt::GetInQLen(portNo) <= 0; }, 100);
+            tick();
+        }
+        ASSERT_EQ(wState, kStateIdle);
+        // The exchange is over before the database has answered.
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Download OK! Archiving...");
+        EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
+        EXPECT_TRUE(waitUntil([&] { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) == c.status; }, 5000))
+            << rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        EXPECT_EQ(loggerDownloaded, 1); // still to be saved
+        mapPortsNowhere();
+    }
+    // (The other boxes ask before each download empties set 1.)
+    int archiveBoxes = 0;
+    for (const std::string& text : prompts.texts()) {
+        archiveBoxes += contains(text, "Archive " + notAFolder + "/archive.sqlite: cannot be reached") ? 1 : 0;
+    }
+    EXPECT_EQ(archiveBoxes, 1);
+    removeWindowArchive();
+
+    archive::Result<archive::Archive> store = archive::Archive::open(archive::Database::sqliteFile(db()));
+    ASSERT_TRUE(store.ok()) << store.error().message();
+    const auto loggersHeld = store.value().loggers();
+    ASSERT_TRUE(loggersHeld.ok());
+    ASSERT_EQ(loggersHeld.value().size(), 1u);
+    EXPECT_EQ(loggersHeld.value()[0].points, 120);
+    EXPECT_EQ(loggersHeld.value()[0].downloads, 2);
 }
 
 // The conversion reads with Load's reader and hands set 0 to the CSV export.
