@@ -16,7 +16,7 @@ set(TALVERION_SUITES_unit AnswerFields CommandLine ClockTexts ClockValue Numeric
   RecordFileValues RecordFormat RecordStore Stats TableValueText StartUpLocale HeadlessOptions TextContrast
   PermissionAdvice)
 set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)
-set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun RealDisplay)
+set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive RealDisplay)
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
   HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest
   RecentFiles RecordFile RecordFileLocale ScreenFit SettingsFileTest SettingsLocationProgram

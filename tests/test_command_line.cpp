@@ -51,7 +51,12 @@ TEST(CommandLine, ReadsOptionsAndTheFile)
          "",
          "",
          "TALVERION: --port takes a port number from 1 to 16.\nUsage:\n"},
-        {{"--csv", "a.csv"}, true, 2, "", "", "TALVERION: --download FILE or --convert FILE is needed.\n"},
+        {{"--csv", "a.csv"},
+         true,
+         2,
+         "",
+         "",
+         "TALVERION: --download, --convert, --import, --list or --export is needed.\n"},
         {{"--download", "a.txt", "--help"}, true, 0, "", "Usage: TALVERION", ""},
     };
     for (const Case& c : cases) {
@@ -94,8 +99,9 @@ TEST(CommandLine, OneParserTellsTheKindOfRun)
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const std::string help = commandLineUsage();
-    for (const char* name : {"-h, --help", "-V, --version", "[FILE]", "--download FILE", "--convert FILE", "--csv FILE",
-                             "--port N", "--device PATH"})
+    for (const char* name : {"-h, --help", "-V, --version", "[FILE]", "--download [FILE]", "--convert FILE",
+                             "--csv FILE", "--port N", "--device PATH", "--import FILE", "--list", "--export",
+                             "--logger ID", "--from TIME", "--to TIME", "--archive-db VALUE", "--no-archive"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

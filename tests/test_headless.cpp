@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_window.h"
 #include "app/headless.h"
+#include "archive/archive.h"
+#include "archive/hookup.h"
 #include "exchange/operations.h"
 #include "files/csv_format.h"
 #include "files/record_file.h"
+#include "frame/flags.h"
 #include "records/store.h"
 #include "rt/clock.h"
 #include "test_serial_support.h"
@@ -25,6 +29,7 @@ std::string str(const QString& s) { return s.toStdString(); }
 struct RunResult {
     int code = -1;
     std::string err;
+    std::string out;
 };
 
 // The program in a folder of its own with its panel file and a settings file
@@ -109,6 +114,7 @@ protected:
             r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
         }
         r.err = p.readAllStandardError().toStdString();
+        r.out = p.readAllStandardOutput().toStdString();
         return r;
     }
     // Downloads in this process, as the window does, and saves through the
@@ -284,8 +290,31 @@ TEST(HeadlessOptions, CommandLines)
         {{"--download", "a.txt", "--port", "16", "--csv", "a.csv"}, true},
         {{"--csv", "a.csv", "--device", "/dev/ttyUSB0", "--download", "a.txt"}, true},
         {{"--convert", "a.txt", "--csv", "a.csv"}, true},
-        {{"--download"}, false},
+        // without FILE the archive alone keeps the download
+        {{"--download"}, true},
+        {{"--download", "--device", "/dev/ttyUSB0", "--archive-db", "x.sqlite"}, true},
+        {{"--download", "--no-archive"}, false},
+        {{"--download", "a.txt", "--no-archive"}, true},
+        {{"--download=", "a.txt"}, false},
         {{"--download", ""}, false},
+        {{"--import", "a.txt", "b.txt", "c.csv"}, true},
+        {{"--import"}, false},
+        {{"--import", "a.txt", "--no-archive"}, false},
+        {{"--list"}, true},
+        {{"--list", "extra"}, false},
+        {{"--list", "--csv", "a.csv"}, false},
+        {{"--export", "--logger", "TV-316", "--csv", "a.csv"}, true},
+        {{"--export", "--logger", "TV-316", "--from", "2025-03-01", "--to", "2025-03-31T18:00", "--csv", "a.csv"},
+         true},
+        {{"--export", "--logger", "TV-316", "--from", "2025-03-01 08:30:15", "--csv", "a.csv"}, true},
+        {{"--export", "--logger", "TV-316"}, false},
+        {{"--export", "--csv", "a.csv"}, false},
+        {{"--export", "--logger", "X", "--from", "2025-02-30", "--csv", "a.csv"}, false},
+        {{"--export", "--logger", "X", "--from", "1999-12-31", "--csv", "a.csv"}, false},
+        {{"--export", "--logger", "X", "--from", "2025-03-01T25:00", "--csv", "a.csv"}, false},
+        {{"--export", "--logger", "X", "--from", "2025-03-02", "--to", "2025-03-01", "--csv", "a.csv"}, false},
+        {{"--download", "a.txt", "--logger", "X"}, false},
+        {{"--list", "--export", "--logger", "X", "--csv", "a.csv"}, false},
         {{"--port", "3"}, false},
         {{"--download", "a.txt", "--port", "0"}, false},
         {{"--download", "a.txt", "--port", "3x"}, false},
@@ -308,10 +337,254 @@ TEST(HeadlessOptions, CommandLines)
             EXPECT_FALSE(error.empty());
         }
     }
+    // A date alone runs from its first second (--from) or to its last (--to).
+    const CommandLine range =
+        parseCommandLine({"--export", "--logger", "X", "--from", "2000-01-02", "--to", "2000-01-02", "--csv", "a"});
+    EXPECT_EQ(range.task.from, 86400u);
+    EXPECT_EQ(range.task.to, 2u * 86400 - 1);
+    EXPECT_EQ(parseCommandLine({"--export", "--logger", "X", "--to", "2000-01-01T01:02:03", "--csv", "a"}).task.to,
+              3723u);
+    EXPECT_EQ(parseCommandLine({"--import", "a.txt", "b.txt"}).task.importFiles,
+              (std::vector<std::string>{"a.txt", "b.txt"}));
     char name[] = "TALVERION";
     char file[] = "recording.txt";
     char* plain[] = {name, file};
     EXPECT_FALSE(isHeadlessRequest(2, plain));
+}
+
+// The archive: downloads go in after their file, once per logger and time,
+// whatever overlaps; what comes out is one history.
+class HeadlessArchive : public HeadlessRun {
+protected:
+    QTemporaryDir archiveDir;
+    std::string db() const { return str(archiveDir.filePath("archive.sqlite")); }
+    std::string inArchiveDir(const char* name) const { return str(archiveDir.filePath(QString::fromUtf8(name))); }
+    std::string logger(int points)
+    {
+        loggersim::Options o;
+        o.paced = false;
+        o.points = points; // the same seed: a longer recording begins as the shorter one
+        return startLogger(o);
+    }
+    static int dataRows(const std::string& csv) { return countOf(csv, "\r\n") - 1; }
+    static std::vector<std::string> linesOf(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        for (size_t at = 0, end = 0; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+        return lines;
+    }
+};
+
+TEST_F(HeadlessArchive, OverlappingDownloadsAndImportsMakeOneHistory)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    // The first download is kept by the archive alone, as a cron job would.
+    RunResult r = run({"--download", "--device", logger(300), "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Archived in " + db() + ": 300 new, 0 already held, 0 conflicting.\n")) << r.err;
+    EXPECT_EQ(outFolder(), "");
+
+    const std::string longer = outPath("longer.txt");
+    const std::string longerCsv = outPath("longer.csv");
+    r = run({"--download", longer, "--csv", longerCsv, "--device", logger(500), "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Saved " + longer + ".\n")) << r.err;
+    // The simulator marks a third of the way through a recording as a CO2
+    // error: point 101 of the first, point 167 of the second. Each meets a
+    // held reading with another value, a conflict.
+    EXPECT_TRUE(contains(r.err, "Archived in " + db() + ": 200 new, 298 already held, 2 conflicting.\n")) << r.err;
+
+    r = run({"--list", "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Archive " + db() +
+                  ": 1 logger\n"
+                  "TV-316 (TLV4150): 2015-06-15 12:30:45 to 2015-06-15 20:49:45, 500 points, 2 downloads, 0 gaps\n");
+
+    // The whole history is the export of the longer download, byte for
+    // byte, but for the two conflicts, where the stored reading stayed.
+    const std::string history = outPath("history.csv");
+    r = run({"--export", "--logger", "TV-316", "--csv", history, "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Exported 500 points of TV-316 to " + history + ".\n")) << r.err;
+    const std::vector<std::string> historyLines = linesOf(readFile(history));
+    const std::vector<std::string> longerLines = linesOf(readFile(longerCsv));
+    ASSERT_EQ(historyLines.size(), longerLines.size());
+    std::vector<size_t> differ;
+    for (size_t k = 0; k < historyLines.size(); ++k)
+        if (historyLines[k] != longerLines[k])
+            differ.push_back(k);
+    EXPECT_EQ(differ, (std::vector<size_t>{101, 167}));
+    EXPECT_TRUE(contains(historyLines[101], ",E03,")) << historyLines[101];
+    EXPECT_FALSE(contains(historyLines[167], ",E03,")) << historyLines[167];
+
+    // A range: from 14:00 to 14:59:59 holds the points at hh:mm:45.
+    const std::string hour = outPath("hour.csv");
+    r = run({"--export", "--logger", "TV-316", "--from", "2015-06-15T14:00", "--to", "2015-06-15T14:59:59", "--csv",
+             hour, "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string hourText = readFile(hour);
+    EXPECT_EQ(dataRows(hourText), 60);
+    EXPECT_TRUE(contains(hourText, "2015-06-15T14:00:45")) << hourText.substr(0, 400);
+    EXPECT_FALSE(contains(hourText, "2015-06-15T13:59:45"));
+    EXPECT_FALSE(contains(hourText, "2015-06-15T15:00:45"));
+    // A date alone is the whole day.
+    r = run({"--export", "--logger", "TV-316", "--from", "2015-06-15", "--to", "2015-06-15", "--csv", hour,
+             "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(dataRows(readFile(hour)), 500);
+    r = run({"--export", "--logger", "TV-999", "--csv", hour, "--archive-db", db()});
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+    EXPECT_TRUE(contains(r.err, "holds no such logger")) << r.err;
+
+    // The two record files imported into another archive: the same history.
+    const std::string shorter = outPath("shorter.txt");
+    ASSERT_EQ(run({"--download", shorter, "--device", logger(300), "--no-archive"}).code, 0);
+    const std::string junk = outPath("junk.txt");
+    QFile f(QString::fromStdString(junk));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a record file\r\n");
+    f.close();
+    const std::string other = inArchiveDir("imported.sqlite");
+    r = run({"--import", shorter, junk, longer, "--archive-db", other});
+    EXPECT_EQ(r.code, kExitInputUnreadable) << r.err;
+    EXPECT_TRUE(contains(r.err, shorter + ": 300 new, 0 already held, 0 conflicting.\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, junk + ": refused, ")) << r.err;
+    EXPECT_TRUE(contains(r.err, longer + ": 200 new, 298 already held, 2 conflicting.\n")) << r.err;
+    // The same points again, from the record file and from the CSV export:
+    // held value for value, but for the two conflicts.
+    r = run({"--import", longer, longerCsv, "--archive-db", other});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, longer + ": 0 new, 498 already held, 2 conflicting.\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, longerCsv + ": 0 new, 498 already held, 2 conflicting.\n")) << r.err;
+    // A CSV export alone makes the same history.
+    r = run({"--import", longerCsv, "--archive-db", inArchiveDir("from-csv.sqlite")});
+    EXPECT_TRUE(contains(r.err, longerCsv + ": 500 new, 0 already held, 0 conflicting.\n")) << r.err;
+    const std::string fromCsv = outPath("from-csv.csv");
+    ASSERT_EQ(
+        run({"--export", "--logger", "TV-316", "--csv", fromCsv, "--archive-db", inArchiveDir("from-csv.sqlite")}).code,
+        0);
+    EXPECT_TRUE(readFile(fromCsv) == readFile(longerCsv)) << "the history from the CSV export differs from it";
+    const std::string imported = outPath("imported.csv");
+    ASSERT_EQ(run({"--export", "--logger", "TV-316", "--csv", imported, "--archive-db", other}).code, 0);
+    EXPECT_TRUE(readFile(imported) == readFile(history)) << "the imported history differs from the downloaded one";
+}
+
+// A download that does not end complete leaves the archive untouched; one
+// that the archive cannot take still writes its file and says why.
+TEST_F(HeadlessArchive, FailedDownloadsAreNotArchivedAndAFailedArchiveKeepsTheFile)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    loggersim::Options o;
+    o.paced = false;
+    o.points = 300;
+    o.damage = loggersim::Damage::HangUpMidLine;
+    o.damageAt = 100;
+    RunResult r = run({"--download", outPath("cut.txt"), "--device", startLogger(o), "--archive-db", db()});
+    EXPECT_EQ(r.code, kExitDownloadFailed) << r.err;
+    EXPECT_FALSE(contains(r.err, "Archived")) << r.err;
+    r = run({"--list", "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Archive " + db() + ": 0 loggers\n");
+
+    // A folder that is a file: the archive cannot be made there.
+    const std::string notAFolder = inArchiveDir("not-a-folder");
+    ASSERT_TRUE(QFile(QString::fromStdString(notAFolder)).open(QIODevice::WriteOnly));
+    const std::string unwritable = notAFolder + "/archive.sqlite";
+    const std::string out = outPath("kept.txt");
+    r = run({"--download", out, "--device", logger(50), "--archive-db", unwritable});
+    EXPECT_EQ(r.code, kExitNotArchived) << r.err;
+    EXPECT_TRUE(contains(r.err, "Saved " + out + ".\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Not archived. Archive " + unwritable + ": cannot be reached")) << r.err;
+    EXPECT_TRUE(contains(readFile(out), "\r\nTotal_Records= 150\r\n"));
+    r = run({"--list", "--archive-db", unwritable});
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+}
+
+// local.ini's [Archive]: Enabled = 0 keeps downloads out, and then a
+// download without FILE would keep nothing; Database names the archive.
+TEST_F(HeadlessArchive, TheSettingsFileChoosesTheArchive)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const std::string ini = str(programDir.filePath("local.ini"));
+    const std::string shipped = readFile(ini);
+    auto withArchive = [&](const std::string& section) {
+        QFile f(QString::fromStdString(ini));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const std::string text = shipped + "\r\n[Archive]\r\n" + section;
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    withArchive("Database = " + db() + "\r\nEnabled = 0\r\n");
+    RunResult r = run({"--download", "--device", logger(20)});
+    EXPECT_EQ(r.code, kExitUsage) << r.err;
+    EXPECT_TRUE(contains(r.err, "[Archive] Enabled = 0")) << r.err;
+    r = run({"--download", outPath("a.txt"), "--device", logger(20)});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "rchived")) << r.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(db())));
+
+    withArchive("Database = " + db() + "\r\n");
+    r = run({"--download", "--device", logger(20)});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Archived in " + db() + ": 20 new")) << r.err;
+    // --archive-db names another for one run.
+    r = run({"--download", "--device", logger(20), "--archive-db", inArchiveDir("other.sqlite")});
+    EXPECT_TRUE(contains(r.err, "Archived in " + inArchiveDir("other.sqlite") + ": 20 new")) << r.err;
+}
+
+// The window hands a complete download to the archive's worker and goes on;
+// the answer reaches the status line through the event loop. An archive that
+// cannot take it is named in a message and the download stays unsaved.
+TEST_F(HeadlessArchive, TheWindowHandsACompleteDownloadToTheArchive)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const std::string notAFolder = inArchiveDir("not-a-folder");
+    ASSERT_TRUE(QFile(QString::fromStdString(notAFolder)).open(QIODevice::WriteOnly));
+    struct Case {
+        std::string database;
+        const char* status;
+    } cases[] = {
+        {db(), "Download OK! Archived: 120 new, 0 already held, 0 conflicting."},
+        {db(), "Download OK! Archived: 0 new, 120 already held, 0 conflicting."},
+        {notAFolder + "/archive.sqlite", "Download OK! Not archived."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database);
+        installWindowArchive(c.database);
+        const std::string link = logger(120);
+        loggersim::Simulator& sim = *loggers.back();
+        rt::setPortDevice(3, link);
+        cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0);
+        for (int n = 0; n < 3000 && wState != kStateIdle; ++n) {
+            pump(10);
+            waitUntil([&] { return sim.quiet() && rt::GetInQLen(portNo) <= 0; }, 100);
+            tick();
+        }
+        ASSERT_EQ(wState, kStateIdle);
+        // The exchange is over before the database has answered.
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Download OK! Archiving...");
+        EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
+        EXPECT_TRUE(waitUntil([&] { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) == c.status; }, 5000))
+            << rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        EXPECT_EQ(loggerDownloaded, 1); // still to be saved
+        mapPortsNowhere();
+    }
+    // (The other boxes ask before each download empties set 1.)
+    int archiveBoxes = 0;
+    for (const std::string& text : prompts.texts()) {
+        archiveBoxes += contains(text, "Archive " + notAFolder + "/archive.sqlite: cannot be reached") ? 1 : 0;
+    }
+    EXPECT_EQ(archiveBoxes, 1);
+    removeWindowArchive();
+
+    archive::Result<archive::Archive> store = archive::Archive::open(archive::Database::sqliteFile(db()));
+    ASSERT_TRUE(store.ok()) << store.error().message();
+    const auto loggersHeld = store.value().loggers();
+    ASSERT_TRUE(loggersHeld.ok());
+    ASSERT_EQ(loggersHeld.value().size(), 1u);
+    EXPECT_EQ(loggersHeld.value()[0].points, 120);
+    EXPECT_EQ(loggersHeld.value()[0].downloads, 2);
 }
 
 // The conversion reads with Load's reader and hands set 0 to the CSV export.

@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "records/clock.h"
 
 #ifndef TALVERION_VERSION_TEXT
 #define TALVERION_VERSION_TEXT "2.00"
@@ -37,18 +40,96 @@ std::string showVersion(CommandLine& cl, const std::string&)
     return {};
 }
 
-// --download and --convert name the task; a run does one of them.
+// --download, --convert, --import, --list and --export name the task; a run
+// does one of them.
 std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::string& file)
 {
-    if (!cl.task.recordFile.empty())
-        return "only one --download or --convert at a time";
+    if (cl.task.taskGiven)
+        return "only one of --download, --convert, --import, --list and --export at a time";
+    cl.task.taskGiven = true;
     cl.task.task = task;
-    cl.task.recordFile = file;
+    if (task == HeadlessOptions::Import)
+        cl.task.importFiles.push_back(file);
+    else
+        cl.task.recordFile = file;
     return {};
 }
 
 std::string download(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Download, v); }
 std::string convert(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Convert, v); }
+std::string importFiles(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Import, v); }
+std::string list(CommandLine& cl, const std::string&) { return setTask(cl, HeadlessOptions::List, {}); }
+std::string exportRange(CommandLine& cl, const std::string&) { return setTask(cl, HeadlessOptions::Export, {}); }
+
+std::string archiveDb(CommandLine& cl, const std::string& v)
+{
+    cl.task.archiveDbGiven = true;
+    cl.task.archiveDb = v;
+    return {};
+}
+
+std::string noArchive(CommandLine& cl, const std::string&)
+{
+    cl.task.noArchive = true;
+    return {};
+}
+
+std::string logger(CommandLine& cl, const std::string& v)
+{
+    cl.task.loggerId = v;
+    return {};
+}
+
+// An ISO 8601 date (2025-03-01) or date and time (2025-03-01T08:30, with
+// seconds, or a blank for the T) as the logger's clock value. A date alone is
+// its first second, or with `endOfDay` its last, so that --to 2025-03-31
+// takes in the whole day. False when the text is no such time from 2000 on.
+bool readIsoTime(const std::string& text, bool endOfDay, unsigned int* value)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || used != 10)
+        return false;
+    bool timeGiven = false;
+    if (text.size() > 10) {
+        if (text[10] != 'T' && text[10] != ' ')
+            return false;
+        const std::string t = text.substr(11);
+        int n = 0;
+        const bool hm = std::sscanf(t.c_str(), "%2d:%2d%n", &hour, &minute, &n) == 2 && n == 5;
+        const bool hms =
+            t.size() == 8 && std::sscanf(t.c_str(), "%2d:%2d:%2d%n", &hour, &minute, &second, &n) == 3 && n == 8;
+        if (!(hm && (t.size() == 5 || hms)))
+            return false;
+        timeGiven = true;
+    }
+    const int leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
+    if (year < 2000 || year > 2100 || month < 1 || month > 12 || day < 1 || day > mMonthTab[leap][month - 1] ||
+        hour > 23 || minute > 59 || second > 59)
+        return false;
+    if (!timeGiven && endOfDay) {
+        hour = 23;
+        minute = 59;
+        second = 59;
+    }
+    const long long days = bRtc2Days(year, month, day) - 1;
+    *value = static_cast<unsigned int>(days * 86400 + hour * 3600 + minute * 60 + second);
+    return true;
+}
+
+std::string fromTime(CommandLine& cl, const std::string& v)
+{
+    if (!readIsoTime(v, false, &cl.task.from))
+        return "--from takes a date 2025-03-01 or a date and time 2025-03-01T08:30";
+    return {};
+}
+
+std::string toTime(CommandLine& cl, const std::string& v)
+{
+    if (!readIsoTime(v, true, &cl.task.to))
+        return "--to takes a date 2025-03-31 or a date and time 2025-03-31T18:00";
+    return {};
+}
 
 std::string csv(CommandLine& cl, const std::string& v)
 {
@@ -75,12 +156,25 @@ std::string port(CommandLine& cl, const std::string& v)
 const Option kOptions[] = {
     {"--help", "-h", nullptr, "show this help and exit", false, showHelp},
     {"--version", "-V", nullptr, "show the program's version and exit", false, showVersion},
-    {"--download", nullptr, "FILE", "download the logger without a window into FILE", true, download},
+    {"--download", nullptr, "[FILE]", "download the logger without a window (into FILE) and archive it", true,
+     download},
     {"--convert", nullptr, "FILE", "write the record file FILE as CSV (with --csv)", true, convert},
     {"--csv", nullptr, "FILE", "also write the set as CSV to FILE", true, csv},
     {"--port", nullptr, "N", "use port COMN (1 to 16) instead of searching", true, port},
     {"--device", nullptr, "PATH", "use the device PATH for the selected port", true, device},
+    {"--import", nullptr, "FILE", "put record files (and CSV exports) into the archive", true, importFiles},
+    {"--list", nullptr, nullptr, "list the loggers the archive holds", true, list},
+    {"--export", nullptr, nullptr, "write a logger's history from the archive as CSV", true, exportRange},
+    {"--logger", nullptr, "ID", "the logger to export", true, logger},
+    {"--from", nullptr, "TIME", "export from this date or date-time on", true, fromTime},
+    {"--to", nullptr, "TIME", "export up to this date or date-time", true, toTime},
+    {"--archive-db", nullptr, "VALUE", "use this archive instead of local.ini's [Archive] Database", true, archiveDb},
+    {"--no-archive", nullptr, nullptr, "do not put the download into the archive", true, noArchive},
 };
+
+// A value name in brackets is optional: the next argument is the value only
+// when it is no option.
+bool optionalValue(const Option& o) { return o.valueName && o.valueName[0] == '['; }
 
 const Option* findOption(const std::string& name)
 {
@@ -117,10 +211,25 @@ CommandLine headlessUsageError(const std::string& message)
 std::string headlessProblem(const CommandLine& cl, const std::vector<std::string>& files)
 {
     const HeadlessOptions& o = cl.task;
-    if (!files.empty())
+    if (!o.taskGiven)
+        return "--download, --convert, --import, --list or --export is needed";
+    if (!files.empty() && o.task != HeadlessOptions::Import)
         return "unknown argument " + files[0];
-    if (o.recordFile.empty())
-        return "--download FILE or --convert FILE is needed";
+    if (o.task == HeadlessOptions::Download && o.recordFile.empty() && o.noArchive)
+        return "--download without FILE keeps the download only in the archive: not with --no-archive";
+    if ((o.task == HeadlessOptions::Import || o.task == HeadlessOptions::List || o.task == HeadlessOptions::Export) &&
+        o.noArchive)
+        return "--no-archive leaves nothing to do for --import, --list or --export";
+    if (o.task == HeadlessOptions::Export && (o.loggerId.empty() || o.csvFile.empty()))
+        return "--export needs --logger ID and --csv OUT";
+    if (o.task != HeadlessOptions::Export && (!o.loggerId.empty() || o.from != 0 || o.to != 0xFFFFFFFFu))
+        return "--logger, --from and --to go with --export";
+    if (o.from > o.to)
+        return "--from is later than --to";
+    if ((o.task == HeadlessOptions::Import || o.task == HeadlessOptions::List) && !o.csvFile.empty())
+        return "--csv does not go with --import or --list";
+    if (o.task != HeadlessOptions::Download && (o.port != 0 || !o.device.empty()) && o.task != HeadlessOptions::Convert)
+        return "--port and --device go with --download";
     if (o.port != 0 && !o.device.empty())
         return "--port and --device cannot be used together";
     if (o.task == HeadlessOptions::Convert && (o.port != 0 || !o.device.empty()))
@@ -132,15 +241,25 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
 
 } // namespace
 
-const char* const kHeadlessUsage = "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
-                                   "      downloads the logger without a window and writes FILE as Save does\n"
-                                   "      (and the CSV file if asked); with no port the ports are searched as\n"
-                                   "      Auto connect does.\n"
+const char* const kHeadlessUsage = "  TALVERION --download [FILE] [--port N | --device PATH] [--csv FILE]\n"
+                                   "            [--archive-db VALUE | --no-archive]\n"
+                                   "      downloads the logger without a window, writes FILE as Save does (and\n"
+                                   "      the CSV file if asked) and puts a complete download into the archive;\n"
+                                   "      with no port the ports are searched as Auto connect does.\n"
                                    "  TALVERION --convert IN.txt --csv OUT.csv\n"
                                    "      writes a saved record file as CSV.\n"
+                                   "  TALVERION --import FILE... [--archive-db VALUE]\n"
+                                   "      puts record files and the program's CSV exports into the archive.\n"
+                                   "  TALVERION --list [--archive-db VALUE]\n"
+                                   "      lists the loggers the archive holds: first and last time, points,\n"
+                                   "      downloads and gaps.\n"
+                                   "  TALVERION --export --logger ID [--from TIME] [--to TIME] --csv OUT\n"
+                                   "      writes a logger's history from the archive as CSV; TIME is a date\n"
+                                   "      (2025-03-01) or a date and time (2025-03-01T08:30).\n"
                                    "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
                                    "  3 no logger found, 4 download failed, 5 file not written,\n"
-                                   "  6 record file to convert cannot be read, 7 only part of it converted.\n";
+                                   "  6 file to convert or import cannot be read, 7 only part of it converted,\n"
+                                   "  8 downloaded, not archived, 9 the archive cannot be used.\n";
 
 std::string programVersionText() { return std::string("TALVERION ") + TALVERION_VERSION_TEXT; }
 
@@ -168,7 +287,7 @@ std::string commandLineUsage()
     for (const Option& o : kOptions) {
         if (!o.headless)
             continue;
-        std::string names = std::string("  ") + o.longName + " " + o.valueName;
+        std::string names = std::string("  ") + o.longName + (o.valueName ? std::string(" ") + o.valueName : "");
         if (names.size() < 24)
             names.resize(24, ' ');
         else
@@ -200,7 +319,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (!o)
             return usageError("unknown option " + a);
         std::string value;
-        if (o->valueName) {
+        if (optionalValue(*o)) {
+            if (eq != std::string::npos)
+                value = a.substr(eq + 1);
+            else if (i + 1 < args.size() && !optionsEnd && !args[i + 1].empty() && args[i + 1][0] != '-')
+                value = args[++i];
+            if (eq != std::string::npos && value.empty())
+                return headlessUsageError(name + " needs a value after =");
+        } else if (o->valueName) {
             if (eq != std::string::npos)
                 value = a.substr(eq + 1);
             else if (i + 1 < args.size())
@@ -220,6 +346,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     if (cl.headless) {
         if (const std::string problem = headlessProblem(cl, files); !problem.empty())
             return headlessUsageError(problem);
+        if (cl.task.task == HeadlessOptions::Import)
+            cl.task.importFiles.insert(cl.task.importFiles.end(), files.begin(), files.end());
         return cl;
     }
     if (files.size() > 1)

@@ -8,11 +8,25 @@
 
 // What a run without a window was asked for.
 struct HeadlessOptions {
-    enum Task { Download, Convert } task = Download;
-    std::string recordFile; // Download: the record file to write; Convert: the one to read
+    enum Task { Download, Convert, Import, List, Export } task = Download;
+    bool taskGiven = false; // one of --download, --convert, --import, --list, --export was given
+    std::string recordFile; // Download: the record file to write (may be empty when the archive
+                            // keeps the download); Convert: the one to read
     std::string csvFile;    // --csv FILE; empty when not asked for
     int port = 0;           // --port N (1..16); 0 when not given
     std::string device;     // --device PATH; empty when not given
+
+    // The archive (docs/archive.md): --archive-db VALUE for this run instead
+    // of local.ini's [Archive] Database, --no-archive to leave it out.
+    bool archiveDbGiven = false;
+    std::string archiveDb;
+    bool noArchive = false;
+    std::vector<std::string> importFiles; // Import: the record or CSV files, in order
+    std::string loggerId;                 // Export: --logger ID
+    // Export: --from and --to as logger clock values (seconds since
+    // 2000-01-01 00:00:00 of the wall clock), both included.
+    unsigned int from = 0;
+    unsigned int to = 0xFFFFFFFFu;
 };
 
 struct CommandLine {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/archive_runs.h"
 #include "app/shell.h"
 #include "exchange/operations.h"
 #include "exchange/result.h"
@@ -172,6 +173,9 @@ private:
         finish(saveDownload());
     }
 
+    // The files first, then the archive: a database that fails never costs
+    // the user the file, and a file that fails never keeps the points out
+    // of the archive.
     int saveDownload()
     {
         reportProgress(true);
@@ -181,16 +185,28 @@ private:
             say("Nothing to save: the logger holds no points.");
             return kExitNotWritten;
         }
-        if (const int code = writeRecordFileWhole(options_.recordFile); code != kExitOk)
+        int code = kExitOk;
+        if (!options_.recordFile.empty()) {
+            code = writeRecordFileWhole(options_.recordFile);
+            if (code == kExitOk)
+                say("Saved " + options_.recordFile + ".");
+        }
+        if (code == kExitOk && !options_.csvFile.empty()) {
+            code = writeCsv(options_.csvFile);
+            if (code == kExitOk)
+                say("Saved " + options_.csvFile + ".");
+        }
+        const ArchiveChoice archive = archiveChoice(options_);
+        if (!archive.enabled)
             return code;
-        say("Saved " + options_.recordFile + ".");
-        if (options_.csvFile.empty())
-            return kExitOk;
-        const int code = writeCsv(options_.csvFile);
-        if (code == kExitOk)
-            say("Saved " + options_.csvFile + ".");
-        return code;
+        std::string report;
+        const bool archived = archiveDownloadedSet(archive.setting, portSource(), &report);
+        say(report);
+        return code == kExitOk && !archived ? kExitNotArchived : code;
     }
+
+    // The download's source as the archive keeps it: the port and its device.
+    static std::string portSource() { return "COM" + std::to_string(portNo) + " (" + rt::portDevice(portNo) + ")"; }
 
     void finish(int code)
     {
@@ -254,7 +270,7 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::
 {
     const CommandLine cl = parseCommandLine(argc, argv);
     if (!cl.headless || cl.exitNow) {
-        *error = cl.headless ? cl.usageProblem : "--download FILE or --convert FILE is needed";
+        *error = cl.headless ? cl.usageProblem : "--download, --convert, --import, --list or --export is needed";
         return false;
     }
     *options = cl.task;
@@ -263,8 +279,19 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::
 
 int runHeadless(const HeadlessOptions& options)
 {
-    if (options.task == HeadlessOptions::Convert)
-        return convert(options);
+    switch (options.task) {
+    case HeadlessOptions::Convert: return convert(options);
+    case HeadlessOptions::Import: return importIntoArchive(options);
+    case HeadlessOptions::List: return listArchive(options);
+    case HeadlessOptions::Export: return exportFromArchive(options);
+    case HeadlessOptions::Download: break;
+    }
+    // Without FILE the archive is the only place the points go.
+    if (options.recordFile.empty() && !archiveChoice(options).enabled) {
+        say("TALVERION: --download without FILE needs the archive, and local.ini's [Archive] Enabled = 0 "
+            "turns it off.");
+        return kExitUsage;
+    }
     DownloadRun run(options);
     return run.run();
 }

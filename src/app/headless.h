@@ -8,19 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
-
-// Exit codes of a run without a window.
-enum HeadlessExit {
-    kExitOk = 0,
-    kExitCannotStart = 1,     // the panel file is missing or broken
-    kExitUsage = 2,           // the command line is not a valid request
-    kExitNoLogger = 3,        // no port, the port cannot be opened, or no logger answers
-    kExitDownloadFailed = 4,  // the logger stopped or sent damaged lines: no file is written
-    kExitNotWritten = 5,      // the record file or the CSV file could not be written
-    kExitInputUnreadable = 6, // the record file to convert cannot be read or holds no points
-    kExitInputPartial = 7,    // the CSV holds only part of the record file: a damaged line, more rows than
-                              // a set holds, or times that could not be read (standard error names which)
-};
+#include "app/exit_codes.h"
 
 // True when the arguments ask for a run without a window (--download,
 // --convert, or one of their options, before any "--").

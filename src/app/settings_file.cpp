@@ -15,6 +15,7 @@
 #include "rt/system.h"
 
 LocalSettings sLocal = {};
+ArchiveSettings sArchive;
 
 void saveString(const char* source, char* destination, std::size_t size)
 {
@@ -66,6 +67,18 @@ int syncInt(rt::IniText ini, signed char mode, const char* section, const char* 
         return 0;
     rt::Ini_PutInt(ini, section, key, value);
     return 1;
+}
+
+// [Archive] is optional: without it the default archive file is used.
+void readArchive(rt::IniText ini)
+{
+    sArchive = ArchiveSettings{};
+    const char* value = nullptr;
+    if (rt::Ini_GetPointerToRawString(ini, kArchive, kArchiveDatabase, &value) > 0)
+        sArchive.database = value;
+    int enabled = 1;
+    if (rt::Ini_GetInt(ini, kArchive, kArchiveEnabled, &enabled) > 0)
+        sArchive.enabled = enabled != 0;
 }
 
 // Keys COM1 ... COM16 name the device behind a port number, where the
@@ -144,10 +157,12 @@ void load_iniFile(signed char mode)
             iniError(path, "ERROR 602: Error reading [DataLoggerSET] items !");
 
         // [Window] is optional: without it the window opens centred.
-        if (mode == 0)
+        if (mode == 0) {
             readWindowPlace(ini);
-        else
+            readArchive(ini);
+        } else {
             changed |= writeWindowPlace(ini);
+        }
         changed |= syncRecentFiles(ini, mode);
     }
     // A failed write at exit is not reported: the program is ending and the

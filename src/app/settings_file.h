@@ -13,6 +13,15 @@ struct LocalSettings {
 };
 extern LocalSettings sLocal;
 
+// [Archive] of the settings file: which database keeps the readings
+// (docs/archive.md) and whether complete downloads go into it. Read at
+// start-up only; the program never writes them back.
+struct ArchiveSettings {
+    std::string database;
+    bool enabled = true;
+};
+extern ArchiveSettings sArchive;
+
 // Sections and keys of the settings file.
 namespace ini_keys {
 inline constexpr const char* kFileName = "local.ini";
@@ -25,6 +34,9 @@ inline constexpr const char* kCOMPort = "COMPort";
 inline constexpr const char* kCOMPortNo = "COMPortNo";
 inline constexpr const char* kDataLoggerSET = "DataLoggerSET";
 inline constexpr const char* kSampleRate = "SampleRate";
+inline constexpr const char* kArchive = "Archive";
+inline constexpr const char* kArchiveDatabase = "Database"; // empty: the default SQLite file
+inline constexpr const char* kArchiveEnabled = "Enabled";   // 0: downloads are not archived
 } // namespace ini_keys
 
 // The settings file of this run: local.ini next to the executable when it is

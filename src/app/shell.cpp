@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/archive_window.h"
 #include "app/command_line.h"
 #include "app/handlers.h"
 #include "app/settings_file.h"
@@ -124,6 +125,8 @@ int talverionMain(int argc, char** argv)
     if (std::getenv("TALVERION_REPORT_IDLE"))
         rt::reportIdleWhenShown();
     rt::RunUserInterface();
+    // A download handed to the archive is finished before the program ends.
+    removeWindowArchive();
     end_saveInformation();
     rt::DiscardPanel(hMainPanel);
     return 0;
@@ -132,6 +135,7 @@ int talverionMain(int argc, char** argv)
 void startProgram(const std::string& file)
 {
     startUp_Init();
+    installWindowArchiveFromSettings();
     showMainWindow();
     if (!file.empty()) {
         // A file named on the command line is what the user came to see; a

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exchange/result.h"
+#include "frame/download_done.h"
 #include "frame/flags.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
@@ -231,6 +232,7 @@ void endDownload(ExchangeEnd end)
     if (end == ExchangeEnd::Complete) {
         endExchange(kStateIdle);
         sendUserMessage(downloadStatusText(lastExchange), kColorBlue);
+        downloadDone();
     } else {
         failExchange(kStateIdle, downloadStatusText(lastExchange));
     }

@@ -1,0 +1,19 @@
+// The window's side of the archive: every complete download is handed to the
+// archive's worker thread as soon as it is in set 1, and the answer shows in
+// the status line, or as a message that names the database and the reason.
+// The download stays in set 1 and stays guarded as unsaved either way: the
+// archive is no record file.
+#pragma once
+
+#include <string>
+
+// Starts the archive named by the Database setting and installs the hook
+// that a complete download calls. A setting that cannot be used is said in a
+// message, and downloads are then not archived.
+void installWindowArchive(const std::string& setting);
+
+// Start-up: the archive of local.ini's [Archive], when Enabled.
+void installWindowArchiveFromSettings();
+
+// Removes the hook and ends the worker after the downloads handed over.
+void removeWindowArchive();

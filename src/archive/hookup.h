@@ -1,0 +1,42 @@
+// The window's archive, in plain C++ types for the program's start-up: the
+// downloads go to a worker thread (archive/worker.h), so that the window
+// never waits for a database, and each answer comes back on the event
+// thread through the handler start-up gave.
+#pragma once
+
+#include <string>
+
+#include "archive/result.h"
+#include "archive/types.h"
+
+namespace archive {
+
+// How one download's archiving ended: the counts, or the error that names
+// the database and the reason.
+struct Answer {
+    bool ok = false;
+    MergeCounts counts;
+    std::string database; // the archive's name as messages give it
+    Error error;
+};
+
+using AnswerHandler = void (*)(const Answer& answer);
+
+// Starts the worker for the archive named by the Database setting; answers
+// go to `handler` on the calling thread. An unusable setting is an error at
+// once and nothing is started. A worker already running is stopped first.
+Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handler);
+
+// True while a worker runs.
+bool windowArchiveRunning();
+
+// Hands a download to the worker and returns at once; false when no worker runs.
+bool archiveInBackground(Download download);
+
+// Downloads handed over and not yet answered.
+int archiveJobsPending();
+
+// Finishes the downloads already handed over and ends the worker.
+void stopWindowArchive();
+
+} // namespace archive
