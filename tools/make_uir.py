@@ -52,7 +52,8 @@ def legend_row():
     # One line per record set, so that the legend fits a narrow window.
     rows = []
     for s in range(2):
-        items = [item(label(f'legendSet{s}', SETS[s] + ':', minsize(44, 0)))]
+        # The second set's traces are dashed; its row says so.
+        items = [item(label(f'legendSet{s}', SETS[s] + (' (dashed):' if s else ':'), minsize(44, 0)))]
         for c, (short, long) in enumerate(CHANNELS):
             items.append(item(widget('QFrame', f'SWATCH_{s}_{c}', minsize(14, 14), maxsize(14, 14),
                                      acc(f'{SETS[s]} {long} colour'))))

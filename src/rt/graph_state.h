@@ -82,8 +82,11 @@ protected:
     QString getTickLabel(double tick, const QLocale&, QChar, int) override;
 };
 
-// A text that stays readable at the edges of the plot area: it sits right
-// of and above its point, and flips to the other side where it would be cut.
+// A text that stays readable: it sits right of and above its point, flips
+// to the other side where it would be cut at the edge of the plot area, and
+// moves up or down where an earlier text already stands. A text without a
+// background of its own is drawn on a veil of the plot's background, so that
+// a trace under it does not cross its letters.
 class EdgeText : public QCPItemText {
 public:
     using QCPItemText::QCPItemText;
@@ -177,5 +180,10 @@ GraphState* stateOf(QCustomPlot* plot);
 // A new plot handle, unique for the whole run.
 int nextPlotHandle();
 QCPItemText* newText(GraphState* s, double x, double y, const std::string& text, int color, int bg);
+// Where each text of the graph is drawn at the plot's present layout, in
+// pixels of the control: every text inside the plot area where it fits, no
+// two overlapping where room allows. Texts drawn earlier keep the better
+// places.
+std::map<const QCPItemText*, QRectF> textBoxes(const GraphState* s);
 
 } // namespace rt::graph_detail
