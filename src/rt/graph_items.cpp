@@ -190,26 +190,46 @@ GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p), numberTicker(p->xA
     band = new QRubberBand(QRubberBand::Rectangle, p);
     band->hide();
     p->installEventFilter(this);
+    applyTextColors();
 }
 
 int GraphState::background() const
 {
-    return followsWindow ? fromColor(plot->palette().color(QPalette::Window)) : 0xFFFFFF;
+    if (paperLook)
+        return 0xFFFFFF;
+    return fromColor(plot->palette().color(followsWindow ? QPalette::Window : QPalette::Base));
 }
 
 void GraphState::applyTextColors()
 {
-    if (followsWindow)
-        plot->setBackground(plot->palette().window());
+    // The plot wears the palette's colour for text fields (white on a light
+    // desktop, dark on a dark one); the axis-only graph the panel's own.
+    const QPalette& pal = plot->palette();
     const int bg = background();
+    const QColor ink = paperLook ? QColor(Qt::black) : pal.color(followsWindow ? QPalette::WindowText : QPalette::Text);
+    plot->setBackground(QBrush(toColor(bg)));
+    // The grid a quarter of the way from the background to the text: seen,
+    // and never louder than the traces.
+    const QColor ground = toColor(bg);
+    const QColor gridColor((ground.red() * 3 + ink.red()) / 4, (ground.green() * 3 + ink.green()) / 4,
+                           (ground.blue() * 3 + ink.blue()) / 4);
     for (QCPAxis* a : plot->axisRect()->axes()) {
+        a->grid()->setPen(QPen(gridColor, 0, Qt::DotLine));
         const QVariant want = a->property("rtAxisColor");
         if (want.isValid()) {
             const QColor c = toColor(readableOn(want.toInt(), bg));
             a->setTickLabelColor(c);
             a->setLabelColor(c);
+        } else {
+            a->setBasePen(QPen(ink, 0));
+            a->setTickPen(QPen(ink, 0));
+            a->setSubTickPen(QPen(ink, 0));
+            a->setTickLabelColor(ink);
+            a->setLabelColor(ink);
         }
     }
+    if (cursorColor != kTransparent)
+        tracer->setPen(QPen(toColor(readableOn(cursorColor, bg))));
     for (auto& [handle, rec] : plots)
         if (rec.kind == PlotRec::Text && rec.text) {
             const QVariant want = rec.text->property("rtTextColor");
@@ -224,9 +244,9 @@ bool GraphState::eventFilter(QObject* obj, QEvent* ev)
     // The plot replots itself at its new size with all changes made so far.
     if (obj == plot && ev->type() == QEvent::Resize)
         replotQueued = false;
-    // A new palette (a dark desktop theme) changes the background of the
-    // axis-only graph: its texts follow.
-    if (obj == plot && ev->type() == QEvent::PaletteChange && followsWindow) {
+    // A new palette (a dark desktop theme) changes the plot's background:
+    // its grid, axes and texts follow.
+    if (obj == plot && ev->type() == QEvent::PaletteChange) {
         applyTextColors();
         changed();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rt/contrast.h"
 #include "rt/events.h"
 #include "rt/graph_state.h"
 
@@ -15,7 +16,7 @@ void GraphState::updateTracer()
     tracer->setVisible(show);
     if (!show)
         return;
-    tracer->setPen(QPen(toColor(cursorColor)));
+    tracer->setPen(QPen(toColor(readableOn(cursorColor, background()))));
     tracer->position->setAxes(plot->xAxis, axis(cursorValueAxis));
     tracer->position->setCoords(cursorX, cursorY);
 }

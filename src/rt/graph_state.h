@@ -136,14 +136,19 @@ public:
     // The axis-only graph wears the panel's colour and follows a change of
     // the palette; other graphs keep the plot's own white.
     bool followsWindow = false;
+    // Drawn as on paper (white, black texts) whatever the desktop's palette:
+    // pictures and prints of the graph.
+    bool paperLook = false;
     // A replot is due at the next pass of the event loop.
     bool replotQueued = false;
 
     explicit GraphState(QCustomPlot* p);
 
-    // What axis texts and plot texts are drawn on.
+    // What axis texts and plot texts are drawn on: the palette's colour for
+    // text fields, or the panel's for the axis-only graph.
     int background() const;
-    // Draws every axis text and plot text in the colour asked for, made
+    // Paints the plot's background, grid and plain axes after the palette,
+    // and every axis text and plot text in the colour asked for, made
     // readable on the background (rt/contrast.h).
     void applyTextColors();
     bool eventFilter(QObject* obj, QEvent* ev) override;
