@@ -586,8 +586,8 @@ TEST_F(ChartTest, StartUpColoursTheAxesAndSelectsTheRectangleZoom)
     EXPECT_EQ(ca.height, sa.height);
 }
 
-// The wheel and drags outside the rectangle styles: style 3 zooms around the
-// pointer, an axis can be moved on its own, and the CO2 scale is changed by
+// The wheel zooms about the pointer in every style, an axis can be moved on
+// its own, and the CO2 scale is changed by
 // the user exactly that way.
 TEST_F(ChartTest, WheelAndAxisGesturesChangeRangesAndReportThem)
 {
@@ -603,10 +603,33 @@ TEST_F(ChartTest, WheelAndAxisGesturesChangeRangesAndReportThem)
     const QPoint mid(a.left + a.width / 2, a.top + a.height / 2);
     double lo, hi;
 
-    // Styles 0 to 2 leave the wheel inside the plot area alone.
-    wheel(plot, mid, 120);
-    range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
-    EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(1.0, 101.0));
+    // In the rectangle styles the wheel zooms about the pointer the axes
+    // the rectangle would zoom; the point under the pointer stays put.
+    struct StyleCase {
+        int item;
+        bool x, y;
+    } styles[] = {{MENU_ZOOM_1, true, true}, {MENU_ZOOM_2, true, false}, {MENU_ZOOM_3, false, true}};
+    // The chart's tooltip names the gestures.
+    EXPECT_THAT(plot->toolTip().toStdString(), ::testing::HasSubstr("Wheel: zoom about the pointer"));
+    const QPoint off(a.left + a.width / 4, a.top + a.height / 4);
+    for (const StyleCase& st : styles) {
+        SCOPED_TRACE(st.item);
+        update_chart(1);
+        zoomStyleCallBack(rt::GetPanelMenuBar(hMainPanel), st.item, nullptr, hMainPanel);
+        double x0, x1, y0, y1;
+        range(MAINPANEL_CHART, rt::X_AXIS, &x0, &x1);
+        range(MAINPANEL_CHART, rt::LEFT_Y_AXIS, &y0, &y1);
+        const double atX = x0 + (x1 - x0) * (off.x() - a.left) / a.width;
+        wheel(plot, off, 120);
+        range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
+        EXPECT_EQ(hi - lo < x1 - x0, st.x);
+        if (st.x) {
+            EXPECT_NEAR(lo + (hi - lo) * (off.x() - a.left) / a.width, atX, (x1 - x0) / 50);
+        }
+        range(MAINPANEL_CHART, rt::LEFT_Y_AXIS, &lo, &hi);
+        EXPECT_EQ(hi - lo < y1 - y0, st.y);
+    }
+    update_chart(1);
 
     zoomStyleCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_ZOOM_4, nullptr, hMainPanel);
     wheel(plot, mid, 120);

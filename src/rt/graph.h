@@ -15,10 +15,11 @@
 //     the pointer. Events: click (3) on press, click-up (34) on release.
 //   - the zoom style decides what a drag with the right button (or with Ctrl
 //     and the left button) and the wheel do inside the plot area:
-//       0 the rectangle zooms x and both y axes (the default),
-//       1 the rectangle zooms x only,
-//       2 the rectangle zooms the y axes only,
-//       3 the wheel zooms all axes around the pointer; the drag pans.
+//       0 the rectangle (and the wheel) zoom x and both y axes (the default),
+//       1 the rectangle and the wheel zoom x only,
+//       2 the rectangle and the wheel zoom the y axes only,
+//       3 the wheel zooms all axes; the drag pans.
+//     The wheel zooms about the pointer: the point under it stays put.
 //     A zoom delivers event 40, a pan event 41.
 //   - the wheel or a drag over an axis outside the plot area zooms or moves
 //     that axis alone, whatever the style: event 41.
