@@ -1,5 +1,7 @@
 #include <qcustomplot.h>
 
+#include <QLabel>
+
 #include <cmath>
 #include <gmock/gmock.h>
 
@@ -139,6 +141,75 @@ TEST_F(ChartTest, TracesHaveTheirColoursAxesAndTexts)
     EXPECT_EQ(arrPlotHandle[0][0], d.lineHandles[0]);
     EXPECT_EQ(arrPlotHandle[1][1], d.lineHandles[3]);
     EXPECT_EQ(prompts.seen.size(), 0u);
+}
+
+// The trace labels stand at their traces' starts, each inside the plot area
+// and none over another, however close the traces start: two sets starting
+// at one value put six labels on one spot; traces at the top or bottom of
+// their axes push the labels to the edges.
+TEST_F(ChartTest, TraceLabelsStayInsideThePlotAndApart)
+{
+    struct Case {
+        const char* name;
+        int sets;
+        double temp, co2, rh; // first readings of both sets
+    } cases[] = {
+        {"two sets, one start", 2, 20, 400, 50},
+        {"one set, all at the bottom", 1, 0, 0, 0},
+        {"two sets, all at the top", 2, 50, 9999, 100},
+        {"one set, labels on one spot", 1, 25, 5000, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startUp_Init();
+        for (int set = 0; set < c.sets; ++set)
+            fillSet(set, 30, 1000, 60, 'C', k(c.temp), k(c.co2), k(c.rh));
+        fileSecond = c.sets == 2 ? 1 : 0;
+        refresh();
+        const Drawn d = drawn();
+        ASSERT_EQ(d.texts.size(), size_t(3 * c.sets));
+        const rt::PlotArea area = rt::GetGraphPlotArea(hMainPanel, MAINPANEL_CHART);
+        std::vector<rt::PlotArea> boxes;
+        for (int h : d.textHandles)
+            boxes.push_back(rt::GetPlotTextBox(hMainPanel, MAINPANEL_CHART, h));
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const rt::PlotArea& b = boxes[i];
+            SCOPED_TRACE(d.texts[i].text);
+            EXPECT_GT(b.width, 0);
+            EXPECT_GE(b.left, area.left);
+            EXPECT_GE(b.top, area.top);
+            EXPECT_LE(b.left + b.width, area.left + area.width + 1);
+            EXPECT_LE(b.top + b.height, area.top + area.height + 1);
+            // Near the trace's start: within a few label heights of it.
+            EXPECT_LT(b.left - area.left, 3 * b.width);
+            for (size_t j = 0; j < i; ++j) {
+                const rt::PlotArea& o = boxes[j];
+                const bool apart = b.left + b.width <= o.left + 1 || o.left + o.width <= b.left + 1 ||
+                                   b.top + b.height <= o.top + 1 || o.top + o.height <= b.top + 1;
+                EXPECT_TRUE(apart) << "over " << d.texts[j].text;
+            }
+        }
+    }
+}
+
+// The second set is dashed in its own colours; the first stays solid, and
+// the legend row of the second set says so.
+TEST_F(ChartTest, SecondSetIsDashed)
+{
+    fillSet(0, 20, 1000, 60, 'C', ramp(20, 0.1), ramp(400, 5), ramp(30, 0.2));
+    fillSet(1, 20, 1000, 60, 'C', ramp(21, 0.1), ramp(500, 5), ramp(40, 0.2));
+    fileSecond = 1;
+    refresh();
+    const Drawn d = drawn();
+    ASSERT_EQ(d.lines.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        const int set = i / 3;
+        EXPECT_EQ(d.lines[i].dashed, set == 1) << i;
+    }
+    EXPECT_EQ(d.lines[3].color, 0xFF00FF);
+    const auto* row = rt::panelWidget(hMainPanel)->findChild<QLabel*>(QStringLiteral("legendSet1"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_THAT(row->text().toStdString(), ::testing::HasSubstr("dashed"));
 }
 
 // Failed readings are drawn at the last good value and marked; long runs are
@@ -515,8 +586,8 @@ TEST_F(ChartTest, StartUpColoursTheAxesAndSelectsTheRectangleZoom)
     EXPECT_EQ(ca.height, sa.height);
 }
 
-// The wheel and drags outside the rectangle styles: style 3 zooms around the
-// pointer, an axis can be moved on its own, and the CO2 scale is changed by
+// The wheel zooms about the pointer in every style, an axis can be moved on
+// its own, and the CO2 scale is changed by
 // the user exactly that way.
 TEST_F(ChartTest, WheelAndAxisGesturesChangeRangesAndReportThem)
 {
@@ -532,10 +603,33 @@ TEST_F(ChartTest, WheelAndAxisGesturesChangeRangesAndReportThem)
     const QPoint mid(a.left + a.width / 2, a.top + a.height / 2);
     double lo, hi;
 
-    // Styles 0 to 2 leave the wheel inside the plot area alone.
-    wheel(plot, mid, 120);
-    range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
-    EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(1.0, 101.0));
+    // In the rectangle styles the wheel zooms about the pointer the axes
+    // the rectangle would zoom; the point under the pointer stays put.
+    struct StyleCase {
+        int item;
+        bool x, y;
+    } styles[] = {{MENU_ZOOM_1, true, true}, {MENU_ZOOM_2, true, false}, {MENU_ZOOM_3, false, true}};
+    // The chart's tooltip names the gestures.
+    EXPECT_THAT(plot->toolTip().toStdString(), ::testing::HasSubstr("Wheel: zoom about the pointer"));
+    const QPoint off(a.left + a.width / 4, a.top + a.height / 4);
+    for (const StyleCase& st : styles) {
+        SCOPED_TRACE(st.item);
+        update_chart(1);
+        zoomStyleCallBack(rt::GetPanelMenuBar(hMainPanel), st.item, nullptr, hMainPanel);
+        double x0, x1, y0, y1;
+        range(MAINPANEL_CHART, rt::X_AXIS, &x0, &x1);
+        range(MAINPANEL_CHART, rt::LEFT_Y_AXIS, &y0, &y1);
+        const double atX = x0 + (x1 - x0) * (off.x() - a.left) / a.width;
+        wheel(plot, off, 120);
+        range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
+        EXPECT_EQ(hi - lo < x1 - x0, st.x);
+        if (st.x) {
+            EXPECT_NEAR(lo + (hi - lo) * (off.x() - a.left) / a.width, atX, (x1 - x0) / 50);
+        }
+        range(MAINPANEL_CHART, rt::LEFT_Y_AXIS, &lo, &hi);
+        EXPECT_EQ(hi - lo < y1 - y0, st.y);
+    }
+    update_chart(1);
 
     zoomStyleCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_ZOOM_4, nullptr, hMainPanel);
     wheel(plot, mid, 120);

@@ -88,8 +88,11 @@ ChartTest::Drawn ChartTest::drawn()
         if (info.kind == rt::PLOT_LINE) {
             d.lines.push_back(info);
             d.lineHandles.push_back(h);
+        } else if (info.kind == rt::PLOT_TEXT) {
+            d.texts.push_back(info);
+            d.textHandles.push_back(h);
         } else {
-            (info.kind == rt::PLOT_POINT ? d.points : d.texts).push_back(info);
+            d.points.push_back(info);
         }
     }
     return d;

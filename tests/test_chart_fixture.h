@@ -29,7 +29,7 @@ protected:
 
     struct Drawn {
         std::vector<rt::PlotInfo> lines, points, texts;
-        std::vector<int> lineHandles;
+        std::vector<int> lineHandles, textHandles;
     };
     static Drawn drawn();
     static void range(int ctrl, rt::GraphAxis axis, double* lo, double* hi);

@@ -79,8 +79,11 @@ TEST_F(KeyboardTest, TabVisitsEveryControlAndLeavesTheTable)
     for (int id : {MAINPANEL_INFO, MAINPANEL_DOWNLOAD, MAINPANEL_TABLE, MAINPANEL_SELECTOR, MAINPANEL_CLEAR})
         ASSERT_TRUE(reachable.count(ctrl(id))) << id;
 
-    // Tab from the first control goes round the whole panel and back.
-    QWidget* first = ctrl(MAINPANEL_STATUS);
+    // The status line is read, not worked in: Tab passes it by.
+    EXPECT_FALSE(reachable.count(ctrl(MAINPANEL_STATUS)));
+
+    // Tab from the first button goes round the whole panel and back.
+    QWidget* first = ctrl(MAINPANEL_INFO);
     first->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), first);
     std::vector<QWidget*> cycle{first};

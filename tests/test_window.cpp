@@ -13,13 +13,16 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/settings_file.h"
 #include "app/window_place.h"
+#include "chart/chart_export.h"
 #include "chart/chart_view.h"
 #include "rt/contrast.h"
 #include "rt/graph.h"
+#include "rt/panel.h"
 #include "table/table_view.h"
 #include "test_files_fixture.h"
 
@@ -294,6 +297,22 @@ TEST_F(WindowTest, TextsReadOnLightAndDarkPalettesAndTracesKeepTheirColours)
                 EXPECT_EQ(line.color, arrPlotColor[set][ch]) << palette << set << ch;
             }
         EXPECT_EQ(rt::GetAxisColor(hMainPanel, MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS), arrPlotColor[0][1]);
+        // The plot follows the palette, dark on a dark desktop; its plain
+        // axis and grid stand out from it.
+        auto* chart = qobject_cast<QCustomPlot*>(ctrl(MAINPANEL_CHART));
+        const int ground = graphBackground(chart);
+        EXPECT_EQ(ground, rgbOf(chart->palette().color(QPalette::Base))) << palette;
+        EXPECT_GE(rt::contrastRatio(rgbOf(chart->xAxis->basePen().color()), ground), rt::kMinTextContrast) << palette;
+        EXPECT_GT(rt::contrastRatio(rgbOf(chart->xAxis->grid()->pen().color()), ground), 1.3) << palette;
+        // A picture of the chart is drawn as on paper, whatever the desktop.
+        QTemporaryDir dir;
+        const std::string png = dir.filePath("chart.png").toStdString();
+        ASSERT_EQ(exportChart(CHART_PNG, 1.0, png, nullptr), 0);
+        int left, top, width, height;
+        chartExportArea(&left, &top, &width, &height);
+        const QPoint corner = chart->mapTo(rt::panelWidget(hMainPanel), QPoint(2, 2)) - QPoint(left, top);
+        const QImage picture(QString::fromStdString(png));
+        EXPECT_EQ(rgbOf(picture.pixelColor(corner)), 0xFFFFFF) << palette;
     }
     QApplication::setPalette(light);
 }

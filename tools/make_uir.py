@@ -52,7 +52,8 @@ def legend_row():
     # One line per record set, so that the legend fits a narrow window.
     rows = []
     for s in range(2):
-        items = [item(label(f'legendSet{s}', SETS[s] + ':', minsize(44, 0)))]
+        # The second set's traces are dashed; its row says so.
+        items = [item(label(f'legendSet{s}', SETS[s] + (' (dashed):' if s else ':'), minsize(44, 0)))]
         for c, (short, long) in enumerate(CHANNELS):
             items.append(item(widget('QFrame', f'SWATCH_{s}_{c}', minsize(14, 14), maxsize(14, 14),
                                      acc(f'{SETS[s]} {long} colour'))))
@@ -79,7 +80,8 @@ def set_group(s):
 
 def main_panel():
     top_row = layout('QHBoxLayout', 'topRow', [
-        item(readonly_line('STATUS', 'Status', minsize(120, 0))),
+        # A click selects its text to copy; Tab passes it by.
+        item(readonly_line('STATUS', 'Status', minsize(120, 0), prop('focusPolicy', '<enum>Qt::ClickFocus</enum>'))),
         item(widget('QLabel', 'PORTSTATUS', prop('text', string('Invalid port number!')), acc('Port status'),
                     prop('accessibleDescription', string('Invalid port number!')),
                     prop('frameShape', '<enum>QFrame::StyledPanel</enum>'))),
@@ -88,7 +90,10 @@ def main_panel():
         item(button('DOWNLOAD', '&Download', 'cDownloadCallBack')),
     ], spacing=6)
     chart_row = layout('QHBoxLayout', 'chartRow', [
-        item(widget('QCustomPlot', 'CHART', acc('Chart'), minsize(300, 200), cb('mDataChartCallBack'))),
+        # The mouse's gestures on the chart, where a new user looks for them.
+        item(widget('QCustomPlot', 'CHART', acc('Chart'), minsize(300, 200), cb('mDataChartCallBack'),
+                    prop('toolTip', string('Click: cursor and readout. Right drag: zoom. Wheel: zoom about the pointer.\n'
+                                           'Drag or wheel over an axis: that axis alone. F5: the whole data.')))),
         item(widget('QCustomPlot', 'CO2AXIS', acc('CO2 axis'), minsize(72, 200), maxsize(72, 16777215), cb('mDataChart_2CallBack'))),
     ], spacing=0, stretch='1,0')
     # Two lines of chart controls, so that they fit beside the table on a

@@ -260,6 +260,12 @@ void update_channel(int channel, unsigned char set)
         arrPlotHandle[set][channel] = rt::PlotXY(p, c, rtcPtr[set], y, n, color);
     else
         arrPlotHandle[set][channel] = rt::PlotXY(p, c, xArrIdx[set], y, n, color);
+    // The second set is dashed: its colours alone (navy beside blue, yellow
+    // on white) do not tell it from the first. The legend row says so.
+    if (set == 1)
+        rt::SetPlotDashed(p, c, arrPlotHandle[set][channel], true);
 
+    // The label stands at the trace's start; the graph moves it clear of the
+    // other labels and of the plot's edges.
     rt::PlotText(p, c, xAt(0), y[0], text, color, rt::kTransparent);
 }

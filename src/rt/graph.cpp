@@ -159,6 +159,7 @@ bool GetPlotInfo(int panel, int ctrl, int plot, PlotInfo* info)
         info->kind = PLOT_LINE;
         info->color = fromColor(rec.graph->pen().color());
         info->yAxis = rec.graph->valueAxis() == s->plot->yAxis2 ? RIGHT_Y_AXIS : LEFT_Y_AXIS;
+        info->dashed = rec.graph->pen().style() != Qt::SolidLine;
         for (const QCPGraphData& d : *rec.graph->data()) {
             info->x.push_back(d.key);
             info->y.push_back(d.value);
@@ -187,6 +188,31 @@ bool GetPlotInfo(int panel, int ctrl, int plot, PlotInfo* info)
         break;
     }
     return true;
+}
+
+void SetPlotDashed(int panel, int ctrl, int plot, bool dashed)
+{
+    GraphState* s = graph(panel, ctrl);
+    if (!s || !s->plots.count(plot) || s->plots[plot].kind != PlotRec::Line)
+        return;
+    QCPGraph* g = s->plots[plot].graph;
+    QPen pen = g->pen();
+    if (dashed)
+        pen.setDashPattern({6, 4}); // long enough to read as dashes on a steep trace
+    else
+        pen.setStyle(Qt::SolidLine);
+    g->setPen(pen);
+    s->changed();
+}
+
+PlotArea GetPlotTextBox(int panel, int ctrl, int plot)
+{
+    GraphState* s = graph(panel, ctrl);
+    if (!s || !s->plots.count(plot) || s->plots[plot].kind != PlotRec::Text)
+        return {};
+    s->layoutNow();
+    const QRect r = textBoxes(s).at(s->plots[plot].text).toAlignedRect();
+    return {r.left(), r.top(), r.width(), r.height()};
 }
 
 void SetActiveYAxis(int panel, int ctrl, GraphAxis axis)

@@ -15,10 +15,11 @@
 //     the pointer. Events: click (3) on press, click-up (34) on release.
 //   - the zoom style decides what a drag with the right button (or with Ctrl
 //     and the left button) and the wheel do inside the plot area:
-//       0 the rectangle zooms x and both y axes (the default),
-//       1 the rectangle zooms x only,
-//       2 the rectangle zooms the y axes only,
-//       3 the wheel zooms all axes around the pointer; the drag pans.
+//       0 the rectangle (and the wheel) zoom x and both y axes (the default),
+//       1 the rectangle and the wheel zoom x only,
+//       2 the rectangle and the wheel zoom the y axes only,
+//       3 the wheel zooms all axes; the drag pans.
+//     The wheel zooms about the pointer: the point under it stays put.
 //     A zoom delivers event 40, a pan event 41.
 //   - the wheel or a drag over an axis outside the plot area zooms or moves
 //     that axis alone, whatever the style: event 41.
@@ -58,7 +59,11 @@ struct PlotInfo {
     GraphAxis yAxis = LEFT_Y_AXIS;
     std::vector<double> x, y; // every point of a line; one for a marker or text
     std::string text;
+    bool dashed = false; // lines
 };
+// Draws a line plot dashed (or solid again), in its colour: two lines of
+// like colours stay apart.
+void SetPlotDashed(int panel, int ctrl, int plot, bool dashed);
 // Handles of the plots on the graph, in the order they were drawn.
 std::vector<int> GetGraphPlots(int panel, int ctrl);
 // false for an unknown plot.
@@ -92,6 +97,12 @@ struct PlotArea {
     int left = 0, top = 0, width = 0, height = 0;
 };
 PlotArea GetGraphPlotArea(int panel, int ctrl);
+// Where a text plot is drawn at the graph's present size and ranges,
+// relative to the control's left/top (all 0 for no such text). A text sits
+// beside its point, inside the plot area, and moves up or down, away from
+// texts drawn before it, rather than cover them; it is drawn on a veil of
+// the plot's background that keeps it readable over the traces.
+PlotArea GetPlotTextBox(int panel, int ctrl, int plot);
 // Fixed margins around the plot area in pixels; -1 leaves a side automatic
 // (wide enough for its axis).
 void SetGraphPlotAreaMargins(int panel, int ctrl, int left, int top, int right, int bottom);

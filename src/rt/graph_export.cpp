@@ -52,12 +52,16 @@ void paintArea(QCPPainter& painter, QWidget* panel, const QRect& area)
         plot->setPlottingHint(QCP::phFastPolylines, true);
         // A scale that wears the panel's colour on the screen stands on the
         // picture's white ground like the rest.
+        // A graph on a dark desktop is drawn as on paper: white, black texts.
+        graph_detail::GraphState* state = graph_detail::stateOf(plot);
+        state->paperLook = true;
+        state->applyTextColors();
         const bool axisOnly = plot->property(graph_detail::kAxisOnlyProperty).toBool();
         if (axisOnly)
             plot->setBackground(Qt::NoBrush);
         plot->toPainter(&painter, plot->width(), plot->height());
-        if (axisOnly)
-            plot->setBackground(plot->palette().window());
+        state->paperLook = false;
+        state->applyTextColors();
         plot->setPlottingHint(QCP::phFastPolylines, fast);
         painter.restore();
     }

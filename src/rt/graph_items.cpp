@@ -78,19 +78,97 @@ QString TimeTicker::getTickLabel(double tick, const QLocale&, QChar, int)
     return QString::asprintf("%02d:%02d:%02d", h, m, s);
 }
 
+namespace {
+
+// The size of a text with its padding, in the text's own font.
+QSizeF textSize(const QCPItemText* t)
+{
+    const QFontMetricsF fm(t->font());
+    const QRectF box = fm.boundingRect(QRectF(), Qt::AlignLeft | Qt::AlignTop, t->text());
+    const QMargins pad = t->padding();
+    return {box.width() + pad.left() + pad.right(), box.height() + pad.top() + pad.bottom()};
+}
+
+// Moves a box inside the area where it fits; a box larger than the area
+// keeps its left or top edge inside.
+QRectF clampInto(QRectF box, const QRectF& area)
+{
+    box.moveLeft(std::max(area.left(), std::min(box.left(), area.right() - box.width())));
+    box.moveTop(std::max(area.top(), std::min(box.top(), area.bottom() - box.height())));
+    return box;
+}
+
+bool overlapsAny(const QRectF& box, const std::vector<QRectF>& taken)
+{
+    return std::any_of(taken.begin(), taken.end(), [&](const QRectF& r) { return r.intersects(box); });
+}
+
+// The place of one text: right of and above its point, flipped where the
+// edge would cut it, then the nearest free place up or down in steps of half
+// its height; where the column is full, the same search one text width
+// further along.
+QRectF placeText(const QCPItemText* t, const QRectF& area, const std::vector<QRectF>& taken)
+{
+    const QPointF at = t->position->pixelPosition();
+    const QSizeF size = textSize(t);
+    QRectF want(at.x(), at.y() - size.height(), size.width(), size.height());
+    if (want.right() > area.right() && at.x() - size.width() >= area.left())
+        want.moveRight(at.x());
+    if (want.top() < area.top())
+        want.moveTop(at.y());
+    want = clampInto(want, area);
+    const double step = std::max(1.0, size.height() / 2);
+    const int rows = int(area.height() / step) + 1;
+    const int columns = std::max(1, int(area.width() / std::max(1.0, size.width())));
+    for (int col = 0; col < columns; ++col)
+        for (int k = 0; k <= 2 * rows; ++k) {
+            // 0, +1, -1, +2, -2 ...: down first, then up, nearest first.
+            const int shift = (k + 1) / 2 * (k % 2 ? 1 : -1);
+            QRectF box = want.translated(col * size.width(), shift * step);
+            if (box.top() < area.top() - 0.5 || box.bottom() > area.bottom() + 0.5 || box.right() > area.right() + 0.5)
+                continue;
+            if (!overlapsAny(box, taken))
+                return box;
+        }
+    return want;
+}
+
+} // namespace
+
+std::map<const QCPItemText*, QRectF> textBoxes(const GraphState* s)
+{
+    std::map<const QCPItemText*, QRectF> out;
+    const QRectF area = s->plot->axisRect()->rect();
+    std::vector<QRectF> taken;
+    for (const auto& [handle, rec] : s->plots)
+        if (rec.kind == PlotRec::Text && rec.text) {
+            const QRectF box = placeText(rec.text, area, taken);
+            taken.push_back(box);
+            out[rec.text] = box;
+        }
+    return out;
+}
+
 void EdgeText::draw(QCPPainter* painter)
 {
-    const QPointF at = position->pixelPosition();
-    const QRect area = clipRect();
-    const QFontMetricsF fm(mainFont());
-    const QRectF box = fm.boundingRect(text());
-    const double w = box.width() + padding().left() + padding().right();
-    const double h = box.height() + padding().top() + padding().bottom();
-    Qt::Alignment a;
-    a |= at.x() + w > area.right() && at.x() - w >= area.left() ? Qt::AlignRight : Qt::AlignLeft;
-    a |= at.y() - h < area.top() ? Qt::AlignTop : Qt::AlignBottom;
-    setPositionAlignment(a);
-    QCPItemText::draw(painter);
+    const GraphState* s = stateOf(parentPlot());
+    const auto boxes = textBoxes(s);
+    const auto it = boxes.find(this);
+    if (it == boxes.end())
+        return;
+    const QRectF box = it->second;
+    if (brush().style() != Qt::NoBrush) {
+        painter->fillRect(box, brush());
+    } else {
+        QColor veil = toColor(s->background());
+        veil.setAlpha(210);
+        painter->fillRect(box, veil);
+    }
+    painter->setFont(mainFont());
+    painter->setPen(QPen(mainColor()));
+    const QMargins pad = padding();
+    painter->drawText(box.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom()), Qt::AlignLeft | Qt::AlignTop,
+                      text());
 }
 
 GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p), numberTicker(p->xAxis->ticker())
@@ -112,26 +190,46 @@ GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p), numberTicker(p->xA
     band = new QRubberBand(QRubberBand::Rectangle, p);
     band->hide();
     p->installEventFilter(this);
+    applyTextColors();
 }
 
 int GraphState::background() const
 {
-    return followsWindow ? fromColor(plot->palette().color(QPalette::Window)) : 0xFFFFFF;
+    if (paperLook)
+        return 0xFFFFFF;
+    return fromColor(plot->palette().color(followsWindow ? QPalette::Window : QPalette::Base));
 }
 
 void GraphState::applyTextColors()
 {
-    if (followsWindow)
-        plot->setBackground(plot->palette().window());
+    // The plot wears the palette's colour for text fields (white on a light
+    // desktop, dark on a dark one); the axis-only graph the panel's own.
+    const QPalette& pal = plot->palette();
     const int bg = background();
+    const QColor ink = paperLook ? QColor(Qt::black) : pal.color(followsWindow ? QPalette::WindowText : QPalette::Text);
+    plot->setBackground(QBrush(toColor(bg)));
+    // The grid a quarter of the way from the background to the text: seen,
+    // and never louder than the traces.
+    const QColor ground = toColor(bg);
+    const QColor gridColor((ground.red() * 3 + ink.red()) / 4, (ground.green() * 3 + ink.green()) / 4,
+                           (ground.blue() * 3 + ink.blue()) / 4);
     for (QCPAxis* a : plot->axisRect()->axes()) {
+        a->grid()->setPen(QPen(gridColor, 0, Qt::DotLine));
         const QVariant want = a->property("rtAxisColor");
         if (want.isValid()) {
             const QColor c = toColor(readableOn(want.toInt(), bg));
             a->setTickLabelColor(c);
             a->setLabelColor(c);
+        } else {
+            a->setBasePen(QPen(ink, 0));
+            a->setTickPen(QPen(ink, 0));
+            a->setSubTickPen(QPen(ink, 0));
+            a->setTickLabelColor(ink);
+            a->setLabelColor(ink);
         }
     }
+    if (cursorColor != kTransparent)
+        tracer->setPen(QPen(toColor(readableOn(cursorColor, bg))));
     for (auto& [handle, rec] : plots)
         if (rec.kind == PlotRec::Text && rec.text) {
             const QVariant want = rec.text->property("rtTextColor");
@@ -146,9 +244,9 @@ bool GraphState::eventFilter(QObject* obj, QEvent* ev)
     // The plot replots itself at its new size with all changes made so far.
     if (obj == plot && ev->type() == QEvent::Resize)
         replotQueued = false;
-    // A new palette (a dark desktop theme) changes the background of the
-    // axis-only graph: its texts follow.
-    if (obj == plot && ev->type() == QEvent::PaletteChange && followsWindow) {
+    // A new palette (a dark desktop theme) changes the plot's background:
+    // its grid, axes and texts follow.
+    if (obj == plot && ev->type() == QEvent::PaletteChange) {
         applyTextColors();
         changed();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rt/contrast.h"
 #include "rt/events.h"
 #include "rt/graph_state.h"
 
@@ -15,7 +16,7 @@ void GraphState::updateTracer()
     tracer->setVisible(show);
     if (!show)
         return;
-    tracer->setPen(QPen(toColor(cursorColor)));
+    tracer->setPen(QPen(toColor(readableOn(cursorColor, background()))));
     tracer->position->setAxes(plot->xAxis, axis(cursorValueAxis));
     tracer->position->setCoords(cursorX, cursorY);
 }
@@ -185,11 +186,14 @@ void GraphState::onWheel(QWheelEvent* e)
         return;
     const double factor = std::pow(0.85, steps);
     if (plot->axisRect()->rect().contains(pos.toPoint())) {
-        if (zoomStyle != 3)
-            return;
-        scaleAround(plot->xAxis, factor, pos.x());
-        scaleAround(plot->yAxis, factor, pos.y());
-        scaleAround(plot->yAxis2, factor, pos.y());
+        // The wheel zooms about the pointer in every style, on the axes the
+        // style's rectangle would zoom: the point under the pointer stays.
+        if (zoomStyle != 2)
+            scaleAround(plot->xAxis, factor, pos.x());
+        if (zoomStyle != 1) {
+            scaleAround(plot->yAxis, factor, pos.y());
+            scaleAround(plot->yAxis2, factor, pos.y());
+        }
         updateTracer();
         changed();
         send(EVENT_ZOOM);

@@ -82,8 +82,11 @@ protected:
     QString getTickLabel(double tick, const QLocale&, QChar, int) override;
 };
 
-// A text that stays readable at the edges of the plot area: it sits right
-// of and above its point, and flips to the other side where it would be cut.
+// A text that stays readable: it sits right of and above its point, flips
+// to the other side where it would be cut at the edge of the plot area, and
+// moves up or down where an earlier text already stands. A text without a
+// background of its own is drawn on a veil of the plot's background, so that
+// a trace under it does not cross its letters.
 class EdgeText : public QCPItemText {
 public:
     using QCPItemText::QCPItemText;
@@ -133,14 +136,19 @@ public:
     // The axis-only graph wears the panel's colour and follows a change of
     // the palette; other graphs keep the plot's own white.
     bool followsWindow = false;
+    // Drawn as on paper (white, black texts) whatever the desktop's palette:
+    // pictures and prints of the graph.
+    bool paperLook = false;
     // A replot is due at the next pass of the event loop.
     bool replotQueued = false;
 
     explicit GraphState(QCustomPlot* p);
 
-    // What axis texts and plot texts are drawn on.
+    // What axis texts and plot texts are drawn on: the palette's colour for
+    // text fields, or the panel's for the axis-only graph.
     int background() const;
-    // Draws every axis text and plot text in the colour asked for, made
+    // Paints the plot's background, grid and plain axes after the palette,
+    // and every axis text and plot text in the colour asked for, made
     // readable on the background (rt/contrast.h).
     void applyTextColors();
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -177,5 +185,10 @@ GraphState* stateOf(QCustomPlot* plot);
 // A new plot handle, unique for the whole run.
 int nextPlotHandle();
 QCPItemText* newText(GraphState* s, double x, double y, const std::string& text, int color, int bg);
+// Where each text of the graph is drawn at the plot's present layout, in
+// pixels of the control: every text inside the plot area where it fits, no
+// two overlapping where room allows. Texts drawn earlier keep the better
+// places.
+std::map<const QCPItemText*, QRectF> textBoxes(const GraphState* s);
 
 } // namespace rt::graph_detail
