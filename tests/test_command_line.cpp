@@ -51,7 +51,12 @@ TEST(CommandLine, ReadsOptionsAndTheFile)
          "",
          "",
          "TALVERION: --port takes a port number from 1 to 16.\nUsage:\n"},
-        {{"--csv", "a.csv"}, true, 2, "", "", "TALVERION: --download FILE or --convert FILE is needed.\n"},
+        {{"--csv", "a.csv"},
+         true,
+         2,
+         "",
+         "",
+         "TALVERION: --download FILE, --convert FILE or --report FILE is needed.\n"},
         {{"--download", "a.txt", "--help"}, true, 0, "", "Usage: TALVERION", ""},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "report/hookup.h"
+
 #ifndef TALVERION_VERSION_TEXT
 #define TALVERION_VERSION_TEXT "2.00"
 #endif
@@ -37,11 +39,11 @@ std::string showVersion(CommandLine& cl, const std::string&)
     return {};
 }
 
-// --download and --convert name the task; a run does one of them.
+// --download, --convert and --report name the task; a run does one of them.
 std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::string& file)
 {
     if (!cl.task.recordFile.empty())
-        return "only one --download or --convert at a time";
+        return "only one --download, --convert or --report at a time";
     cl.task.task = task;
     cl.task.recordFile = file;
     return {};
@@ -49,6 +51,52 @@ std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::stri
 
 std::string download(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Download, v); }
 std::string convert(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Convert, v); }
+
+std::string reportTask(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Report, v); }
+
+std::string reportPdf(CommandLine& cl, const std::string& v)
+{
+    cl.task.reportPdf = v;
+    cl.task.reportOptionGiven = true;
+    return {};
+}
+
+std::string reportJson(CommandLine& cl, const std::string& v)
+{
+    cl.task.reportJson = v;
+    cl.task.reportOptionGiven = true;
+    return {};
+}
+
+std::string reportLimits(CommandLine& cl, const std::string& v)
+{
+    cl.task.reportOptionGiven = true;
+    auto parsed = report::parseLimits(v);
+    if (!parsed)
+        return "--limits " + v + ": " + parsed.error;
+    cl.task.reportLimits = *parsed.value;
+    return {};
+}
+
+// --occupied and --all-hours each replace the settings file's calendar.
+std::string setOccupied(CommandLine& cl, const std::string& text)
+{
+    cl.task.reportOptionGiven = true;
+    if (!cl.task.reportOccupied.empty())
+        return "--occupied and --all-hours: only one of them, once";
+    cl.task.reportOccupied = text;
+    return {};
+}
+
+std::string reportOccupied(CommandLine& cl, const std::string& v)
+{
+    auto parsed = report::OccupiedHours::parse(v);
+    if (!parsed)
+        return "--occupied: " + parsed.error;
+    return setOccupied(cl, parsed.value->text());
+}
+
+std::string reportAllHours(CommandLine& cl, const std::string&) { return setOccupied(cl, "all"); }
 
 std::string csv(CommandLine& cl, const std::string& v)
 {
@@ -80,6 +128,12 @@ const Option kOptions[] = {
     {"--csv", nullptr, "FILE", "also write the set as CSV to FILE", true, csv},
     {"--port", nullptr, "N", "use port COMN (1 to 16) instead of searching", true, port},
     {"--device", nullptr, "PATH", "use the device PATH for the selected port", true, device},
+    {"--report", nullptr, "FILE", "the ventilation report of the record file FILE", true, reportTask},
+    {"--pdf", nullptr, "OUT", "write the report as PDF to OUT", true, reportPdf},
+    {"--json", nullptr, "OUT", "write the report as JSON to OUT", true, reportJson},
+    {"--limits", nullptr, "PPM,...", "the report's CO2 limits (default: the settings file's)", true, reportLimits},
+    {"--occupied", nullptr, "HOURS", "the report's occupied hours, \"Mon-Fri 08:00-16:00\"", true, reportOccupied},
+    {"--all-hours", nullptr, nullptr, "the report counts every hour as occupied", true, reportAllHours},
 };
 
 const Option* findOption(const std::string& name)
@@ -120,7 +174,16 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
     if (!files.empty())
         return "unknown argument " + files[0];
     if (o.recordFile.empty())
-        return "--download FILE or --convert FILE is needed";
+        return "--download FILE, --convert FILE or --report FILE is needed";
+    if (o.task == HeadlessOptions::Report) {
+        if (o.reportPdf.empty() && o.reportJson.empty())
+            return "--report needs --pdf OUT or --json OUT";
+        if (o.port != 0 || !o.device.empty() || !o.csvFile.empty())
+            return "--report reads a file: --port, --device and --csv do not apply";
+        return {};
+    }
+    if (o.reportOptionGiven)
+        return "--pdf, --json, --limits, --occupied and --all-hours go with --report";
     if (o.port != 0 && !o.device.empty())
         return "--port and --device cannot be used together";
     if (o.task == HeadlessOptions::Convert && (o.port != 0 || !o.device.empty()))
@@ -132,15 +195,21 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
 
 } // namespace
 
-const char* const kHeadlessUsage = "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
-                                   "      downloads the logger without a window and writes FILE as Save does\n"
-                                   "      (and the CSV file if asked); with no port the ports are searched as\n"
-                                   "      Auto connect does.\n"
-                                   "  TALVERION --convert IN.txt --csv OUT.csv\n"
-                                   "      writes a saved record file as CSV.\n"
-                                   "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
-                                   "  3 no logger found, 4 download failed, 5 file not written,\n"
-                                   "  6 record file to convert cannot be read, 7 only part of it converted.\n";
+const char* const kHeadlessUsage =
+    "  TALVERION --download FILE [--port N | --device PATH] [--csv FILE]\n"
+    "      downloads the logger without a window and writes FILE as Save does\n"
+    "      (and the CSV file if asked); with no port the ports are searched as\n"
+    "      Auto connect does.\n"
+    "  TALVERION --convert IN.txt --csv OUT.csv\n"
+    "      writes a saved record file as CSV.\n"
+    "  TALVERION --report IN.txt [--pdf OUT.pdf] [--json OUT.json] [--limits 1000,1400,2000]\n"
+    "            [--occupied \"Mon-Fri 08:00-16:00\" | --all-hours]\n"
+    "      writes the ventilation report of a saved record file (one of --pdf\n"
+    "      and --json at least); limits and hours default to the settings file.\n"
+    "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
+    "  3 no logger found, 4 download failed, 5 file not written,\n"
+    "  6 record file to convert or report on cannot be read, or holds no\n"
+    "  reading to report on, 7 only part of it converted or reported on.\n";
 
 std::string programVersionText() { return std::string("TALVERION ") + TALVERION_VERSION_TEXT; }
 
@@ -168,7 +237,7 @@ std::string commandLineUsage()
     for (const Option& o : kOptions) {
         if (!o.headless)
             continue;
-        std::string names = std::string("  ") + o.longName + " " + o.valueName;
+        std::string names = std::string("  ") + o.longName + (o.valueName ? std::string(" ") + o.valueName : "");
         if (names.size() < 24)
             names.resize(24, ' ');
         else

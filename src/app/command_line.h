@@ -8,11 +8,18 @@
 
 // What a run without a window was asked for.
 struct HeadlessOptions {
-    enum Task { Download, Convert } task = Download;
-    std::string recordFile; // Download: the record file to write; Convert: the one to read
+    enum Task { Download, Convert, Report } task = Download;
+    std::string recordFile; // Download: the record file to write; Convert, Report: the one to read
     std::string csvFile;    // --csv FILE; empty when not asked for
     int port = 0;           // --port N (1..16); 0 when not given
     std::string device;     // --device PATH; empty when not given
+    // The report (--report FILE): its files, and what replaces the settings
+    // file's limits and occupied hours (empty: the settings file's).
+    std::string reportPdf;            // --pdf OUT
+    std::string reportJson;           // --json OUT
+    std::vector<double> reportLimits; // --limits, checked, sorted
+    std::string reportOccupied;       // --occupied (checked, normal form) or "all" for --all-hours
+    bool reportOptionGiven = false;   // one of the report's options, to refuse it without --report
 };
 
 struct CommandLine {
@@ -31,7 +38,7 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 CommandLine parseCommandLine(int argc, char** argv);
 
-// The usage of the runs without a window (--download, --convert), a part of
+// The usage of the runs without a window (--download, --convert, --report), a part of
 // the help text.
 extern const char* const kHeadlessUsage;
 
