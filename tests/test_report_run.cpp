@@ -16,8 +16,8 @@
 #include "app/report_run.h"
 #include "app_fixture.h"
 #include "files/record_file.h"
-#include "frame/ids.h"
 #include "frame/frame.h"
+#include "frame/ids.h"
 #include "records/store.h"
 #include "report/figures.h"
 #include "report/json.h"
@@ -109,9 +109,9 @@ TEST_F(HeadlessReport, WritesTheEnginesJsonAndAPdfWithTheSettingsFileAndTheComma
     EXPECT_EQ(outFolder(), "week.json week.pdf");
 
     const std::string json = readFile(outPath("week.json"));
-    for (const char* key : {"\"logger\"", "\"from\"", "\"to\"", "\"interval_s\"", "\"limits\"", "\"longest\"",
-                            "\"days\"", "\"p95\"", "\"en16798\"", "\"met_95\"", "\"uba\"", "\"below_1000\"",
-                            "\"comfort\"", "\"excluded\"", "\"gap_hours\""})
+    for (const char* key :
+         {"\"logger\"", "\"from\"", "\"to\"", "\"interval_s\"", "\"limits\"", "\"longest\"", "\"days\"", "\"p95\"",
+          "\"en16798\"", "\"met_95\"", "\"uba\"", "\"below_1000\"", "\"comfort\"", "\"excluded\"", "\"gap_hours\""})
         EXPECT_TRUE(contains(json, key)) << key;
     // The limits of the settings file, the hours of the command line: the
     // engine's own figures, byte for byte.

@@ -17,7 +17,8 @@ std::string askReportFile(const std::string& loggerId, const std::string& title,
     const std::string folder = rt::documentsFolder();
     rt::MakeDir(folder);
     const bool pdf = fileType.find(".pdf") != std::string::npos;
-    const std::string name = "report-" + (loggerId.empty() ? std::string("logger") : loggerId) + (pdf ? ".pdf" : ".json");
+    const std::string name =
+        "report-" + (loggerId.empty() ? std::string("logger") : loggerId) + (pdf ? ".pdf" : ".json");
     std::string path;
     if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, name, fileType, title, &path))
         return {};
@@ -62,8 +63,9 @@ void ReportCallBack(int, int, void*, int)
         return;
     }
     signed char set = first ? 0 : 1;
-    if (first && second && !rt::ConfirmPopup(kReportTitle, "Both record sets hold readings. Report on set 1?\n"
-                                                           "(No: report on set 2.)"))
+    if (first && second &&
+        !rt::ConfirmPopup(kReportTitle, "Both record sets hold readings. Report on set 1?\n"
+                                        "(No: report on set 2.)"))
         set = 1;
     const report::ReportInput input = reportInputOfSet(set);
     const std::string loggerId = input.loggerId;

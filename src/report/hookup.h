@@ -24,7 +24,7 @@ struct FilesOutcome {
 // asked for), each whole or not at all. Needs the program's application
 // object (fonts).
 FilesOutcome writeReportFiles(const ReportInput& input, const ReportSettings& settings, const std::string& pdfPath,
-                             const std::string& jsonPath);
+                              const std::string& jsonPath);
 
 // The program's own file box: the title and the file type entry
 // ("PDF documents(*.pdf)"); the chosen path, or empty when cancelled.
