@@ -16,9 +16,9 @@ set(TALVERION_SUITES_unit AnswerFields CommandLine ClockTexts ClockValue Numeric
   RecordFileValues RecordFormat RecordStore Stats TableValueText StartUpLocale HeadlessOptions TextContrast
   PermissionAdvice)
 set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)
-set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive RealDisplay)
+set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive HeadlessReport RealDisplay)
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
-  HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest
+  HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest ReportMenuTest
   RecentFiles RecordFile RecordFileLocale ScreenFit SettingsFileTest SettingsLocationProgram
   SettingsLocationTest ShellTest Summary TableCopy TableView WholeFiles WindowTest)
 # The run-time layer's test program: its labels are "rt" and the kind.

@@ -56,7 +56,7 @@ TEST(CommandLine, ReadsOptionsAndTheFile)
          2,
          "",
          "",
-         "TALVERION: --download, --convert, --import, --list or --export is needed.\n"},
+         "TALVERION: --download, --convert, --report, --import, --list or --export is needed.\n"},
         {{"--download", "a.txt", "--help"}, true, 0, "", "Usage: TALVERION", ""},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
+#include "report/hookup.h"
 
 namespace {
 
@@ -113,6 +114,48 @@ TEST_F(SettingsFileTest, ReportsEachBrokenSectionAndKeepsItsDefaults)
         for (const auto& p : prompts.seen)
             EXPECT_EQ(p.title, iniPath()); // every settings box is titled with the file's path
     }
+}
+
+TEST_F(SettingsFileTest, ReportKeysAreReadAndABadOneKeepsItsDefaultWithAMessage)
+{
+    const std::string base = kGood;
+    // Section and keys without regard to case, as every other section.
+    EXPECT_TRUE(readAtStartUp(base + "[report]\nlimits = 1500, 800\nOutdoorCO2 = 420\nTemperatureBand = 19,24\n"
+                                     "HumidityBand = 25,65\nOCCUPIED = mon-thu 07:30-15:00\n")
+                    .empty());
+    const report::ReportSettings& s = report::programSettings();
+    EXPECT_EQ(s.limitsPpm, (std::vector<double>{800, 1500}));
+    EXPECT_EQ(s.outdoorPpm, 420);
+    EXPECT_EQ(s.temperatureC.low, 19);
+    EXPECT_EQ(s.temperatureC.high, 24);
+    EXPECT_EQ(s.humidityPct.low, 25);
+    EXPECT_EQ(s.humidityPct.high, 65);
+    EXPECT_EQ(s.occupied.text(), "Mon-Thu 07:30-15:00");
+
+    // Without the section: the defaults, and no box.
+    EXPECT_TRUE(readAtStartUp(base).empty());
+    EXPECT_EQ(report::programSettings().limitsPpm, (std::vector<double>{1000, 1400, 2000}));
+    EXPECT_EQ(report::programSettings().occupied.text(), "Mon-Fri 08:00-16:00");
+
+    // Each bad key: its default, and a box that names the key, the value and the default used;
+    // the good keys beside it still count.
+    const std::vector<std::string> boxes = readAtStartUp(
+        base + "[Report]\nLimits = 1000,lots\nOutdoorCO2 = 9000\nTemperatureBand = 26,20\nHumidityBand = 40,50\n"
+               "Occupied = Sat 9:00-12:00\n");
+    ASSERT_EQ(boxes.size(), 4U);
+    EXPECT_NE(boxes[0].find("[Report] Limits = 1000,lots: "), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("The report uses 1000,1400,2000."), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("OutdoorCO2 = 9000"), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[1].find("The report uses 400."), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[2].find("TemperatureBand = 26,20"), std::string::npos) << boxes[2];
+    EXPECT_NE(boxes[3].find("\"9:00\" is not a time HH:MM"), std::string::npos) << boxes[3];
+    EXPECT_NE(boxes[3].find("The report uses Mon-Fri 08:00-16:00."), std::string::npos) << boxes[3];
+    const report::ReportSettings& bad = report::programSettings();
+    EXPECT_EQ(bad.limitsPpm, (std::vector<double>{1000, 1400, 2000}));
+    EXPECT_EQ(bad.outdoorPpm, 400);
+    EXPECT_EQ(bad.temperatureC.low, 20);
+    EXPECT_EQ(bad.humidityPct.low, 40);
+    EXPECT_EQ(bad.occupied.text(), "Mon-Fri 08:00-16:00");
 }
 
 TEST_F(SettingsFileTest, ReadsCrLfAndLfFilesAlike)

@@ -176,7 +176,9 @@ def main_panel():
         action('MENU_ZOOM_2', 'Zoom &time axis only', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_3', 'Zoom &value axes only', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_4', 'Zoom with mouse &wheel', 'zoomStyleCallBack', checkable=True), sep,
-        action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>')
+        action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>'
+        # The ventilation report of a record set, in a window of its own.
+        + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
     help_menu = widget('QMenu', 'menuHelp', prop('title', string('&Help')), children=''.join([
         action('MENU_MANUAL', '&Manual', 'ManualCallBack', shortcut='F1'),
         action('MENU_ABOUT', '&About', 'AboutCallBack')]))

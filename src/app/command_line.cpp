@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "records/clock.h"
+#include "report/hookup.h"
 
 #ifndef TALVERION_VERSION_TEXT
 #define TALVERION_VERSION_TEXT "2.00"
@@ -40,12 +41,12 @@ std::string showVersion(CommandLine& cl, const std::string&)
     return {};
 }
 
-// --download, --convert, --import, --list and --export name the task; a run
-// does one of them.
+// --download, --convert, --report, --import, --list and --export name the
+// task; a run does one of them.
 std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::string& file)
 {
     if (cl.task.taskGiven)
-        return "only one of --download, --convert, --import, --list and --export at a time";
+        return "only one of --download, --convert, --report, --import, --list and --export at a time";
     cl.task.taskGiven = true;
     cl.task.task = task;
     if (task == HeadlessOptions::Import)
@@ -131,6 +132,52 @@ std::string toTime(CommandLine& cl, const std::string& v)
     return {};
 }
 
+std::string reportTask(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Report, v); }
+
+std::string reportPdf(CommandLine& cl, const std::string& v)
+{
+    cl.task.reportPdf = v;
+    cl.task.reportOptionGiven = true;
+    return {};
+}
+
+std::string reportJson(CommandLine& cl, const std::string& v)
+{
+    cl.task.reportJson = v;
+    cl.task.reportOptionGiven = true;
+    return {};
+}
+
+std::string reportLimits(CommandLine& cl, const std::string& v)
+{
+    cl.task.reportOptionGiven = true;
+    auto parsed = report::parseLimits(v);
+    if (!parsed)
+        return "--limits " + v + ": " + parsed.error;
+    cl.task.reportLimits = *parsed.value;
+    return {};
+}
+
+// --occupied and --all-hours each replace the settings file's calendar.
+std::string setOccupied(CommandLine& cl, const std::string& text)
+{
+    cl.task.reportOptionGiven = true;
+    if (!cl.task.reportOccupied.empty())
+        return "--occupied and --all-hours: only one of them, once";
+    cl.task.reportOccupied = text;
+    return {};
+}
+
+std::string reportOccupied(CommandLine& cl, const std::string& v)
+{
+    auto parsed = report::OccupiedHours::parse(v);
+    if (!parsed)
+        return "--occupied: " + parsed.error;
+    return setOccupied(cl, parsed.value->text());
+}
+
+std::string reportAllHours(CommandLine& cl, const std::string&) { return setOccupied(cl, "all"); }
+
 std::string csv(CommandLine& cl, const std::string& v)
 {
     cl.task.csvFile = v;
@@ -170,6 +217,12 @@ const Option kOptions[] = {
     {"--to", nullptr, "TIME", "export up to this date or date-time", true, toTime},
     {"--archive-db", nullptr, "VALUE", "use this archive instead of local.ini's [Archive] Database", true, archiveDb},
     {"--no-archive", nullptr, nullptr, "do not put the download into the archive", true, noArchive},
+    {"--report", nullptr, "FILE", "the ventilation report of the record file FILE", true, reportTask},
+    {"--pdf", nullptr, "OUT", "write the report as PDF to OUT", true, reportPdf},
+    {"--json", nullptr, "OUT", "write the report as JSON to OUT", true, reportJson},
+    {"--limits", nullptr, "PPM,...", "the report's CO2 limits (default: the settings file's)", true, reportLimits},
+    {"--occupied", nullptr, "HOURS", "the report's occupied hours, \"Mon-Fri 08:00-16:00\"", true, reportOccupied},
+    {"--all-hours", nullptr, nullptr, "the report counts every hour as occupied", true, reportAllHours},
 };
 
 // A value name in brackets is optional: the next argument is the value only
@@ -212,9 +265,20 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
 {
     const HeadlessOptions& o = cl.task;
     if (!o.taskGiven)
-        return "--download, --convert, --import, --list or --export is needed";
+        return "--download, --convert, --report, --import, --list or --export is needed";
     if (!files.empty() && o.task != HeadlessOptions::Import)
         return "unknown argument " + files[0];
+    if (o.task == HeadlessOptions::Report) {
+        if (o.reportPdf.empty() && o.reportJson.empty())
+            return "--report needs --pdf OUT or --json OUT";
+        if (o.port != 0 || !o.device.empty() || !o.csvFile.empty())
+            return "--report reads a file: --port, --device and --csv do not apply";
+        if (!o.loggerId.empty() || o.from != 0 || o.to != 0xFFFFFFFFu)
+            return "--logger, --from and --to go with --export";
+        return {};
+    }
+    if (o.reportOptionGiven)
+        return "--pdf, --json, --limits, --occupied and --all-hours go with --report";
     if (o.task == HeadlessOptions::Download && o.recordFile.empty() && o.noArchive)
         return "--download without FILE keeps the download only in the archive: not with --no-archive";
     if ((o.task == HeadlessOptions::Import || o.task == HeadlessOptions::List || o.task == HeadlessOptions::Export) &&
@@ -241,25 +305,31 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
 
 } // namespace
 
-const char* const kHeadlessUsage = "  TALVERION --download [FILE] [--port N | --device PATH] [--csv FILE]\n"
-                                   "            [--archive-db VALUE | --no-archive]\n"
-                                   "      downloads the logger without a window, writes FILE as Save does (and\n"
-                                   "      the CSV file if asked) and puts a complete download into the archive;\n"
-                                   "      with no port the ports are searched as Auto connect does.\n"
-                                   "  TALVERION --convert IN.txt --csv OUT.csv\n"
-                                   "      writes a saved record file as CSV.\n"
-                                   "  TALVERION --import FILE... [--archive-db VALUE]\n"
-                                   "      puts record files and the program's CSV exports into the archive.\n"
-                                   "  TALVERION --list [--archive-db VALUE]\n"
-                                   "      lists the loggers the archive holds: first and last time, points,\n"
-                                   "      downloads and gaps.\n"
-                                   "  TALVERION --export --logger ID [--from TIME] [--to TIME] --csv OUT\n"
-                                   "      writes a logger's history from the archive as CSV; TIME is a date\n"
-                                   "      (2025-03-01) or a date and time (2025-03-01T08:30).\n"
-                                   "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
-                                   "  3 no logger found, 4 download failed, 5 file not written,\n"
-                                   "  6 file to convert or import cannot be read, 7 only part of it converted,\n"
-                                   "  8 downloaded, not archived, 9 the archive cannot be used.\n";
+const char* const kHeadlessUsage =
+    "  TALVERION --download [FILE] [--port N | --device PATH] [--csv FILE]\n"
+    "            [--archive-db VALUE | --no-archive]\n"
+    "      downloads the logger without a window, writes FILE as Save does (and\n"
+    "      the CSV file if asked) and puts a complete download into the archive;\n"
+    "      with no port the ports are searched as Auto connect does.\n"
+    "  TALVERION --convert IN.txt --csv OUT.csv\n"
+    "      writes a saved record file as CSV.\n"
+    "  TALVERION --import FILE... [--archive-db VALUE]\n"
+    "      puts record files and the program's CSV exports into the archive.\n"
+    "  TALVERION --list [--archive-db VALUE]\n"
+    "      lists the loggers the archive holds: first and last time, points,\n"
+    "      downloads and gaps.\n"
+    "  TALVERION --export --logger ID [--from TIME] [--to TIME] --csv OUT\n"
+    "      writes a logger's history from the archive as CSV; TIME is a date\n"
+    "      (2025-03-01) or a date and time (2025-03-01T08:30).\n"
+    "  TALVERION --report IN.txt [--pdf OUT.pdf] [--json OUT.json] [--limits 1000,1400,2000]\n"
+    "            [--occupied \"Mon-Fri 08:00-16:00\" | --all-hours]\n"
+    "      writes the ventilation report of a saved record file (one of --pdf\n"
+    "      and --json at least); limits and hours default to the settings file.\n"
+    "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
+    "  3 no logger found, 4 download failed, 5 file not written,\n"
+    "  6 file to convert, import or report on cannot be read (or holds no reading\n"
+    "  to report on), 7 only part of it converted or reported on,\n"
+    "  8 downloaded, not archived, 9 the archive cannot be used.\n";
 
 std::string programVersionText() { return std::string("TALVERION ") + TALVERION_VERSION_TEXT; }
 

@@ -8,10 +8,10 @@
 
 // What a run without a window was asked for.
 struct HeadlessOptions {
-    enum Task { Download, Convert, Import, List, Export } task = Download;
-    bool taskGiven = false; // one of --download, --convert, --import, --list, --export was given
+    enum Task { Download, Convert, Report, Import, List, Export } task = Download;
+    bool taskGiven = false; // one of --download, --convert, --report, --import, --list, --export was given
     std::string recordFile; // Download: the record file to write (may be empty when the archive
-                            // keeps the download); Convert: the one to read
+                            // keeps the download); Convert, Report: the one to read
     std::string csvFile;    // --csv FILE; empty when not asked for
     int port = 0;           // --port N (1..16); 0 when not given
     std::string device;     // --device PATH; empty when not given
@@ -27,6 +27,13 @@ struct HeadlessOptions {
     // 2000-01-01 00:00:00 of the wall clock), both included.
     unsigned int from = 0;
     unsigned int to = 0xFFFFFFFFu;
+    // The report (--report FILE): its files, and what replaces the settings
+    // file's limits and occupied hours (empty: the settings file's).
+    std::string reportPdf;            // --pdf OUT
+    std::string reportJson;           // --json OUT
+    std::vector<double> reportLimits; // --limits, checked, sorted
+    std::string reportOccupied;       // --occupied (checked, normal form) or "all" for --all-hours
+    bool reportOptionGiven = false;   // one of the report's options, to refuse it without --report
 };
 
 struct CommandLine {
@@ -45,7 +52,7 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 CommandLine parseCommandLine(int argc, char** argv);
 
-// The usage of the runs without a window (--download, --convert), a part of
+// The usage of the runs without a window (--download, --convert, --report), a part of
 // the help text.
 extern const char* const kHeadlessUsage;
 

@@ -1,6 +1,7 @@
 // The program's handler table: every handler the panel file may name.
 #include "app/handlers.h"
 
+#include "app/report_run.h"
 #include "app/view_refresh.h"
 #include "app/window_commands.h"
 #include "chart/chart_commands.h"
@@ -51,6 +52,7 @@ const rt::Handler kHandlers[] = {
     menu("ExportCsvCallBack", ExportCsvCallBack),
     menu("RecentFileCallBack", RecentFileCallBack),
     menu("ExportChartCallBack", ExportChartCallBack),
+    menu("ReportCallBack", ReportCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

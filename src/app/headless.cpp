@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/archive_runs.h"
+#include "app/report_run.h"
 #include "app/shell.h"
 #include "exchange/operations.h"
 #include "exchange/result.h"
@@ -238,26 +239,56 @@ private:
     std::chrono::steady_clock::time_point lastProgress_{};
 };
 
-int convert(const HeadlessOptions& options)
+// Reads a record file into set 1 as Load does; -1 when nothing could be read
+// (said on standard error), 1 when only part of it, else 0.
+int readRecordFileIntoSet1(const std::string& input)
 {
-    const std::string& input = options.recordFile;
     if (input.size() >= sizeof fileName) {
         say("File Open Error! " + input + ": the path is too long.");
-        return kExitInputUnreadable;
+        return -1;
     }
     std::memcpy(fileName, input.c_str(), input.size() + 1);
     // The same reading, checks and messages as Load: the box that names
     // the damaged line or the rows left out is printed.
     const int read = load_file(0);
     if (read < 0)
-        return kExitInputUnreadable;
+        return -1;
     if (loggedLength[0] <= 0) {
         say(input + ": no points could be read.");
-        return kExitInputUnreadable;
+        return -1;
     }
+    return read;
+}
+
+int convert(const HeadlessOptions& options)
+{
+    const int read = readRecordFileIntoSet1(options.recordFile);
+    if (read < 0)
+        return kExitInputUnreadable;
     const int written = writeCsv(options.csvFile);
     // What was read is written; a script learns that it was not all.
     return written == kExitOk && read > 0 ? kExitInputPartial : written;
+}
+
+// The report of a record file: the file read as Load reads it, the figures
+// with the settings file's settings and the command line's in their place.
+int reportOnFile(const HeadlessOptions& options)
+{
+    const int read = readRecordFileIntoSet1(options.recordFile);
+    if (read < 0)
+        return kExitInputUnreadable;
+    const report::ReportInput input = reportInputOfSet(0);
+    const report::ReportSettings settings = reportSettingsFor(options);
+    const report::FilesOutcome out = report::writeReportFiles(input, settings, options.reportPdf, options.reportJson);
+    if (out.end != report::FilesOutcome::Written) {
+        say("Report not written: " + out.why + ".");
+        // A set with no reading to report on is the input's fault.
+        return out.end == report::FilesOutcome::NoFigures ? kExitInputUnreadable : kExitNotWritten;
+    }
+    for (const std::string* path : {&options.reportJson, &options.reportPdf})
+        if (!path->empty())
+            say("Saved " + *path + ".");
+    return read > 0 ? kExitInputPartial : kExitOk;
 }
 
 } // namespace
@@ -270,7 +301,8 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions* options, std::
 {
     const CommandLine cl = parseCommandLine(argc, argv);
     if (!cl.headless || cl.exitNow) {
-        *error = cl.headless ? cl.usageProblem : "--download, --convert, --import, --list or --export is needed";
+        *error =
+            cl.headless ? cl.usageProblem : "--download, --convert, --report, --import, --list or --export is needed";
         return false;
     }
     *options = cl.task;
@@ -281,6 +313,7 @@ int runHeadless(const HeadlessOptions& options)
 {
     switch (options.task) {
     case HeadlessOptions::Convert: return convert(options);
+    case HeadlessOptions::Report: return reportOnFile(options);
     case HeadlessOptions::Import: return importIntoArchive(options);
     case HeadlessOptions::List: return listArchive(options);
     case HeadlessOptions::Export: return exportFromArchive(options);

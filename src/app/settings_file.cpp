@@ -9,6 +9,7 @@
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
+#include "report/hookup.h"
 #include "rt/ini.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
@@ -32,7 +33,7 @@ namespace {
 
 using namespace ini_keys;
 
-void iniError(const std::string& path, const char* text) { rt::MessagePopup(path, text); }
+void iniError(const std::string& path, const std::string& text) { rt::MessagePopup(path, text); }
 
 void readGeneral(rt::IniText ini)
 {
@@ -81,6 +82,38 @@ void readArchive(rt::IniText ini)
         sArchive.enabled = enabled != 0;
 }
 
+// One key of [Report]: a missing key keeps the default; a bad one keeps it
+// too and says so, naming the key, what is wrong and the value used.
+template <typename Parse, typename Apply>
+void readReportKey(rt::IniText ini, const std::string& path, const char* key, const std::string& shownDefault,
+                   Parse parse, Apply apply)
+{
+    const char* value = nullptr;
+    if (rt::Ini_GetPointerToRawString(ini, kReport, key, &value) <= 0)
+        return;
+    auto parsed = parse(std::string(value));
+    if (parsed)
+        return apply(*parsed.value);
+    iniError(path, std::string("[") + kReport + "] " + key + " = " + value + ": " + parsed.error +
+                       ". The report uses " + shownDefault + ".");
+}
+
+// The report's settings: the defaults, changed by the keys that are there.
+void readReport(rt::IniText ini, const std::string& path)
+{
+    report::ReportSettings& s = report::programSettings();
+    readReportKey(ini, path, kReportLimits, report::limitsText(s.limitsPpm), report::parseLimits,
+                  [&s](const std::vector<double>& v) { s.limitsPpm = v; });
+    readReportKey(ini, path, kReportOutdoor, report::numberText(s.outdoorPpm), report::parseOutdoorLevel,
+                  [&s](double v) { s.outdoorPpm = v; });
+    readReportKey(ini, path, kReportTemperature, report::bandText(s.temperatureC), report::parseBand,
+                  [&s](const report::Band& v) { s.temperatureC = v; });
+    readReportKey(ini, path, kReportHumidity, report::bandText(s.humidityPct), report::parseBand,
+                  [&s](const report::Band& v) { s.humidityPct = v; });
+    readReportKey(ini, path, kReportOccupied, s.occupied.text(), report::OccupiedHours::parse,
+                  [&s](const report::OccupiedHours& v) { s.occupied = v; });
+}
+
 // Keys COM1 ... COM16 name the device behind a port number, where the
 // default table does not fit the PC (a USB adapter, the logger simulator).
 void readPortDevices(rt::IniText ini)
@@ -121,8 +154,11 @@ std::string settingsFilePath()
 void load_iniFile(signed char mode)
 {
     const std::string path = settingsFilePath();
-    if (mode == 0)
+    if (mode == 0) {
         provideSettingsFile(path);
+        // Whatever the file holds or lacks, the report starts from its defaults.
+        report::programSettings() = report::ReportSettings{};
+    }
     rt::IniText ini = rt::Ini_New(1);
     if (rt::Ini_ReadFromFile(ini, path) != 0) {
         iniError(path, "ERROR 601: Error reading ini file !");
@@ -160,6 +196,7 @@ void load_iniFile(signed char mode)
         if (mode == 0) {
             readWindowPlace(ini);
             readArchive(ini);
+            readReport(ini, path);
         } else {
             changed |= writeWindowPlace(ini);
         }

@@ -37,6 +37,12 @@ inline constexpr const char* kSampleRate = "SampleRate";
 inline constexpr const char* kArchive = "Archive";
 inline constexpr const char* kArchiveDatabase = "Database"; // empty: the default SQLite file
 inline constexpr const char* kArchiveEnabled = "Enabled";   // 0: downloads are not archived
+inline constexpr const char* kReport = "Report";            // the ventilation report; optional, defaults when absent
+inline constexpr const char* kReportLimits = "Limits";
+inline constexpr const char* kReportOutdoor = "OutdoorCO2";
+inline constexpr const char* kReportTemperature = "TemperatureBand";
+inline constexpr const char* kReportHumidity = "HumidityBand";
+inline constexpr const char* kReportOccupied = "Occupied";
 } // namespace ini_keys
 
 // The settings file of this run: local.ini next to the executable when it is

@@ -42,6 +42,7 @@ const rt::IdName kMainMenus[] = {
     {MENU_RECENT_1 + 6, "MENU_RECENT_7"}, {MENU_RECENT_1 + 7, "MENU_RECENT_8"},
     {MENU_CHART_PNG_1, "MENU_CHART_PNG_1"}, {MENU_CHART_PNG_2, "MENU_CHART_PNG_2"},
     {MENU_CHART_PNG_4, "MENU_CHART_PNG_4"}, {MENU_CHART_SVG, "MENU_CHART_SVG"}, {MENU_CHART_PDF, "MENU_CHART_PDF"},
+    {MENU_REPORT, "MENU_REPORT"},
 };
 
 const rt::IdName kProgressCtrls[] = {

@@ -1,0 +1,80 @@
+#include "app/report_run.h"
+
+#include "records/store.h"
+#include "rt/popup.h"
+#include "rt/system.h"
+
+namespace {
+
+constexpr const char* kReportTitle = "Ventilation report";
+
+bool holdsReadings(int set) { return (set == 0 ? fileFirst : fileSecond) && loggedLength[set] > 0; }
+
+// The program's file box, starting in the documents folder with a name of
+// the logger, for the window's Save buttons.
+std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType)
+{
+    const std::string folder = rt::documentsFolder();
+    rt::MakeDir(folder);
+    const bool pdf = fileType.find(".pdf") != std::string::npos;
+    const std::string name =
+        "report-" + (loggerId.empty() ? std::string("logger") : loggerId) + (pdf ? ".pdf" : ".json");
+    std::string path;
+    if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, name, fileType, title, &path))
+        return {};
+    if (rt::fileExists(path) && !rt::ConfirmPopup("Warning!", "File  " + path + "  existed. Replace it?"))
+        return {};
+    return path;
+}
+
+} // namespace
+
+report::ReportInput reportInputOfSet(signed char set)
+{
+    report::ReportInput in;
+    in.loggerId = eId[set];
+    in.intervalS = eSampleRate[set];
+    in.unit = eUnit[set] == 'F' || eUnit[set] == 'f' ? 'F' : 'C';
+    const int n = loggedLength[set];
+    in.readings.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i)
+        in.readings.push_back(report::Reading{rtcPtr[set][i], vTemPtr[set][i], vTem2Ptr[set][i], vRhPtr[set][i]});
+    return in;
+}
+
+report::ReportSettings reportSettingsFor(const HeadlessOptions& options)
+{
+    report::ReportSettings settings = report::programSettings();
+    if (!options.reportLimits.empty())
+        settings.limitsPpm = options.reportLimits;
+    if (!options.reportOccupied.empty())
+        if (auto parsed = report::OccupiedHours::parse(options.reportOccupied))
+            settings.occupied = *parsed.value;
+    return settings;
+}
+
+void ReportCallBack(int, int, void*, int)
+{
+    const bool first = holdsReadings(0);
+    const bool second = holdsReadings(1);
+    if (!first && !second) {
+        rt::MessagePopup(kReportTitle, "No record set holds readings. Download the logger or load a record file, "
+                                       "then ask for the report.");
+        return;
+    }
+    signed char set = first ? 0 : 1;
+    if (first && second &&
+        !rt::ConfirmPopup(kReportTitle, "Both record sets hold readings. Report on set 1?\n"
+                                        "(No: report on set 2.)"))
+        set = 1;
+    const report::ReportInput input = reportInputOfSet(set);
+    const std::string loggerId = input.loggerId;
+    const std::string why = report::openReportWindow(
+        input, report::programSettings(),
+        [loggerId](const std::string& title, const std::string& fileType) {
+            return askReportFile(loggerId, title, fileType);
+        },
+        [](const std::string& message) { rt::MessagePopup(kReportTitle, message); });
+    if (!why.empty())
+        rt::MessagePopup(kReportTitle, "Set " + std::to_string(set + 1) + " gives no report: " + why + ".");
+}

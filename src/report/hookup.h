@@ -1,0 +1,40 @@
+// What the logger program calls of the ventilation report, in plain C++
+// types: the settings it runs with, the files of a run without a window, and
+// the report window. The program knows nothing of Qt; this header keeps it so.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "report/input.h"
+#include "report/settings.h"
+
+namespace report {
+
+// The settings of this run: the defaults until the settings file is read.
+ReportSettings& programSettings();
+
+// How writing the report's files ended, and why when they were not written.
+struct FilesOutcome {
+    enum End { Written, NoFigures, NotWritten } end = Written;
+    std::string why; // NoFigures: what the set lacks; NotWritten: the file and the cause
+};
+
+// Computes the report and writes the files asked for (an empty path: not
+// asked for), each whole or not at all. Needs the program's application
+// object (fonts).
+FilesOutcome writeReportFiles(const ReportInput& input, const ReportSettings& settings, const std::string& pdfPath,
+                              const std::string& jsonPath);
+
+// The program's own file box: the title and the file type entry
+// ("PDF documents(*.pdf)"); the chosen path, or empty when cancelled.
+using AskFileName = std::function<std::string(const std::string& title, const std::string& fileType)>;
+// The program's own message box.
+using Tell = std::function<void(const std::string& message)>;
+
+// Opens the report window of the readings beside the program's window; it
+// closes and frees itself. Its Save buttons ask and tell through the seams.
+// Empty when it opened, else why there is no report (no reading in range).
+std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, AskFileName ask, Tell tell);
+
+} // namespace report
