@@ -63,8 +63,8 @@ std::string testProgramDir()
         QFile::copy(QStringLiteral(TALVERION_SOURCE_DIR "/resources/TALVERION.uir"),
                     dir.path() + QStringLiteral("/TALVERION.uir"));
         // The window's icon lies next to the program in a build tree.
-        QFile::copy(QStringLiteral(TALVERION_SOURCE_DIR "/resources/icons/org.talverion.TALVERION.svg"),
-                    dir.path() + QStringLiteral("/org.talverion.TALVERION.svg"));
+        QFile::copy(QStringLiteral(TALVERION_BIN_DIR "/org.talverion.TALVERION.png"),
+                    dir.path() + QStringLiteral("/org.talverion.TALVERION.png"));
         ready = true;
     }
     return dir.path().toStdString();

@@ -229,7 +229,7 @@ TEST_F(SettingsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
     QStringList left = QDir(QString::fromStdString(testProgramDir())).entryList(QDir::Files);
     left.sort();
     // The program's own files, and no temporary file beside them.
-    EXPECT_EQ(left.join(u' ').toStdString(), "TALVERION.uir local.ini org.talverion.TALVERION.svg");
+    EXPECT_EQ(left.join(u' ').toStdString(), "TALVERION.uir local.ini org.talverion.TALVERION.png");
 }
 
 TEST_F(SettingsFileTest, ShippedFileKeepsItsCommentsWhenThePortChanges)

@@ -35,10 +35,11 @@
 namespace {
 const char* const kPanelFile = "TALVERION.uir";
 const char* const kDataFolder = "talverion"; // share/talverion of an installed tree
-// The name of the desktop entry and of the icon; the icon's file lies next to
-// the executable in a build tree, in the icon theme of an installed one.
+// The name of the desktop entry and of the icon; the icon's file (a bitmap:
+// no image plugin is loaded for it) lies next to the executable in a build
+// tree, in the icon theme of an installed one.
 const char* const kDesktopId = "org.talverion.TALVERION";
-const char* const kIconFolder = "icons/hicolor/scalable/apps";
+const char* const kIconFolder = "icons/hicolor/64x64/apps";
 const char* const kWarnTitle = "Warning!";
 } // namespace
 
@@ -79,7 +80,7 @@ std::string panelFilePath() { return rt::findDataFile(kPanelFile, kDataFolder); 
 
 int loadPanels()
 {
-    rt::SetApplicationIdentity(kDesktopId, kDesktopId, rt::findDataFile(std::string(kDesktopId) + ".svg", kIconFolder));
+    rt::SetApplicationIdentity(kDesktopId, kDesktopId, rt::findDataFile(std::string(kDesktopId) + ".png", kIconFolder));
     registerPanelIds();
     rt::setHandlerTable(programHandlers());
     const std::string file = panelFilePath();

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "archive/worker.h"
@@ -11,7 +12,10 @@ namespace archive {
 
 namespace {
 
+// The worker and its thread are made when the first download is handed
+// over, not at start-up: a window that never downloads never pays for them.
 struct WindowArchive {
+    std::optional<Database> setting; // the archive chosen; empty while none is
     std::unique_ptr<Worker> worker;
     std::string database;
     AnswerHandler handler = nullptr;
@@ -34,7 +38,21 @@ Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handle
     WindowArchive& w = windowArchive();
     w.database = database.value().displayName();
     w.handler = handler;
-    w.worker = std::make_unique<Worker>(database.value());
+    w.setting = database.value();
+    return Done{};
+}
+
+bool windowArchiveRunning() { return windowArchive().setting.has_value(); }
+
+namespace {
+
+// The worker of the window's archive, made on first use, with its answers
+// led to the installed handler.
+Worker& windowWorker(WindowArchive& w)
+{
+    if (w.worker)
+        return *w.worker;
+    w.worker = std::make_unique<Worker>(*w.setting);
     QObject::connect(w.worker.get(), &Worker::added, [](quint64, MergeCounts counts) {
         Answer a;
         a.ok = true;
@@ -50,17 +68,17 @@ Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handle
         if (windowArchive().handler)
             windowArchive().handler(a);
     });
-    return Done{};
+    return *w.worker;
 }
 
-bool windowArchiveRunning() { return windowArchive().worker != nullptr; }
+} // namespace
 
 bool archiveInBackground(Download download)
 {
     WindowArchive& w = windowArchive();
-    if (!w.worker)
+    if (!w.setting)
         return false;
-    w.worker->add(std::move(download));
+    windowWorker(w).add(std::move(download));
     return true;
 }
 
@@ -70,6 +88,7 @@ void stopWindowArchive()
 {
     WindowArchive& w = windowArchive();
     w.worker.reset();
+    w.setting.reset();
     w.handler = nullptr;
 }
 

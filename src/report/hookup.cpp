@@ -41,7 +41,8 @@ std::string fileTypeOf(const QString& filter)
 
 } // namespace
 
-std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, AskFileName ask, Tell tell)
+std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, const AskFileName& ask,
+                             const Tell& tell)
 {
     // A full logger (5333 points) takes a few milliseconds of figures, so
     // the window is made on the event thread.

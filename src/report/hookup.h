@@ -35,6 +35,7 @@ using Tell = std::function<void(const std::string& message)>;
 // Opens the report window of the readings beside the program's window; it
 // closes and frees itself. Its Save buttons ask and tell through the seams.
 // Empty when it opened, else why there is no report (no reading in range).
-std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, AskFileName ask, Tell tell);
+std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, const AskFileName& ask,
+                             const Tell& tell);
 
 } // namespace report

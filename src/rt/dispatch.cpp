@@ -64,8 +64,12 @@ void SetApplicationIdentity(const std::string& desktopFileName, const std::strin
                             const std::string& iconFile)
 {
     QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileName));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QString::fromStdString(iconName), QIcon(QString::fromLocal8Bit(iconFile.c_str()))));
+    // The file first: looking the name up in the desktop's icon theme reads
+    // the theme's index files at every start, for the same picture.
+    QIcon icon(QString::fromLocal8Bit(iconFile.c_str()));
+    if (icon.availableSizes().isEmpty())
+        icon = QIcon::fromTheme(QString::fromStdString(iconName));
+    QApplication::setWindowIcon(icon);
 }
 
 // Once the first shown panel is on screen and the event queue has run dry,

@@ -135,9 +135,8 @@ void SetPanelDropHandler(int panel, std::function<bool(const std::string& path)>
 void runWhenIdle(std::function<void()> fn);
 
 // Ties the program's windows to its desktop entry (the desktop finds the
-// entry's name and icon by it) and gives every window the icon: the icon
-// theme's `iconName` when the desktop has it, else the image file
-// `iconFile`. Call after InitRunTime.
+// entry's name and icon by it) and gives every window the icon: the image
+// file `iconFile`, else the icon theme's `iconName`. Call after InitRunTime.
 void SetApplicationIdentity(const std::string& desktopFileName, const std::string& iconName,
                             const std::string& iconFile);
 

@@ -17,7 +17,8 @@ list(APPEND _fuzz_sources ${CMAKE_SOURCE_DIR}/tests/app_fixture.cpp)
 add_library(talverion_fuzz_targets STATIC ${_fuzz_sources})
 target_include_directories(talverion_fuzz_targets PUBLIC ${FUZZ_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(talverion_fuzz_targets PUBLIC talverion_core loggersim GTest::gtest)
-target_compile_definitions(talverion_fuzz_targets PRIVATE TALVERION_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(talverion_fuzz_targets PRIVATE TALVERION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  TALVERION_BIN_DIR="${CMAKE_BINARY_DIR}")
 
 add_executable(talverion_fuzz_replay ${FUZZ_DIR}/replay.cpp)
 target_link_libraries(talverion_fuzz_replay PRIVATE talverion_fuzz_targets)
