@@ -128,12 +128,14 @@ std::optional<archive::Archive> openOrSay(const archive::Database& db)
     return std::move(a.value());
 }
 
-// The rows of the reading table for the year, as the peers load them.
-void writeReadingRows(const QString& path, const std::vector<archive::Download>& year, qint64 logger, qint64 download)
+// The rows of the reading table for the year, as the peers load them: the
+// benchmark's own scratch file in its temporary folder. false when it could
+// not be written whole, so that no peer is timed on part of the rows.
+bool writeReadingRows(const QString& path, const std::vector<archive::Download>& year, qint64 logger, qint64 download)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return;
+        return false;
     std::string out;
     for (const auto& d : year) {
         for (const auto& p : d.points) {
@@ -145,7 +147,7 @@ void writeReadingRows(const QString& path, const std::vector<archive::Download>&
             out.append(line, static_cast<std::size_t>(n));
         }
     }
-    f.write(out.data(), static_cast<qint64>(out.size()));
+    return f.write(out.data(), static_cast<qint64>(out.size())) == static_cast<qint64>(out.size()) && f.flush();
 }
 
 // Runs a peer program; its wall time in ms, or a negative value.
@@ -229,7 +231,10 @@ void benchBackend(Backend& b, int runs)
         download = seed.value().downloadId;
     }
     const QString rows = b.folder + "/rows.csv";
-    writeReadingRows(rows, year, logger, download);
+    if (!writeReadingRows(rows, year, logger, download)) {
+        std::fprintf(stderr, "the peers' rows could not be written to %s\n", rows.toLocal8Bit().constData());
+        return;
+    }
     double peer = -1;
     const char* peerName = b.postgres ? "psql \\copy" : "sqlite3 .import";
     if (b.postgres)
