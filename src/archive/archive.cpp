@@ -10,8 +10,11 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 
@@ -24,10 +27,9 @@ namespace {
 // A reading at or above this is 10000 plus the logger's error code.
 constexpr double kErrorFloor = 10000.0;
 
-// Rows per multi-row INSERT into the staging table: a few hundred keep
-// PostgreSQL's round trips few and stay far below either back-end's limit
-// of bound values.
-constexpr int kBatchRows = 250;
+// Rows per multi-row INSERT into SQLite's staging table: few statements to
+// run, far below its limit of bound values.
+constexpr std::size_t kBatchRows = 250;
 
 // The key space of the program's advisory locks on PostgreSQL ("TLV").
 constexpr int kLockSpace = 0x544c56;
@@ -69,9 +71,24 @@ struct Archive::Connection {
     QSqlDatabase db;
     bool stagingReady = false;
     bool inTransaction = false;
+    // The statements that put a download's points into the staging table,
+    // prepared once for the connection: parsing a statement of a thousand
+    // values costs more than running it. SQLite: a full batch of rows and a
+    // single row for the rest; PostgreSQL: the points as six arrays.
+    std::optional<QSqlQuery> stageBatch;
+    std::optional<QSqlQuery> stageOne;
+
+    // After a failed merge the statements are made anew, so that none
+    // outlives a staging table that the rollback took away.
+    void forgetStatements()
+    {
+        stageBatch.reset();
+        stageOne.reset();
+    }
 
     ~Connection()
     {
+        forgetStatements();
         if (db.isValid())
             db.close();
         db = QSqlDatabase();
@@ -392,6 +409,47 @@ Sorted sortPoints(const std::vector<Point>& points)
     return s;
 }
 
+// A download's columns as PostgreSQL array texts ("{1,2,3}"). Numbers are
+// written in their shortest form that reads back as the same double.
+class ColumnArrays {
+public:
+    explicit ColumnArrays(std::size_t rows)
+    {
+        for (std::string& column : columns_)
+            column.reserve(rows * 12 + 2);
+    }
+
+    void add(int number, std::uint32_t clock, std::int64_t utc, const Point& p)
+    {
+        put(0, number);
+        put(1, clock);
+        put(2, utc);
+        put(3, p.temperature);
+        put(4, p.co2);
+        put(5, p.humidity);
+    }
+
+    QString text(int column) const
+    {
+        const std::string& c = columns_[static_cast<std::size_t>(column)];
+        return '{' + QString::fromLatin1(c.data(), static_cast<qsizetype>(c.size())) + '}';
+    }
+
+private:
+    template <typename Number>
+    void put(int column, Number value)
+    {
+        std::string& c = columns_[static_cast<std::size_t>(column)];
+        if (!c.empty())
+            c += ',';
+        char buf[32];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+        c.append(buf, end);
+    }
+
+    std::array<std::string, 6> columns_;
+};
+
 // The channels of the summaries: the value in the summary's unit and the
 // column that tells an error point.
 struct ChannelSql {
@@ -558,51 +616,93 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
     if (auto e = c.exec("DELETE FROM incoming"))
         return *e;
 
-    // The points into the staging table, a few hundred rows a statement.
+    // The points into the staging table.
     Instants instants;
-    QSqlQuery batch(c.db);
-    int preparedRows = 0;
-    for (std::size_t start = 0; start < sorted.staged.size(); start += kBatchRows) {
-        const int rows = static_cast<int>(std::min<std::size_t>(kBatchRows, sorted.staged.size() - start));
-        if (rows != preparedRows) {
-            QString sql = "INSERT INTO incoming (point_no, logger_clock, utc, temperature, co2, humidity) VALUES ";
-            for (int r = 0; r < rows; ++r)
+    const auto bindRow = [&](QSqlQuery& query, int at, const std::pair<int, Point>& entry) {
+        const auto& [number, p] = entry;
+        query.bindValue(at, number);
+        query.bindValue(at + 1, qint64(p.clock));
+        query.bindValue(at + 2, qint64(instants.utc(p.clock)));
+        query.bindValue(at + 3, p.temperature);
+        query.bindValue(at + 4, p.co2);
+        query.bindValue(at + 5, p.humidity);
+    };
+    const auto prepared = [&](std::optional<QSqlQuery>& query, const QString& sql) -> std::optional<Error> {
+        if (query)
+            return std::nullopt;
+        query.emplace(c.db);
+        if (!query->prepare(sql)) {
+            const QSqlError e = query->lastError();
+            query.reset();
+            return c.failed(e);
+        }
+        return std::nullopt;
+    };
+    const QString intoIncoming = "INSERT INTO incoming (point_no, logger_clock, utc, temperature, co2, humidity) ";
+    if (c.sqlite()) {
+        // In the program's own process a statement costs little: full
+        // batches of a few hundred rows, the rest one row at a time.
+        const std::size_t n = sorted.staged.size();
+        std::size_t k = 0;
+        if (n >= kBatchRows) {
+            QString sql = intoIncoming + "VALUES ";
+            for (std::size_t r = 0; r < kBatchRows; ++r)
                 sql += r ? ",(?,?,?,?,?,?)" : "(?,?,?,?,?,?)";
-            if (!batch.prepare(sql))
-                return c.failed(batch.lastError());
-            preparedRows = rows;
+            if (auto e = prepared(c.stageBatch, sql))
+                return *e;
+            for (; k + kBatchRows <= n; k += kBatchRows) {
+                for (std::size_t r = 0; r < kBatchRows; ++r)
+                    bindRow(*c.stageBatch, static_cast<int>(r) * 6, sorted.staged[k + r]);
+                if (!c.stageBatch->exec())
+                    return c.failed(c.stageBatch->lastError());
+            }
+            c.stageBatch->finish();
         }
-        for (int r = 0; r < rows; ++r) {
-            const auto& [number, p] = sorted.staged[start + static_cast<std::size_t>(r)];
-            const int at = r * 6;
-            batch.bindValue(at, number);
-            batch.bindValue(at + 1, qint64(p.clock));
-            batch.bindValue(at + 2, qint64(instants.utc(p.clock)));
-            batch.bindValue(at + 3, p.temperature);
-            batch.bindValue(at + 4, p.co2);
-            batch.bindValue(at + 5, p.humidity);
+        if (k < n) {
+            if (auto e = prepared(c.stageOne, intoIncoming + "VALUES (?,?,?,?,?,?)"))
+                return *e;
+            for (; k < n; ++k) {
+                bindRow(*c.stageOne, 0, sorted.staged[k]);
+                if (!c.stageOne->exec())
+                    return c.failed(c.stageOne->lastError());
+            }
+            c.stageOne->finish();
         }
-        if (!batch.exec())
-            return c.failed(batch.lastError());
+    } else if (!sorted.staged.empty()) {
+        // A server is a round trip away: the whole download in one
+        // statement, each column one bound array.
+        ColumnArrays arrays(sorted.staged.size());
+        for (const auto& [number, p] : sorted.staged)
+            arrays.add(number, p.clock, instants.utc(p.clock), p);
+        if (auto e =
+                prepared(c.stageBatch, intoIncoming + "SELECT * FROM unnest(CAST(? AS INTEGER[]), CAST(? AS BIGINT[]),"
+                                                      " CAST(? AS BIGINT[]), CAST(? AS DOUBLE PRECISION[]),"
+                                                      " CAST(? AS DOUBLE PRECISION[]), CAST(? AS DOUBLE PRECISION[]))"))
+            return *e;
+        for (int i = 0; i < 6; ++i)
+            c.stageBatch->bindValue(i, arrays.text(i));
+        if (!c.stageBatch->exec())
+            return c.failed(c.stageBatch->lastError());
+        c.stageBatch->finish();
     }
-    batch.finish();
 
     MergeCounts counts;
     counts.downloadId = download;
     counts.loggerKey = logger;
     // Held times with other values: the stored reading stays, the new one is
-    // kept apart with this download. Written as EXISTS so that both
-    // back-ends walk the download's points and look each up by its key,
-    // never the archive's readings.
+    // kept apart with this download. Written as EXISTS, and the readings
+    // bounded by the download's first and last time, so that whatever plan a
+    // back-end takes it looks at the readings of the download's span alone,
+    // never the whole history of the logger.
     QSqlQuery step(c.db);
     if (auto e =
             c.run(step,
                   "INSERT INTO conflict (download_key, point_no, logger_clock, utc, temperature, co2, humidity, unit)"
                   " SELECT CAST(? AS BIGINT), i.point_no, i.logger_clock, i.utc, i.temperature, i.co2, i.humidity,"
                   " CAST(? AS CHAR(1)) FROM incoming i WHERE EXISTS (SELECT 1 FROM reading r WHERE r.logger_key = ?"
-                  " AND r.logger_clock = i.logger_clock AND (r.temperature <> i.temperature OR r.co2 <> i.co2"
-                  " OR r.humidity <> i.humidity OR r.unit <> ?))",
-                  {download, unit, logger, unit}))
+                  " AND r.logger_clock >= ? AND r.logger_clock <= ? AND r.logger_clock = i.logger_clock"
+                  " AND (r.temperature <> i.temperature OR r.co2 <> i.co2 OR r.humidity <> i.humidity OR r.unit <> ?))",
+                  {download, unit, logger, first, last, unit}))
         return *e;
     counts.conflicting = step.numRowsAffected();
     // New times. The lock taken above makes the key check exact; the unique
@@ -612,9 +712,9 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
                   "INSERT INTO reading (logger_key, logger_clock, utc, temperature, co2, humidity, unit, download_key)"
                   " SELECT CAST(? AS BIGINT), i.logger_clock, i.utc, i.temperature, i.co2, i.humidity,"
                   " CAST(? AS CHAR(1)), CAST(? AS BIGINT) FROM incoming i WHERE NOT EXISTS (SELECT 1 FROM reading r"
-                  " WHERE r.logger_key = ? AND r.logger_clock = i.logger_clock)"
-                  " ON CONFLICT (logger_key, logger_clock) DO NOTHING",
-                  {logger, unit, download, logger}))
+                  " WHERE r.logger_key = ? AND r.logger_clock >= ? AND r.logger_clock <= ?"
+                  " AND r.logger_clock = i.logger_clock) ON CONFLICT (logger_key, logger_clock) DO NOTHING",
+                  {logger, unit, download, logger, first, last}))
         return *e;
     counts.added = step.numRowsAffected();
     // A time repeated within the download with other values is a conflict too.
@@ -636,25 +736,52 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
     if (counts.added > 0) {
         const qint64 from = qint64(sorted.first) / 86400 * 86400;
         const qint64 to = qint64(sorted.last) / 86400 * 86400 + 86400;
-        if (auto e = c.run(step, "DELETE FROM summary WHERE logger_key = ? AND start_clock >= ? AND start_clock < ?",
+        if (auto e = c.run(step,
+                           "DELETE FROM summary WHERE logger_key = ? AND span_s IN (?, ?) AND start_clock >= ?"
+                           " AND start_clock < ?",
+                           {logger, static_cast<int>(Span::Hour), static_cast<int>(Span::Day), from, to}))
+            return *e;
+        // The hours: one pass over the readings gives all three channels; a
+        // channel's row is written only where it has a reading that is no
+        // error point.
+        QString values, grouped;
+        for (const ChannelSql& channel : kChannels) {
+            const QString n = QString::number(static_cast<int>(channel.channel));
+            values +=
+                QString(", CASE WHEN %1 >= 10000 THEN NULL ELSE %2 END AS v%3").arg(channel.column, channel.value, n);
+            grouped += ", MIN(v" + n + ") AS lo" + n + ", MAX(v" + n + ") AS hi" + n + ", SUM(v" + n + ") AS sum" + n +
+                       ", COUNT(v" + n + ") AS n" + n;
+        }
+        // The figure of the channel in each of the three rows of a bucket.
+        const auto pick = [](const char* figure) {
+            QString cases = "CASE ch.channel";
+            for (const ChannelSql& channel : kChannels) {
+                const QString n = QString::number(static_cast<int>(channel.channel));
+                cases += " WHEN " + n + " THEN g." + figure + n;
+            }
+            return cases + " END";
+        };
+        const QString hours =
+            QString("INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
+                    " value_sum, value_count) SELECT CAST(? AS BIGINT), %1, g.bucket, ch.channel, %2, %3, %4, %5"
+                    " FROM (SELECT logger_clock / %1 * %1 AS bucket" +
+                    grouped + " FROM (SELECT logger_clock" + values +
+                    " FROM reading WHERE logger_key = ? AND logger_clock >= ? AND logger_clock < ?) s"
+                    " GROUP BY bucket) g CROSS JOIN (SELECT 0 AS channel UNION ALL SELECT 1 UNION ALL SELECT 2) ch"
+                    " WHERE %5 > 0")
+                .arg(QString::number(static_cast<int>(Span::Hour)), pick("lo"), pick("hi"), pick("sum"), pick("n"));
+        if (auto e = c.run(step, hours, {logger, logger, from, to}))
+            return *e;
+        // The days from their hours, which the range holds whole: the same
+        // extremes and counts, and the sum of the hours' sums.
+        if (auto e = c.run(step,
+                           "INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
+                           " value_sum, value_count) SELECT logger_key, 86400, start_clock / 86400 * 86400, channel,"
+                           " MIN(value_min), MAX(value_max), SUM(value_sum), SUM(value_count) FROM summary"
+                           " WHERE logger_key = ? AND span_s = 3600 AND start_clock >= ? AND start_clock < ?"
+                           " GROUP BY logger_key, start_clock / 86400 * 86400, channel",
                            {logger, from, to}))
             return *e;
-        for (const Span span : {Span::Hour, Span::Day}) {
-            const QString seconds = QString::number(static_cast<int>(span));
-            for (const ChannelSql& channel : kChannels) {
-                const QString sql =
-                    QString("INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
-                            " value_sum, value_count) SELECT CAST(? AS BIGINT), %1, bucket, %2, MIN(v), MAX(v), SUM(v),"
-                            " COUNT(*) FROM (SELECT logger_clock / %1 * %1 AS bucket, %3 AS v FROM reading"
-                            " WHERE logger_key = ? AND logger_clock >= ? AND logger_clock < ? AND %4 < 10000) s"
-                            " GROUP BY bucket")
-                        .arg(seconds)
-                        .arg(static_cast<int>(channel.channel))
-                        .arg(channel.value, channel.column);
-                if (auto e = c.run(step, sql, {logger, logger, from, to}))
-                    return *e;
-            }
-        }
     }
 
     if (auto e = c.run(step, "UPDATE download SET added = ?, held = ?, conflicting = ? WHERE download_key = ?",
@@ -683,6 +810,7 @@ Result<MergeCounts> Archive::add(const Download& d)
     if (!counts) {
         // Whatever failed leaves the archive as it was.
         c.rollback();
+        c.forgetStatements();
         return counts;
     }
     // The staging table now exists for good on this connection.
