@@ -5,10 +5,13 @@
 - frame/ (panel handles and ids, status line, shared flags, the refresh
   hook) includes only rt/ and frame/.
 - records/ includes only rt/ and records/.
-- archive/ includes only archive/: it takes its input as values and knows
-  nothing of the record store's globals.
+- archive/ includes only archive/ and records/ (the logger's clock and its
+  zone rule): it takes its input as values and knows nothing of the record
+  store's globals.
 - report/ includes only report/ and records/ (what a reading is): it too
   takes its input as values.
+- Of rt/, archive/ and report/ include only rt/whole_file.h, so that every
+  file the program writes is written whole the same way.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -33,8 +36,13 @@ ALLOWED = {
     "rt": {"rt"},
     "frame": {"rt", "frame"},
     "records": {"rt", "records"},
-    "archive": {"archive"},
+    "archive": {"archive", "records"},
     "report": {"report", "records"},
+}
+# folder -> single headers it may include beyond its folders.
+ALLOWED_HEADERS = {
+    "archive": {"rt/whole_file.h"},
+    "report": {"rt/whole_file.h"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {
@@ -72,7 +80,7 @@ def units_of(src):
             if to_unit != unit:
                 targets.add(to_unit)
             allowed = ALLOWED.get(folder)
-            if allowed is not None and to_folder not in allowed:
+            if allowed is not None and to_folder not in allowed and included not in ALLOWED_HEADERS.get(folder, set()):
                 breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ may include only "
                                 + ", ".join(sorted(f + "/" for f in allowed)))
             if to_folder == "app" and folder != "app":

@@ -1,14 +1,12 @@
 #include "archive/csv_rows.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "archive/local_time.h"
+#include "rt/whole_file.h"
 
 namespace archive {
 namespace {
@@ -120,16 +118,9 @@ std::string csvText(const std::vector<StoredPoint>& points, const CsvInfo& info)
 Result<Done> writeCsv(const std::string& path, const std::vector<StoredPoint>& points, const CsvInfo& info)
 {
     const std::string text = csvText(points, info);
-    // QSaveFile writes a temporary file beside the target, flushes and syncs
-    // it, and renames it over the target only on commit.
-    QSaveFile file(QString::fromStdString(path));
-    const auto failed = [&](const QString& reason) { return Error{Failure::Other, path, reason.toStdString()}; };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        return failed(file.errorString());
-    if (!file.commit())
-        return failed(file.errorString());
+    const rt::FileWrite written = rt::writeTextWhole(path, text);
+    if (!written.ok())
+        return Error{Failure::Other, path, rt::fileErrorText(written.error)};
     return Done{};
 }
 

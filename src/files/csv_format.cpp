@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "records/clock.h"
 #include "records/reading.h"
@@ -10,46 +9,6 @@
 #include "rt/whole_file.h"
 
 namespace {
-
-// Seconds from 1970-01-01 of a civil date and time, as if it were UTC.
-long long civilSeconds(long long y, int m, int d, int hh, int mm, int ss)
-{
-    // Days from civil (proleptic Gregorian), after H. Hinnant.
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153LL * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long long days = era * 146097 + doe - 719468;
-    return days * 86400 + hh * 3600LL + mm * 60LL + ss;
-}
-
-// The PC's UTC offset in seconds at an instant.
-long long offsetAt(long long instant)
-{
-    const std::time_t t = static_cast<std::time_t>(instant);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
-    return civilSeconds(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec) - instant;
-}
-
-// The offset of a wall-clock time given as civil seconds. The offsets a day
-// before and a day after are the only candidates (changes are months apart);
-// a candidate fits when the instant it gives has that offset.
-long long offsetOfWallClock(long long wall)
-{
-    const long long before = offsetAt(wall - 86400 - 14 * 3600);
-    const long long after = offsetAt(wall + 86400 + 14 * 3600);
-    if (offsetAt(wall - before) == before)
-        return before; // also the earlier of two when the hour repeats
-    if (offsetAt(wall - after) == after)
-        return after;
-    return before; // skipped by the change: the offset before it
-}
 
 void appendNumber(std::string& out, double value, int decimals)
 {
@@ -97,7 +56,7 @@ std::string isoLocalTime(unsigned int clockValue)
 {
     int y, mo, d, h, mi, s;
     cRtc2BRtc(clockValue, &y, &mo, &d, &h, &mi, &s);
-    const long long off = offsetOfWallClock(civilSeconds(y, mo, d, h, mi, s));
+    const long long off = utcOffsetOfWallTime(civilSeconds(y, mo, d, h, mi, s));
     const long long a = off < 0 ? -off : off;
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", y, mo, d, h, mi, s,

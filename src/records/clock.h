@@ -8,6 +8,8 @@
 // value when a file is loaded or the logger's clock is set.
 #pragma once
 
+#include <ctime>
+
 // Order of the date text: 2 = year-month-day, 1 = day-month-year,
 // 0 = month-day-year (the default until the settings file is read).
 extern unsigned char dateFormat;
@@ -55,3 +57,49 @@ char* dateStr();
 // 1 when the text has at most 10 characters, all decimal digits (the empty
 // text passes), else 0.
 int isNumStr(const char* text);
+
+// Seconds from 1970-01-01 of a civil date and time read as if it were UTC
+// (days from civil, proleptic Gregorian, after H. Hinnant).
+constexpr long long civilSeconds(long long year, int month, int day, int hour, int minute, int second)
+{
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long yearOfEra = year - era * 400;
+    const long long dayOfYear = (153LL * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return (era * 146097 + dayOfEra - 719468) * 86400 + hour * 3600LL + minute * 60LL + second;
+}
+
+// The PC's UTC offset in seconds at an instant (seconds since 1970-01-01 UTC).
+inline long long utcOffsetAtInstant(long long instant)
+{
+    const auto t = static_cast<std::time_t>(instant);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return civilSeconds(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec) - instant;
+}
+
+// The PC's UTC offset in seconds of a local wall-clock time given as civil
+// seconds (civilSeconds), the way the logger's times are read wherever the
+// program writes them with an offset or an instant: the CSV export, the
+// archive and the report. A time that occurs twice when the clocks go back
+// takes the earlier offset (summer time); a time that the clocks skip when
+// they go forward takes the offset before the change.
+inline long long utcOffsetOfWallTime(long long wall)
+{
+    // The offsets a day (and the widest offset) before and after are the
+    // only candidates, as a zone's changes are months apart; a candidate
+    // fits when the instant it gives has that offset.
+    const long long margin = 86400 + 14 * 3600;
+    const long long before = utcOffsetAtInstant(wall - margin);
+    const long long after = utcOffsetAtInstant(wall + margin);
+    if (utcOffsetAtInstant(wall - before) == before)
+        return before; // also the earlier of two when the hour repeats
+    if (utcOffsetAtInstant(wall - after) == after)
+        return after;
+    return before; // skipped by the change: the offset before it
+}

@@ -1,7 +1,8 @@
 #include "report/calendar.h"
 
 #include <cstdio>
-#include <ctime>
+
+#include "records/clock.h"
 
 namespace report {
 
@@ -21,21 +22,6 @@ std::int64_t daysFromCivil(std::int64_t y, int m, int d)
     const std::int64_t dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
     const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
-}
-
-// The UTC offset the PC's zone gives at a UTC instant (seconds since 1970).
-std::int64_t offsetAtInstant(std::int64_t instant)
-{
-    const auto t = static_cast<std::time_t>(instant);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    const std::int64_t wall = daysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * kSecondsPerDay +
-                              local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    return wall - instant;
 }
 
 } // namespace
@@ -65,18 +51,7 @@ std::string dateText(std::int64_t day)
 
 std::int64_t utcOffsetOfWallClock(std::int64_t clock)
 {
-    // The wall time read as if it were UTC. Zones change their offset months
-    // apart, so the offsets in force a day (plus the widest offset) before
-    // and after are the only two the wall time can have; the first of them
-    // that maps back onto itself is its offset.
-    const std::int64_t wall = clock + kEpochDays * kSecondsPerDay;
-    const std::int64_t margin = kSecondsPerDay + 14 * 3600;
-    const std::int64_t earlier = offsetAtInstant(wall - margin);
-    const std::int64_t later = offsetAtInstant(wall + margin);
-    for (const std::int64_t candidate : {earlier, later})
-        if (offsetAtInstant(wall - candidate) == candidate)
-            return candidate;
-    return earlier; // skipped when the clocks went forward
+    return utcOffsetOfWallTime(clock + kEpochDays * kSecondsPerDay);
 }
 
 std::optional<std::uint32_t> clockOfText(const std::string& text)

@@ -1,12 +1,11 @@
 #include "report/json.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <charconv>
 #include <cmath>
 
 #include "report/calendar.h"
+#include "rt/whole_file.h"
 
 namespace report {
 
@@ -207,19 +206,8 @@ std::string reportJson(const Report& r)
 
 std::string writeWholeFile(const std::string& path, const std::string& bytes)
 {
-    // QSaveFile writes a temporary file beside the target and, on commit,
-    // flushes and syncs it and renames it over the target.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        return why;
-    }
-    if (!file.commit())
-        return file.errorString().toStdString();
-    return {};
+    const rt::FileWrite written = rt::writeTextWhole(path, bytes);
+    return written.ok() ? std::string() : rt::fileErrorText(written.error);
 }
 
 } // namespace report
