@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -114,6 +115,42 @@ TEST(ClockValue, DayNumbers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(bRtc2Days(c.year, c.month, c.day), c.expected) << c.year << "-" << c.month << "-" << c.day;
+}
+
+// The one zone rule behind every offset the program writes (CSV export,
+// archive, report): a wall-clock time that occurs twice takes the earlier
+// offset, one the clocks skip takes the offset before the change. Zones on
+// both hemispheres, with a half-hour change (Lord Howe) and behind UTC.
+TEST(ClockValue, UtcOffsetOfAWallClockTime)
+{
+    struct Case {
+        const char* zone;
+        Civil wall;
+        long long offset;
+    } cases[] = {
+        {"Europe/Berlin", {2024, 1, 15, 12, 0, 0}, 3600},        {"Europe/Berlin", {2024, 7, 15, 12, 0, 0}, 7200},
+        {"Europe/Berlin", {2024, 10, 27, 2, 30, 0}, 7200}, // twice: summer time first
+        {"Europe/Berlin", {2024, 10, 27, 3, 0, 0}, 3600},  // the first time after the repeated hour
+        {"Europe/Berlin", {2024, 3, 31, 2, 30, 0}, 3600},  // skipped
+        {"Europe/Berlin", {2024, 3, 31, 3, 0, 0}, 7200},         {"Australia/Sydney", {2024, 4, 7, 2, 30, 0}, 39600},
+        {"Australia/Sydney", {2024, 10, 6, 2, 30, 0}, 36000},    {"Australia/Lord_Howe", {2024, 4, 7, 1, 45, 0}, 39600},
+        {"Australia/Lord_Howe", {2024, 10, 6, 2, 15, 0}, 37800}, {"America/New_York", {2024, 11, 3, 1, 30, 0}, -14400},
+        {"America/New_York", {2024, 3, 10, 2, 30, 0}, -18000},
+    };
+    const char* was = std::getenv("TZ");
+    const std::string saved = was ? was : "";
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        const Civil& w = c.wall;
+        EXPECT_EQ(utcOffsetOfWallTime(civilSeconds(w.year, w.month, w.day, w.hour, w.minute, w.second)), c.offset)
+            << c.zone << " " << w;
+    }
+    if (was)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(NumericText, AcceptsOnlyShortDigitRuns)
