@@ -5,6 +5,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/suite_labels.cmake)
 foreach(_t IN LISTS talverion_tests_TESTS)
   string(REGEX REPLACE "\\..*" "" _suite "${_t}")
   talverion_suite_label(TALVERION ${_suite} _label)
+  # A case that needs the PostgreSQL cluster says so in its name, so that
+  # `ctest -L postgresql` runs it with the archive's cases.
+  if(_t MATCHES "Postgres")
+    set(_label "${_label};postgresql")
+  endif()
   set_tests_properties("${_t}" PROPERTIES LABELS "${_label}")
 endforeach()
 foreach(_t IN LISTS talverion_rt_tests_TESTS)

@@ -13,6 +13,7 @@
 #include "app/archive_window.h"
 #include "app/headless.h"
 #include "archive/archive.h"
+#include "archive/archive_fixture.h"
 #include "archive/hookup.h"
 #include "exchange/operations.h"
 #include "files/csv_format.h"
@@ -469,6 +470,47 @@ TEST_F(HeadlessArchive, OverlappingDownloadsAndImportsMakeOneHistory)
     const std::string imported = outPath("imported.csv");
     ASSERT_EQ(run({"--export", "--logger", "TV-316", "--csv", imported, "--archive-db", other}).code, 0);
     EXPECT_TRUE(readFile(imported) == readFile(history)) << "the imported history differs from the downloaded one";
+}
+
+// A team's PostgreSQL database, reached as a cron job on one of its PCs
+// reaches it: the keyword form of --archive-db and libpq's own environment
+// (the test cluster's PGHOST, PGPORT, PGUSER). Overlapping downloads make
+// one history there too, value for value.
+TEST_F(HeadlessArchive, DownloadsGoIntoATeamsPostgresDatabase)
+{
+    if (PgDatabase::unwanted())
+        GTEST_SKIP() << "TALVERION_TEST_PG=off: PostgreSQL is not wanted on this run";
+    PgDatabase pg;
+    ASSERT_EQ(pg.failure(), "");
+    const std::string team = "dbname=" + pg.database().dbname;
+    const std::string archived = "Archived in PostgreSQL database " + pg.database().dbname;
+    RunResult r = run({"--download", "--device", logger(300), "--archive-db", team});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, archived + ": 300 new, 0 already held, 0 conflicting.\n")) << r.err;
+    const std::string longer = outPath("longer.txt");
+    const std::string longerCsv = outPath("longer.csv");
+    r = run({"--download", longer, "--csv", longerCsv, "--device", logger(500), "--archive-db", team});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, archived + ": 200 new, 298 already held, 2 conflicting.\n")) << r.err;
+
+    r = run({"--list", "--archive-db", team});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, ": 1 logger\nTV-316 (TLV4150): 2015-06-15 12:30:45 to 2015-06-15 20:49:45, 500 points,"
+                                " 2 downloads, 0 gaps\n"))
+        << r.out;
+    // The history is the longer download's export but for the two
+    // conflicts, where the stored reading stayed.
+    const std::string history = outPath("history.csv");
+    r = run({"--export", "--logger", "TV-316", "--csv", history, "--archive-db", team});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> historyLines = linesOf(readFile(history));
+    const std::vector<std::string> longerLines = linesOf(readFile(longerCsv));
+    ASSERT_EQ(historyLines.size(), longerLines.size());
+    std::vector<size_t> differ;
+    for (size_t k = 0; k < historyLines.size(); ++k)
+        if (historyLines[k] != longerLines[k])
+            differ.push_back(k);
+    EXPECT_EQ(differ, (std::vector<size_t>{101, 167}));
 }
 
 // A download that does not end complete leaves the archive untouched; one
