@@ -5,7 +5,12 @@
 //   - a year of one-minute readings (525 600 points, in downloads of 5333 as
 //     the logger delivers them) beside the sqlite3 shell's .import and psql's
 //     \copy of the same rows into the same table;
-//   - the year read back and written as the export's CSV.
+//   - the year read back and written as the export's CSV, beside Python's
+//     csv module writing the same rows (bench/peer_archive_csv.py);
+//   - a ten-year archive of ten-minute readings (525 600 points): the list of
+//     loggers and the export of one month, through the library and through
+//     the program's --list and --export (when TALVERION is beside the
+//     benchmark).
 // Prints medians and ratios; asserts nothing. Usage: bench_archive [RUNS]
 #include <QCoreApplication>
 #include <QFile>
@@ -44,13 +49,14 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Readings a minute apart with a daily swing; one in fifty an error point.
-std::vector<archive::Point> minutes(std::uint32_t start, int count)
+// Readings `step` seconds apart (a minute unless told) with a daily swing;
+// one in fifty an error point.
+std::vector<archive::Point> minutes(std::uint32_t start, int count, std::uint32_t step = 60)
 {
     std::vector<archive::Point> points(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         auto& p = points[static_cast<std::size_t>(k)];
-        p.clock = start + 60u * static_cast<std::uint32_t>(k);
+        p.clock = start + step * static_cast<std::uint32_t>(k);
         const double day = std::sin(static_cast<double>(p.clock % 86400) / 86400.0 * 6.283);
         p.temperature = std::round((21.0 + 3.0 * day) * 10) / 10;
         p.co2 = 450 + (k * 7) % 900;
@@ -61,13 +67,13 @@ std::vector<archive::Point> minutes(std::uint32_t start, int count)
     return points;
 }
 
-archive::Download downloadOf(std::vector<archive::Point> points)
+archive::Download downloadOf(std::vector<archive::Point> points, int interval = 60)
 {
     archive::Download d;
     d.loggerId = "TLV4150";
     d.deviceName = "TLV4150";
     d.source = "bench";
-    d.intervalSeconds = 60;
+    d.intervalSeconds = interval;
     d.points = std::move(points);
     return d;
 }
@@ -267,13 +273,93 @@ void benchBackend(Backend& b, int runs)
     std::printf("the year read back:                            %8.1f ms\n", median(read));
     std::printf("the year written as CSV (%lld bytes):      %8.1f ms\n",
                 static_cast<long long>(QFile(b.folder + "/year.csv").size()), median(write));
-    t = Clock::now();
-    auto list = a->loggers();
-    std::printf("list of loggers over the year:                 %8.1f ms\n", msSince(t));
-    t = Clock::now();
-    auto month = a->readings({"TLV4150", start + 180u * 86400u, start + 211u * 86400u - 1});
-    std::printf("one month of the year (%zu points):          %8.1f ms\n", month ? month.value().size() : 0,
-                msSince(t));
+    std::string script = __FILE__;
+    script = script.substr(0, script.find_last_of('/') + 1) + "peer_archive_csv.py";
+    QProcess python;
+    python.start("python3", {QString::fromStdString(script), rows, b.folder + "/python.csv", "TLV4150", "60",
+                             QString::number(std::max(1, runs / 3))});
+    double pythonMs = -1;
+    long long pythonRows = 0;
+    if (python.waitForFinished(-1) && python.exitCode() == 0 &&
+        std::sscanf(python.readAllStandardOutput().constData(), "%lf %lld", &pythonMs, &pythonRows) == 2 &&
+        pythonRows == total)
+        std::printf("Python csv, the same rows:                     %8.1f ms  (ours %.2f times)\n", pythonMs,
+                    median(write) / pythonMs);
+    else
+        std::printf("Python csv not run\n");
+
+    // Ten years of ten-minute readings: the same number of points, spread
+    // over a span ten times as long.
+    const archive::Database decadeDb = b.fresh();
+    auto ten = openOrSay(decadeDb);
+    if (!ten)
+        return;
+    for (int done = 0; done < total; done += 5333) {
+        auto c = ten->add(downloadOf(
+            minutes(start + 600u * static_cast<std::uint32_t>(done), std::min(5333, total - done), 600), 600));
+        if (!c) {
+            std::fprintf(stderr, "%s\n", c.error().message().c_str());
+            return;
+        }
+    }
+    std::vector<double> list, month, monthCsv;
+    std::size_t monthPoints = 0;
+    // June of the fifth year.
+    const std::uint32_t june = archive::clockOfWall(1844121600); // 2028-06-01 00:00
+    const std::uint32_t july = archive::clockOfWall(1846713600); // 2028-07-01 00:00
+    for (int r = 0; r < runs; ++r) {
+        t = Clock::now();
+        auto loggers = ten->loggers();
+        list.push_back(msSince(t));
+        if (!loggers || loggers.value().size() != 1 || loggers.value().front().points != total)
+            std::fprintf(stderr, "the list of the ten years is not as added\n");
+        t = Clock::now();
+        auto points = ten->readings({"TLV4150", june, july - 1});
+        month.push_back(msSince(t));
+        if (!points)
+            return;
+        monthPoints = points.value().size();
+        t = Clock::now();
+        auto w = archive::writeCsv((b.folder + "/month.csv").toStdString(), points.value(), {"TLV4150", 23});
+        monthCsv.push_back(msSince(t));
+    }
+    std::printf("ten years of ten-minute readings (%d points):\n", total);
+    std::printf("  list of loggers:                             %8.1f ms\n", median(list));
+    std::printf("  one month read (%zu points), as CSV:       %8.1f ms + %.1f ms\n", monthPoints, median(month),
+                median(monthCsv));
+
+    // The same through the program, as a script runs it.
+    const QString program = QCoreApplication::applicationDirPath() + "/TALVERION";
+    if (!QFile::exists(program)) {
+        std::printf("  TALVERION not beside the benchmark: --list and --export not run\n");
+        return;
+    }
+    const QString dbValue =
+        b.postgres ? QString::fromStdString("dbname=" + decadeDb.dbname) : QString::fromStdString(decadeDb.path);
+    const auto runProgram = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        const auto begun = Clock::now();
+        p.start(program, QStringList{"--archive-db", dbValue} + args);
+        p.waitForFinished(-1);
+        const double ms = msSince(begun);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "TALVERION %s failed: %s\n", args.join(' ').toUtf8().constData(),
+                         p.readAllStandardError().constData());
+            return -1.0;
+        }
+        return ms;
+    };
+    std::vector<double> listRuns, exportRuns;
+    for (int r = 0; r < runs; ++r) {
+        listRuns.push_back(runProgram({"--list"}));
+        exportRuns.push_back(runProgram({"--export", "--logger", "TLV4150", "--from", "2028-06-01", "--to",
+                                         "2028-06-30T23:59:59", "--csv", b.folder + "/month-cli.csv"}));
+    }
+    std::printf("  TALVERION --list (the whole run):            %8.1f ms\n", median(listRuns));
+    std::printf("  TALVERION --export of the month (whole run): %8.1f ms\n", median(exportRuns));
 }
 
 } // namespace
