@@ -707,14 +707,23 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
     counts.conflicting = step.numRowsAffected();
     // New times. The lock taken above makes the key check exact; the unique
     // key is what guarantees one reading per (logger, time) all the same.
-    if (auto e =
-            c.run(step,
-                  "INSERT INTO reading (logger_key, logger_clock, utc, temperature, co2, humidity, unit, download_key)"
-                  " SELECT CAST(? AS BIGINT), i.logger_clock, i.utc, i.temperature, i.co2, i.humidity,"
-                  " CAST(? AS CHAR(1)), CAST(? AS BIGINT) FROM incoming i WHERE NOT EXISTS (SELECT 1 FROM reading r"
-                  " WHERE r.logger_key = ? AND r.logger_clock >= ? AND r.logger_clock <= ?"
-                  " AND r.logger_clock = i.logger_clock) ON CONFLICT (logger_key, logger_clock) DO NOTHING",
-                  {logger, unit, download, logger, first, last}))
+    // SQLite looks the key up as it inserts, so its held times are left to
+    // ON CONFLICT; PostgreSQL pays a speculative insert for each conflict,
+    // so there the held times are left out first.
+    const QString insertNew =
+        "INSERT INTO reading (logger_key, logger_clock, utc, temperature, co2, humidity, unit, download_key)"
+        " SELECT CAST(? AS BIGINT), i.logger_clock, i.utc, i.temperature, i.co2, i.humidity,"
+        " CAST(? AS CHAR(1)), CAST(? AS BIGINT) FROM incoming i";
+    const QString conflictsAside = " ON CONFLICT (logger_key, logger_clock) DO NOTHING";
+    // SQLite reads "SELECT ... ON CONFLICT" as a join's ON without a WHERE.
+    if (auto e = c.sqlite() ? c.run(step, insertNew + " WHERE true" + conflictsAside, {logger, unit, download})
+                            : c.run(step,
+                                    insertNew +
+                                        " WHERE NOT EXISTS (SELECT 1 FROM reading r WHERE r.logger_key = ?"
+                                        " AND r.logger_clock >= ? AND r.logger_clock <= ?"
+                                        " AND r.logger_clock = i.logger_clock)" +
+                                        conflictsAside,
+                                    {logger, unit, download, logger, first, last}))
         return *e;
     counts.added = step.numRowsAffected();
     // A time repeated within the download with other values is a conflict too.
