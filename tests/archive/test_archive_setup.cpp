@@ -139,6 +139,31 @@ TEST(ArchiveFailure, DiskFull)
     EXPECT_EQ(raw.one("PRAGMA integrity_check").toString().toStdString(), "ok");
 }
 
+// The statements a merge keeps prepared on its connection: after a merge
+// that failed half-way the next downloads, in batches and single rows, go
+// in and are recognised as held when they come again.
+TEST(ArchiveFailure, AFailedMergeLeavesTheConnectionReadyForTheNext)
+{
+    QTemporaryDir dir;
+    const Database db = Database::sqliteFile(dir.filePath("a.sqlite").toStdString());
+    archive::Options small;
+    small.sizeLimitBytes = 400 * 1024;
+    auto opened = archive::Archive::open(db, small);
+    ASSERT_TRUE(opened.ok()) << opened.error().message();
+    auto& a = opened.value();
+    ASSERT_TRUE(a.add(download("TLV001", stretch(0, 300))).ok());
+    ASSERT_FALSE(a.add(download("TLV001", stretch(60000, 20000))).ok());
+    for (const int held : {0, 310}) {
+        auto again = a.add(download("TLV001", stretch(60000, 310)));
+        ASSERT_TRUE(again.ok()) << again.error().message();
+        EXPECT_EQ(again.value().added, 310 - held);
+        EXPECT_EQ(again.value().held, held);
+    }
+    auto n = a.countReadings({"TLV001"});
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(n.value(), 610);
+}
+
 TEST(ArchiveFailure, ServerUnreachable)
 {
     // A port that was free a moment ago: nothing listens there.
