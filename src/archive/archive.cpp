@@ -884,9 +884,9 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
     if (auto e = Identity::assign(c, d, sorted, &logger, &assigned))
         return *e;
     if (logger == 0) {
-        const qint64 since =
-            sorted.staged.empty() ? downloadedAt : std::min<qint64>(downloadedAt, utcOfClock(sorted.first));
-        auto created = c.createLogger(d, since);
+        // The ID is known from the download on: of the IDs of loggers merged
+        // later, the one seen last is the logger's current one.
+        auto created = c.createLogger(d, downloadedAt);
         if (!created)
             return created.error();
         logger = created.value();

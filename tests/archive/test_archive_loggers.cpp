@@ -2,7 +2,8 @@
 // that share an ID stay apart, a renamed logger is recognised by its
 // readings, and merges and splits can be undone. Every case on SQLite and on
 // PostgreSQL.
-#include "archive/local_time.h"
+#include <ctime>
+
 #include "archive_fixture.h"
 
 using archive::Download;
@@ -87,7 +88,7 @@ TEST_P(ArchiveTest, RenameBetweenDownloadsKeepsOneHistory)
 {
     auto a = open();
     const MergeCounts first = added(a, download("TV-316", stretch(t0, 100)));
-    auto renamed = a.recordRename("TV-316", "Kitchen", archive::utcOfClock(t0 + 100 * 60));
+    auto renamed = a.recordRename("TV-316", "Kitchen", std::time(nullptr) + 1);
     ASSERT_TRUE(renamed.ok()) << renamed.error().message();
     EXPECT_EQ(renamed.value(), first.loggerKey);
 
@@ -114,7 +115,7 @@ TEST_P(ArchiveTest, RenameBetweenDownloadsKeepsOneHistory)
     EXPECT_NE(fresh.loggerKey, first.loggerKey);
     EXPECT_FALSE(fresh.keptApart);
     EXPECT_EQ(fresh.loggerLabel, "TV-316");
-    auto unknown = a.recordRename("TV-999", "Office", archive::utcOfClock(t0));
+    auto unknown = a.recordRename("TV-999", "Office", std::time(nullptr));
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error().failure, archive::Failure::NotFound);
 }
@@ -276,9 +277,9 @@ TEST_P(ArchiveTest, MergeAndUndoGiveTheOriginalArchive)
     ASSERT_TRUE(split.ok()) << split.error().message();
     EXPECT_EQ(clocksOf(a, "TV-316").size(), 100u);
     EXPECT_EQ(clocksOf(a, "TV-316 (2)").size(), 30u);
-    EXPECT_EQ(sql.one(QString("SELECT logger_key FROM download WHERE download_key = %1").arg(late.downloadId))
-                  .toLongLong(),
-              split.value());
+    EXPECT_EQ(
+        sql.one(QString("SELECT logger_key FROM download WHERE download_key = %1").arg(late.downloadId)).toLongLong(),
+        split.value());
     // The summaries follow the readings: none of the first logger is left on the split-off day.
     EXPECT_EQ(sql.one(QString("SELECT SUM(value_count) FROM summary WHERE span_s = 86400 AND channel = 1"
                               " AND logger_key = %1")
