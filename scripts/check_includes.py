@@ -35,6 +35,7 @@ ALLOWED = {
     "records": {"rt", "records"},
     "archive": {"archive"},
     "report": {"report", "records"},
+    "loggers": {"loggers", "archive"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {

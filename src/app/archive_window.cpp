@@ -11,6 +11,7 @@
 #include "frame/frame.h"
 #include "frame/logger_renamed.h"
 #include "link/serial_port.h"
+#include "loggers/hookup.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
 
@@ -100,6 +101,17 @@ void installWindowArchiveFromSettings()
         installWindowArchive(sArchive.database);
     else
         removeWindowArchive();
+}
+
+void ArchiveLoggersCallBack(int, int, void*, int)
+{
+    if (!sArchive.enabled) {
+        rt::MessagePopup(kArchiveTitle, "The archive is off ([Archive] Enabled = 0 in local.ini).");
+        return;
+    }
+    const std::string why = loggers::openLoggersWindow(sArchive.database);
+    if (!why.empty())
+        rt::MessagePopup(kArchiveTitle, why + ".");
 }
 
 void removeWindowArchive()
