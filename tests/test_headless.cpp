@@ -666,6 +666,55 @@ TEST_F(HeadlessArchive, TheWindowKeepsEachLoggersOwnHistory)
         << r.out;
 }
 
+// Two loggers with the factory ID downloaded by a script: two histories and
+// a line that says so; a merge and a rename from the command line.
+TEST_F(HeadlessArchive, LookAlikesAreSaidAndMergedFromTheCommandLine)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    loggersim::Options second;
+    second.paced = false;
+    second.points = 40;
+    second.seed = 2;
+    RunResult r = run({"--download", "--device", logger(40), "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "kept as a logger of its own")) << r.err;
+    r = run({"--download", "--device", startLogger(second), "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err,
+                         ": 40 new, 0 already held, 0 conflicting. The readings of this download do not agree "
+                         "with those the archive holds of TV-316: it is kept as a logger of its own, TV-316 (2)."))
+        << r.err;
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 2 loggers\nTV-316 (TLV4150): ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nTV-316 (2) (TLV4150): ")) << r.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {{"--merge-logger", "TV-316 (2)"}, kExitUsage, "--merge-logger needs --into ID"},
+        {{"--rename-logger", "TV-316", "--into", "X"}, kExitUsage, "--rename-logger needs --new-id ID"},
+        {{"--merge-logger", "TV-999", "--into", "TV-316"}, kExitArchiveUnusable, "holds no such logger"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "TV-316"}, kExitArchiveUnusable, "is another logger's"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "Bedroom"}, kExitOk, "Renamed TV-316 (2) to Bedroom"},
+        {{"--merge-logger", "Bedroom", "--into", "TV-316"},
+         kExitOk,
+         "Merged Bedroom into TV-316: 0 readings added to its history"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--archive-db", db()});
+        r = run(args);
+        EXPECT_EQ(r.code, c.code) << c.args[1] << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, c.err)) << r.err;
+    }
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 1 logger\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "40 points, 2 downloads, 0 gaps; earlier IDs TV-316")) << r.out;
+}
+
 // The conversion reads with Load's reader and hands set 0 to the CSV export.
 class HeadlessConvert : public AppTest {
 protected:

@@ -370,3 +370,48 @@ int exportFromArchive(const HeadlessOptions& options)
         options.csvFile + ".");
     return kExitOk;
 }
+
+int mergeLoggerInArchive(const HeadlessOptions& options)
+{
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    if (!store) {
+        say(store.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<std::int64_t> from = store.value().loggerKey(options.changedLogger);
+    const archive::Result<std::int64_t> into = store.value().loggerKey(options.into);
+    if (!from || !into) {
+        say((from ? into : from).error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<archive::LoggerMerge> merged = store.value().mergeLoggers(from.value(), into.value());
+    if (!merged) {
+        say("Not merged. " + merged.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    say("Merged " + options.changedLogger + " into " + options.into + ": " + std::to_string(merged.value().moved) +
+        " readings added to its history, " + std::to_string(merged.value().same) + " held by both, " +
+        std::to_string(merged.value().conflicting) + " at held times with other values kept apart.");
+    return kExitOk;
+}
+
+int renameLoggerInArchive(const HeadlessOptions& options)
+{
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    if (!store) {
+        say(store.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<std::int64_t> key = store.value().loggerKey(options.changedLogger);
+    if (!key) {
+        say(key.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<archive::Done> renamed = store.value().renameLogger(key.value(), options.newId);
+    if (!renamed) {
+        say("Not renamed. " + renamed.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    say("Renamed " + options.changedLogger + " to " + options.newId + " in the archive.");
+    return kExitOk;
+}

@@ -39,3 +39,5 @@ std::string sameLoggerText(const archive::MergeCounts& counts);
 int importIntoArchive(const HeadlessOptions& options);
 int listArchive(const HeadlessOptions& options);
 int exportFromArchive(const HeadlessOptions& options);
+int mergeLoggerInArchive(const HeadlessOptions& options);
+int renameLoggerInArchive(const HeadlessOptions& options);

@@ -30,7 +30,7 @@ QString clockText(std::uint32_t clock)
 } // namespace
 
 LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
-    : QWidget(parent, Qt::Window), worker_(std::move(database))
+        : QWidget(parent, Qt::Window), worker_(std::move(database))
 {
     setWindowTitle("Loggers in the archive");
     setObjectName("LOGGERS");
@@ -163,8 +163,7 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
             text += QString(", %1 at held times with other values kept apart").arg(m.conflicting);
         changed(text + ".");
     });
-    connect(&worker_, &archive::Worker::failed, this,
-            [this](quint64, const archive::Error& error) { failed(error); });
+    connect(&worker_, &archive::Worker::failed, this, [this](quint64, const archive::Error& error) { failed(error); });
 
     busy(false);
     reload();
