@@ -40,6 +40,7 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     table_->verticalHeader()->hide();
     table_->setAccessibleName("Loggers");
@@ -50,7 +51,7 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
     rename_ = new QPushButton("&Rename", this);
     mergeInto_ = new QComboBox(this);
     mergeInto_->setAccessibleName("Merge into");
-    merge_ = new QPushButton("&Merge into", this);
+    merge_ = new QPushButton("&Merge", this);
     downloads_ = new QListWidget(this);
     downloads_->setAccessibleName("Downloads of the logger");
     split_ = new QPushButton("&Split off", this);
@@ -65,11 +66,11 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
     renameRow->addWidget(newId_, 1);
     renameRow->addWidget(rename_);
     auto* mergeRow = new QHBoxLayout;
-    mergeRow->addWidget(merge_);
     mergeRow->addWidget(mergeInto_, 1);
+    mergeRow->addWidget(merge_);
     auto* form = new QFormLayout;
     form->addRow("New ID:", renameRow);
-    form->addRow("Same logger as:", mergeRow);
+    form->addRow("The same logger as:", mergeRow);
     auto* splitRow = new QHBoxLayout;
     splitRow->addWidget(downloads_, 1);
     splitRow->addWidget(split_, 0, Qt::AlignTop);
