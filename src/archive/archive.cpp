@@ -593,15 +593,25 @@ struct Archive::Identity {
             return ids;
         }
 
-        // "TV-316", or "TV-316 (2)" for the second logger (by age) that carries it now.
+        // Every logger's label: "TV-316", or "TV-316 (2)" for the second
+        // logger (by age) that carries the ID now.
+        std::map<qint64, std::string> labels() const
+        {
+            std::map<std::string, int> carrying;
+            std::map<qint64, std::string> all;
+            for (const qint64 key : roots()) { // oldest first
+                const std::string id = currentId(key);
+                const int n = ++carrying[id];
+                all[key] = n == 1 ? id : id + " (" + std::to_string(n) + ")";
+            }
+            return all;
+        }
+
         std::string label(qint64 key) const
         {
-            const std::string id = currentId(key);
-            int before = 0;
-            for (const qint64 other : roots())
-                if (other < key && currentId(other) == id)
-                    ++before;
-            return before == 0 ? id : id + " (" + std::to_string(before + 1) + ")";
+            const auto all = labels();
+            const auto it = all.find(key);
+            return it == all.end() ? currentId(key) : it->second;
         }
 
         // The logger a user or a script names: by label, current ID, or an
@@ -609,8 +619,8 @@ struct Archive::Identity {
         std::optional<qint64> named(const std::string& text) const
         {
             const std::vector<qint64> all = roots();
-            for (const qint64 key : all)
-                if (label(key) == text)
+            for (const auto& [key, label] : labels())
+                if (label == text)
                     return key;
             for (const qint64 key : all)
                 if (currentId(key) == text)
@@ -699,20 +709,8 @@ struct Archive::Identity {
                 seen[key] = o.value();
             return o;
         };
-        // The logger downloaded last wins a tie: it is the one just in hand.
-        std::map<qint64, qint64> lastDownload;
-        {
-            QSqlQuery query(c.db);
-            if (auto e = c.run(query, "SELECT logger_key, MAX(download_key) FROM download GROUP BY logger_key", {}))
-                return *e;
-            while (query.next()) {
-                qint64& last = lastDownload[loggers.root(query.value(0).toLongLong())];
-                last = std::max(last, query.value(1).toLongLong());
-            }
-        }
         bool idHeld = false;
-        std::optional<qint64> best;
-        Overlap bestOverlap;
+        std::vector<std::pair<qint64, int>> accepted; // a logger and the points it holds of the download
         for (const qint64 key : loggers.roots()) {
             const std::vector<std::string> own = loggers.ownIds(key);
             const bool current =
@@ -732,13 +730,34 @@ struct Archive::Identity {
             // logger may well have been given an ID that is free again.
             if (o.value().contradicts() || (!current && o.value().held <= kLookAlikeReadings))
                 continue;
-            if (!best || o.value().held > bestOverlap.held ||
-                (o.value().held == bestOverlap.held && lastDownload[key] > lastDownload[*best]))
-                best = key, bestOverlap = o.value();
+            accepted.emplace_back(key, o.value().held);
         }
-        if (best) {
-            *logger = *best;
-            counts->loggerLabel = loggers.label(*best);
+        if (!accepted.empty()) {
+            // The logger that holds the most of the download; of loggers
+            // that hold as much, the one downloaded last: the one in hand.
+            int most = 0;
+            for (const auto& a : accepted)
+                most = std::max(most, a.second);
+            std::vector<qint64> tied;
+            for (const auto& [key, held] : accepted)
+                if (held == most)
+                    tied.push_back(key);
+            qint64 best = tied.front();
+            if (tied.size() > 1) {
+                qint64 newest = -1;
+                for (const qint64 key : tied) {
+                    QVariantList values;
+                    const QString in = marks(loggers.group(key), &values);
+                    auto last =
+                        c.value("SELECT MAX(download_key) FROM download WHERE logger_key IN (" + in + ")", values);
+                    if (!last)
+                        return last.error();
+                    if (last.value().toLongLong() > newest)
+                        best = key, newest = last.value().toLongLong();
+                }
+            }
+            *logger = best;
+            counts->loggerLabel = loggers.label(best);
             return std::nullopt;
         }
         *logger = 0;
@@ -1077,9 +1096,10 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
         return *e;
     while (query.next())
         downloads[dir.value().root(query.value(0).toLongLong())] += query.value(1).toLongLong();
+    const std::map<qint64, std::string> labels = dir.value().labels();
     for (LoggerInfo& info : list) {
         info.id = dir.value().currentId(info.key);
-        info.label = dir.value().label(info.key);
+        info.label = labels.count(info.key) ? labels.at(info.key) : info.id;
         info.downloads = downloads[info.key];
         for (const NameRow& n : dir.value().names(info.key))
             if (n.name != info.id &&
