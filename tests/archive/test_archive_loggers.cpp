@@ -213,10 +213,16 @@ TEST_P(ArchiveTest, RenamedElsewhereIsOfferedAsTheSameLogger)
     EXPECT_EQ(office.sameAsLabel, "TV-316");
     EXPECT_EQ(office.added, 100);
     EXPECT_EQ(listed(a).size(), 3u);
+    // Not merged yet: the next download under the new ID goes to its own
+    // logger, and the question is not asked again.
+    const MergeCounts officeAgain = added(a, download("Office", stretch(t0 + 60 * 60, 100)));
+    EXPECT_EQ(officeAgain.loggerKey, office.loggerKey);
+    EXPECT_EQ(officeAgain.sameAsKey, 0);
+    EXPECT_EQ(officeAgain.added, 10);
 
     auto merged = a.mergeLoggers(office.loggerKey, held.loggerKey);
     ASSERT_TRUE(merged.ok()) << merged.error().message();
-    EXPECT_EQ(merged.value().moved, 50);
+    EXPECT_EQ(merged.value().moved, 60);
     EXPECT_EQ(merged.value().same, 50);
     EXPECT_EQ(merged.value().conflicting, 0);
     const auto loggers = listed(a);
@@ -224,13 +230,13 @@ TEST_P(ArchiveTest, RenamedElsewhereIsOfferedAsTheSameLogger)
     EXPECT_EQ(loggers[0].key, held.loggerKey);
     EXPECT_EQ(loggers[0].id, "Office");
     EXPECT_EQ(loggers[0].earlierIds, std::vector<std::string>{"TV-316"});
-    EXPECT_EQ(loggers[0].points, 150);
-    EXPECT_EQ(loggers[0].downloads, 2);
+    EXPECT_EQ(loggers[0].points, 160);
+    EXPECT_EQ(loggers[0].downloads, 3);
     // The next download under the new ID goes on with the one history.
     const MergeCounts next = added(a, download("Office", stretch(t0 + 100 * 60, 100)));
     EXPECT_EQ(next.loggerKey, held.loggerKey);
-    EXPECT_EQ(next.held, 50);
-    EXPECT_EQ(next.added, 50);
+    EXPECT_EQ(next.held, 60);
+    EXPECT_EQ(next.added, 40);
     EXPECT_EQ(next.sameAsKey, 0);
 }
 
