@@ -94,4 +94,15 @@ TEST(LoggersWindowTest, RenameMergeAndUndoFromTheWindow)
     EXPECT_EQ(column(w.table(), 0), QStringList({"TV-316", "Bedroom"}));
     EXPECT_EQ(column(w.table(), 2), QStringList({"50", "50"}));
     EXPECT_EQ(w.mergedList()->count(), 0);
+
+    // Its one download split off: a logger of the ID the download gave.
+    w.table()->selectRow(1);
+    ASSERT_TRUE(settled(w));
+    ASSERT_EQ(w.downloadList()->count(), 1);
+    w.downloadList()->setCurrentRow(0);
+    w.splitButton()->click();
+    ASSERT_TRUE(settled(w));
+    EXPECT_EQ(column(w.table(), 0), QStringList({"TV-316", "Bedroom", "TV-316 (2)"}));
+    EXPECT_EQ(column(w.table(), 2), QStringList({"50", "0", "50"}));
+    EXPECT_EQ(w.status()->text(), "The download is a logger of its own now.");
 }
