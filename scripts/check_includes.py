@@ -38,6 +38,7 @@ ALLOWED = {
     "records": {"rt", "records"},
     "archive": {"archive", "records"},
     "report": {"report", "records"},
+    "loggers": {"loggers", "archive"},
 }
 # folder -> single headers it may include beyond its folders.
 ALLOWED_HEADERS = {

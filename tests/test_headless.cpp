@@ -19,6 +19,7 @@
 #include "files/csv_format.h"
 #include "files/record_file.h"
 #include "frame/flags.h"
+#include "link/logger_settings.h"
 #include "records/store.h"
 #include "rt/clock.h"
 #include "test_serial_support.h"
@@ -627,6 +628,133 @@ TEST_F(HeadlessArchive, TheWindowHandsACompleteDownloadToTheArchive)
     ASSERT_EQ(loggersHeld.value().size(), 1u);
     EXPECT_EQ(loggersHeld.value()[0].points, 120);
     EXPECT_EQ(loggersHeld.value()[0].downloads, 2);
+}
+
+// The logger's identity in the window: the program's own Set ID keeps one
+// history, a second logger with the same ID is kept apart with one message,
+// and a logger renamed elsewhere is offered as the same one (Yes merges).
+TEST_F(HeadlessArchive, TheWindowKeepsEachLoggersOwnHistory)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    installWindowArchive(db());
+    auto downloadFrom = [&](const std::string& link, loggersim::Simulator& sim) {
+        rt::CloseCom(3);
+        rt::setPortDevice(3, link);
+        cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0);
+        for (int n = 0; n < 3000 && wState != kStateIdle; ++n) {
+            pump(10);
+            waitUntil([&] { return sim.quiet() && rt::GetInQLen(portNo) <= 0; }, 100);
+            tick();
+        }
+        EXPECT_EQ(wState, kStateIdle);
+        EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
+        pump(50);
+        return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+    };
+    auto simulator = [&](const char* id, unsigned seed, int points) {
+        loggersim::Options o;
+        o.paced = false;
+        o.points = points;
+        o.id = id;
+        o.seed = seed;
+        return startLogger(o);
+    };
+
+    const std::string first = simulator("TV-316", 1, 120);
+    loggersim::Simulator& renamed = *loggers.back();
+    EXPECT_EQ(downloadFrom(first, renamed), "Download OK! Archived: 120 new, 0 already held, 0 conflicting.");
+    LoggerSetting(rt::GetPanelMenuBar(hMainPanel), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
+    rt::SetCtrlText(hSetPanel, SETLOGGER_ID, "Kitchen");
+    setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
+    for (int n = 0; n < 300 && wState != kStateSettingsOpen; ++n) {
+        pump(10);
+        tick();
+    }
+    ASSERT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Setting OK!");
+    cLogExitCallBack(hSetPanel, SETLOGGER_EXIT, rt::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
+    EXPECT_EQ(downloadFrom(first, renamed), "Download OK! Archived: 0 new, 120 already held, 0 conflicting.");
+
+    const std::size_t boxesBefore = prompts.texts().size();
+    const std::string other = simulator("Kitchen", 2, 120);
+    EXPECT_EQ(downloadFrom(other, *loggers.back()),
+              "Download OK! Archived as Kitchen (2): 120 new, 0 already held, 0 conflicting.");
+    int lookAlikeBoxes = 0;
+    for (std::size_t i = boxesBefore; i < prompts.texts().size(); ++i)
+        lookAlikeBoxes += contains(prompts.texts()[i], "kept as a logger of its own, Kitchen (2)") ? 1 : 0;
+    EXPECT_EQ(lookAlikeBoxes, 1);
+
+    // The first logger again, renamed by another program: every box is
+    // answered Yes, the question of the same logger too.
+    const std::string elsewhere = simulator("Office", 1, 150);
+    downloadFrom(elsewhere, *loggers.back());
+    EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
+    EXPECT_TRUE(waitUntil(
+        [] { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) == "Loggers merged into one history."; }, 5000))
+        << rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+    EXPECT_TRUE(
+        contains(prompts.texts().back(), "The download of Office holds readings that the archive holds of Kitchen"))
+        << prompts.texts().back();
+    EXPECT_TRUE(contains(prompts.texts().back(), "Is it the same logger as Kitchen?"));
+    removeWindowArchive();
+
+    const RunResult r = run({"--list", "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Office (TLV4150): 2015-06-15 12:30:45 to 2015-06-15 14:59:45, 150 points, "
+                                "3 downloads, 0 gaps; earlier IDs TV-316, Kitchen"))
+        << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "Kitchen (TLV4150): 2015-06-15 12:30:45 to 2015-06-15 14:29:45, 120 points, 1 download"))
+        << r.out;
+}
+
+// Two loggers with the factory ID downloaded by a script: two histories and
+// a line that says so; a merge and a rename from the command line.
+TEST_F(HeadlessArchive, LookAlikesAreSaidAndMergedFromTheCommandLine)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    loggersim::Options second;
+    second.paced = false;
+    second.points = 40;
+    second.seed = 2;
+    RunResult r = run({"--download", "--device", logger(40), "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "kept as a logger of its own")) << r.err;
+    r = run({"--download", "--device", startLogger(second), "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err,
+                         ": 40 new, 0 already held, 0 conflicting. The readings of this download do not agree "
+                         "with those the archive holds of TV-316: it is kept as a logger of its own, TV-316 (2)."))
+        << r.err;
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 2 loggers\nTV-316 (TLV4150): ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nTV-316 (2) (TLV4150): ")) << r.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {{"--merge-logger", "TV-316 (2)"}, kExitUsage, "--merge-logger needs --into ID"},
+        {{"--rename-logger", "TV-316", "--into", "X"}, kExitUsage, "--rename-logger needs --new-id ID"},
+        {{"--merge-logger", "TV-999", "--into", "TV-316"}, kExitArchiveUnusable, "holds no such logger"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "TV-316"}, kExitArchiveUnusable, "is another logger's"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "Bedroom"}, kExitOk, "Renamed TV-316 (2) to Bedroom"},
+        {{"--merge-logger", "Bedroom", "--into", "TV-316"},
+         kExitOk,
+         "Merged Bedroom into TV-316: 0 readings added to its history"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--archive-db", db()});
+        r = run(args);
+        EXPECT_EQ(r.code, c.code) << c.args[1] << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, c.err)) << r.err;
+    }
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 1 logger\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "40 points, 2 downloads, 0 gaps; earlier IDs TV-316")) << r.out;
 }
 
 // The conversion reads with Load's reader and hands set 0 to the CSV export.

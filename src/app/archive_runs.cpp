@@ -18,6 +18,18 @@ namespace {
 
 void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
+// The lines a script reads after the counts when the logger was not the one
+// its ID named.
+std::string loggerNotes(const archive::MergeCounts& counts)
+{
+    std::string text;
+    if (counts.keptApart)
+        text += " " + lookAlikeText(counts);
+    if (counts.sameAsKey != 0)
+        text += " " + sameLoggerText(counts);
+    return text;
+}
+
 archive::Result<archive::Archive> openArchive(const std::string& setting)
 {
     archive::Result<archive::Database> database = archive::Database::parse(setting);
@@ -183,7 +195,7 @@ int importFile(archive::Archive& store, const std::string& path)
             say(path + ": not archived. " + merged.error().message() + ".");
             return kExitNotArchived;
         }
-        say(path + ": " + mergeCountsText(merged.value()) + ".");
+        say(path + ": " + mergeCountsText(merged.value()) + "." + loggerNotes(merged.value()));
         return kExitOk;
     }
     const RecordFileRead read = readRecordSet(file, 0);
@@ -198,7 +210,7 @@ int importFile(archive::Archive& store, const std::string& path)
         say(path + ": not archived. " + merged.error().message() + ".");
         return kExitNotArchived;
     }
-    std::string line = path + ": " + mergeCountsText(merged.value()) + ".";
+    std::string line = path + ": " + mergeCountsText(merged.value()) + "." + loggerNotes(merged.value());
     if (read.partial())
         line += " Only part of the file: " + partialReadText(read);
     say(line);
@@ -251,6 +263,19 @@ archive::Download setAsArchiveDownload(signed char set, archive::Origin origin, 
     return d;
 }
 
+std::string lookAlikeText(const archive::MergeCounts& counts)
+{
+    std::string held = counts.loggerLabel.substr(0, counts.loggerLabel.rfind(" ("));
+    return "The readings of this download do not agree with those the archive holds of " + held +
+           ": it is kept as a logger of its own, " + counts.loggerLabel + ".";
+}
+
+std::string sameLoggerText(const archive::MergeCounts& counts)
+{
+    return "The download of " + counts.loggerLabel + " holds readings that the archive holds of " + counts.sameAsLabel +
+           " at the same times: it is kept apart as " + counts.loggerLabel + " until the two are merged.";
+}
+
 std::string mergeCountsText(const archive::MergeCounts& counts)
 {
     return std::to_string(counts.added) + " new, " + std::to_string(counts.held) + " already held, " +
@@ -270,7 +295,8 @@ bool archiveDownloadedSet(const std::string& setting, const std::string& source,
         *report = "Not archived. " + merged.error().message() + ".";
         return false;
     }
-    *report = "Archived in " + store.value().database().displayName() + ": " + mergeCountsText(merged.value()) + ".";
+    *report = "Archived in " + store.value().database().displayName() + ": " + mergeCountsText(merged.value()) + "." +
+              loggerNotes(merged.value());
     return true;
 }
 
@@ -302,7 +328,7 @@ int listArchive(const HeadlessOptions& options)
     std::printf("Archive %s: %zu logger%s\n", store.value().database().displayName().c_str(), loggers.value().size(),
                 loggers.value().size() == 1 ? "" : "s");
     for (const archive::LoggerInfo& l : loggers.value()) {
-        std::string line = l.id;
+        std::string line = l.label.empty() ? l.id : l.label;
         if (!l.deviceName.empty())
             line += " (" + l.deviceName + ")";
         line += ": " + isoTime(l.firstClock) + " to " + isoTime(l.lastClock) + ", " + std::to_string(l.points) +
@@ -342,5 +368,50 @@ int exportFromArchive(const HeadlessOptions& options)
     }
     say("Exported " + std::to_string(points.value().size()) + " points of " + options.loggerId + " to " +
         options.csvFile + ".");
+    return kExitOk;
+}
+
+int mergeLoggerInArchive(const HeadlessOptions& options)
+{
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    if (!store) {
+        say(store.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<std::int64_t> from = store.value().loggerKey(options.changedLogger);
+    const archive::Result<std::int64_t> into = store.value().loggerKey(options.into);
+    if (!from || !into) {
+        say((from ? into : from).error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<archive::LoggerMerge> merged = store.value().mergeLoggers(from.value(), into.value());
+    if (!merged) {
+        say("Not merged. " + merged.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    say("Merged " + options.changedLogger + " into " + options.into + ": " + std::to_string(merged.value().moved) +
+        " readings added to its history, " + std::to_string(merged.value().same) + " held by both, " +
+        std::to_string(merged.value().conflicting) + " at held times with other values kept apart.");
+    return kExitOk;
+}
+
+int renameLoggerInArchive(const HeadlessOptions& options)
+{
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    if (!store) {
+        say(store.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<std::int64_t> key = store.value().loggerKey(options.changedLogger);
+    if (!key) {
+        say(key.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    const archive::Result<archive::Done> renamed = store.value().renameLogger(key.value(), options.newId);
+    if (!renamed) {
+        say("Not renamed. " + renamed.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    say("Renamed " + options.changedLogger + " to " + options.newId + " in the archive.");
     return kExitOk;
 }

@@ -30,7 +30,14 @@ bool archiveDownloadedSet(const std::string& setting, const std::string& source,
 // "12 new, 5321 already held, 0 conflicting": what a merge did.
 std::string mergeCountsText(const archive::MergeCounts& counts);
 
+// What the user is told, once, of a download that was not taken for the
+// logger whose ID it carries, or that looks like another logger.
+std::string lookAlikeText(const archive::MergeCounts& counts);
+std::string sameLoggerText(const archive::MergeCounts& counts);
+
 // The tasks of their own; each returns the run's exit code.
 int importIntoArchive(const HeadlessOptions& options);
 int listArchive(const HeadlessOptions& options);
 int exportFromArchive(const HeadlessOptions& options);
+int mergeLoggerInArchive(const HeadlessOptions& options);
+int renameLoggerInArchive(const HeadlessOptions& options);

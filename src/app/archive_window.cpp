@@ -1,12 +1,17 @@
 #include "app/archive_window.h"
 
+#include <cstdint>
+#include <ctime>
+
 #include "app/archive_runs.h"
 #include "app/settings_file.h"
 #include "archive/hookup.h"
 #include "exchange/state_word.h"
 #include "frame/download_done.h"
 #include "frame/frame.h"
+#include "frame/logger_renamed.h"
 #include "link/serial_port.h"
+#include "loggers/hookup.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
 
@@ -14,19 +19,57 @@ namespace {
 
 constexpr const char* kArchiveTitle = "Archive";
 
+// What the user is told of the logger a download was taken for: once, when
+// the download comes in that the archive could not take for the logger
+// whose ID it carries, or that looks like a logger the archive holds.
+void tellOfTheLogger(const archive::MergeCounts& counts)
+{
+    if (counts.keptApart)
+        rt::MessagePopup(kArchiveTitle, lookAlikeText(counts) + "\nArchive > Loggers... merges or renames it.");
+    if (counts.sameAsKey != 0 &&
+        rt::ConfirmPopup(kArchiveTitle, sameLoggerText(counts) + "\n\nIs it the same logger as " + counts.sameAsLabel +
+                                            "? Yes merges the two histories (Archive > Loggers... undoes it).") == 1)
+        archive::mergeInBackground(counts.loggerKey, counts.sameAsKey);
+}
+
 // The answer of the worker, on the event thread. A status line that another
 // exchange has taken over meanwhile is left to it.
 void archiveAnswered(const archive::Answer& answer)
 {
+    using Job = archive::Answer::Job;
+    if (answer.job == Job::Rename) {
+        // A logger that is not in the archive yet has no history to go on.
+        if (!answer.ok && answer.error.failure != archive::Failure::NotFound && wState == kStateIdle)
+            sendUserMessage("Setting OK! The archive did not take the new ID.", kColorRed);
+        return;
+    }
+    if (answer.job == Job::Merge) {
+        if (answer.ok && wState == kStateIdle)
+            sendUserMessage("Loggers merged into one history.", kColorBlue);
+        if (!answer.ok)
+            rt::MessagePopup(kArchiveTitle, answer.error.message() + ".\nThe loggers stay apart.");
+        return;
+    }
     if (answer.ok) {
-        if (wState == kStateIdle)
-            sendUserMessage(("Download OK! Archived: " + mergeCountsText(answer.counts) + ".").c_str(), kColorBlue);
+        if (wState == kStateIdle) {
+            std::string text = "Download OK! Archived";
+            if (answer.counts.keptApart || answer.counts.sameAsKey != 0)
+                text += " as " + answer.counts.loggerLabel;
+            sendUserMessage((text + ": " + mergeCountsText(answer.counts) + ".").c_str(), kColorBlue);
+        }
+        tellOfTheLogger(answer.counts);
         return;
     }
     if (wState == kStateIdle)
         sendUserMessage("Download OK! Not archived.", kColorRed);
     rt::MessagePopup(kArchiveTitle,
                      answer.error.message() + ".\nThe download stays in set 1 and is not saved: save it as a file.");
+}
+
+// The logger answered Set ID: its history in the archive goes on under the new ID.
+void loggerTookNewId(const char* oldId, const char* newId)
+{
+    archive::recordRenameInBackground(oldId, newId, static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 // Called by the exchange once set 1 holds a complete download.
@@ -44,10 +87,12 @@ void installWindowArchive(const std::string& setting)
     const archive::Result<archive::Done> started = archive::startWindowArchive(setting, archiveAnswered);
     if (!started) {
         setDownloadDoneHandler(nullptr);
+        setLoggerRenamedHandler(nullptr);
         rt::MessagePopup(kArchiveTitle, started.error().message() + ".\nDownloads are not archived.");
         return;
     }
     setDownloadDoneHandler(handDownloadOver);
+    setLoggerRenamedHandler(loggerTookNewId);
 }
 
 void installWindowArchiveFromSettings()
@@ -58,8 +103,20 @@ void installWindowArchiveFromSettings()
         removeWindowArchive();
 }
 
+void ArchiveLoggersCallBack(int, int, void*, int)
+{
+    if (!sArchive.enabled) {
+        rt::MessagePopup(kArchiveTitle, "The archive is off ([Archive] Enabled = 0 in local.ini).");
+        return;
+    }
+    const std::string why = loggers::openLoggersWindow(sArchive.database);
+    if (!why.empty())
+        rt::MessagePopup(kArchiveTitle, why + ".");
+}
+
 void removeWindowArchive()
 {
     setDownloadDoneHandler(nullptr);
+    setLoggerRenamedHandler(nullptr);
     archive::stopWindowArchive();
 }

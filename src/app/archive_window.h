@@ -17,3 +17,7 @@ void installWindowArchiveFromSettings();
 
 // Removes the hook and ends the worker after the downloads handed over.
 void removeWindowArchive();
+
+// Archive > Loggers...: the window of the archive's loggers (rename, merge,
+// split), on the archive of local.ini's [Archive].
+void ArchiveLoggersCallBack(int menuBar, int menuItem, void* callbackData, int panel);

@@ -60,6 +60,30 @@ std::string download(CommandLine& cl, const std::string& v) { return setTask(cl,
 std::string convert(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Convert, v); }
 std::string importFiles(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Import, v); }
 std::string list(CommandLine& cl, const std::string&) { return setTask(cl, HeadlessOptions::List, {}); }
+
+std::string mergeLogger(CommandLine& cl, const std::string& v)
+{
+    cl.task.changedLogger = v;
+    return setTask(cl, HeadlessOptions::MergeLogger, {});
+}
+
+std::string renameLogger(CommandLine& cl, const std::string& v)
+{
+    cl.task.changedLogger = v;
+    return setTask(cl, HeadlessOptions::RenameLogger, {});
+}
+
+std::string into(CommandLine& cl, const std::string& v)
+{
+    cl.task.into = v;
+    return {};
+}
+
+std::string newId(CommandLine& cl, const std::string& v)
+{
+    cl.task.newId = v;
+    return {};
+}
 std::string exportRange(CommandLine& cl, const std::string&) { return setTask(cl, HeadlessOptions::Export, {}); }
 
 std::string archiveDb(CommandLine& cl, const std::string& v)
@@ -215,6 +239,10 @@ const Option kOptions[] = {
     {"--logger", nullptr, "ID", "the logger to export", true, logger},
     {"--from", nullptr, "TIME", "export from this date or date-time on", true, fromTime},
     {"--to", nullptr, "TIME", "export up to this date or date-time", true, toTime},
+    {"--merge-logger", nullptr, "ID", "merge a logger of the archive into another (with --into)", true, mergeLogger},
+    {"--into", nullptr, "ID", "the logger that --merge-logger merges into", true, into},
+    {"--rename-logger", nullptr, "ID", "give a logger of the archive another ID (with --new-id)", true, renameLogger},
+    {"--new-id", nullptr, "ID", "the ID that --rename-logger gives", true, newId},
     {"--archive-db", nullptr, "VALUE", "use this archive instead of local.ini's [Archive] Database", true, archiveDb},
     {"--no-archive", nullptr, nullptr, "do not put the download into the archive", true, noArchive},
     {"--report", nullptr, "FILE", "the ventilation report of the record file FILE", true, reportTask},
@@ -284,6 +312,19 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
     if ((o.task == HeadlessOptions::Import || o.task == HeadlessOptions::List || o.task == HeadlessOptions::Export) &&
         o.noArchive)
         return "--no-archive leaves nothing to do for --import, --list or --export";
+    const bool loggerChange = o.task == HeadlessOptions::MergeLogger || o.task == HeadlessOptions::RenameLogger;
+    if (loggerChange && o.noArchive)
+        return "--no-archive leaves nothing to do for --merge-logger or --rename-logger";
+    if (o.task == HeadlessOptions::MergeLogger && o.into.empty())
+        return "--merge-logger needs --into ID";
+    if (o.task == HeadlessOptions::RenameLogger && o.newId.empty())
+        return "--rename-logger needs --new-id ID";
+    if (o.task != HeadlessOptions::MergeLogger && !o.into.empty())
+        return "--into goes with --merge-logger";
+    if (o.task != HeadlessOptions::RenameLogger && !o.newId.empty())
+        return "--new-id goes with --rename-logger";
+    if (loggerChange && !o.csvFile.empty())
+        return "--csv does not go with --merge-logger or --rename-logger";
     if (o.task == HeadlessOptions::Export && (o.loggerId.empty() || o.csvFile.empty()))
         return "--export needs --logger ID and --csv OUT";
     if (o.task != HeadlessOptions::Export && (!o.loggerId.empty() || o.from != 0 || o.to != 0xFFFFFFFFu))
@@ -321,6 +362,10 @@ const char* const kHeadlessUsage =
     "  TALVERION --export --logger ID [--from TIME] [--to TIME] --csv OUT\n"
     "      writes a logger's history from the archive as CSV; TIME is a date\n"
     "      (2025-03-01) or a date and time (2025-03-01T08:30).\n"
+    "  TALVERION --merge-logger ID --into ID [--archive-db VALUE]\n"
+    "  TALVERION --rename-logger ID --new-id ID [--archive-db VALUE]\n"
+    "      merges a logger of the archive into another (the same logger under\n"
+    "      two IDs, or a download kept apart), or gives it another ID there.\n"
     "  TALVERION --report IN.txt [--pdf OUT.pdf] [--json OUT.json] [--limits 1000,1400,2000]\n"
     "            [--occupied \"Mon-Fri 08:00-16:00\" | --all-hours]\n"
     "      writes the ventilation report of a saved record file (one of --pdf\n"

@@ -8,7 +8,7 @@
 
 // What a run without a window was asked for.
 struct HeadlessOptions {
-    enum Task { Download, Convert, Report, Import, List, Export } task = Download;
+    enum Task { Download, Convert, Report, Import, List, Export, MergeLogger, RenameLogger } task = Download;
     bool taskGiven = false; // one of --download, --convert, --report, --import, --list, --export was given
     std::string recordFile; // Download: the record file to write (may be empty when the archive
                             // keeps the download); Convert, Report: the one to read
@@ -23,6 +23,11 @@ struct HeadlessOptions {
     bool noArchive = false;
     std::vector<std::string> importFiles; // Import: the record or CSV files, in order
     std::string loggerId;                 // Export: --logger ID
+    // The archive's loggers: --merge-logger ID --into ID merges the first
+    // into the second; --rename-logger ID --new-id NEW gives it the archive's ID NEW.
+    std::string changedLogger;
+    std::string into;
+    std::string newId;
     // Export: --from and --to as logger clock values (seconds since
     // 2000-01-01 00:00:00 of the wall clock), both included.
     unsigned int from = 0;

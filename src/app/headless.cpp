@@ -317,6 +317,8 @@ int runHeadless(const HeadlessOptions& options)
     case HeadlessOptions::Import: return importIntoArchive(options);
     case HeadlessOptions::List: return listArchive(options);
     case HeadlessOptions::Export: return exportFromArchive(options);
+    case HeadlessOptions::MergeLogger: return mergeLoggerInArchive(options);
+    case HeadlessOptions::RenameLogger: return renameLoggerInArchive(options);
     case HeadlessOptions::Download: break;
     }
     // Without FILE the archive is the only place the points go.

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <optional>
 
 #include "archive/local_time.h"
@@ -311,39 +312,8 @@ struct Archive::Connection {
         return exec("PRAGMA synchronous = FULL");
     }
 
-    // The logger that a download of this ID belongs to: the one whose
-    // current ID it is.
-    Result<std::optional<qint64>> currentLogger(const std::string& id)
-    {
-        auto key = value("SELECT l.logger_key FROM logger l WHERE l.merged_into IS NULL"
-                         " AND l.logger_key IN (SELECT logger_key FROM logger_name WHERE name = ?)"
-                         " AND ? = (SELECT n.name FROM logger_name n WHERE n.logger_key = l.logger_key"
-                         " ORDER BY n.since_utc DESC LIMIT 1) ORDER BY l.logger_key LIMIT 1",
-                         {q(id), q(id)});
-        if (!key)
-            return key.error();
-        if (key.value().isNull())
-            return std::optional<qint64>();
-        return std::optional<qint64>(key.value().toLongLong());
-    }
-
-    // A logger for reading: by its current ID, else by an ID it carried before.
-    Result<qint64> loggerNamed(const std::string& id)
-    {
-        auto current = currentLogger(id);
-        if (!current)
-            return current.error();
-        if (current.value())
-            return *current.value();
-        auto earlier = value("SELECT l.logger_key FROM logger l JOIN logger_name n ON n.logger_key = l.logger_key"
-                             " WHERE n.name = ? AND l.merged_into IS NULL ORDER BY n.since_utc DESC LIMIT 1",
-                             {q(id)});
-        if (!earlier)
-            return earlier.error();
-        if (earlier.value().isNull())
-            return error(Failure::NotFound, "no logger with the ID " + id);
-        return earlier.value().toLongLong();
-    }
+    // A logger for reading: by its label, its current ID, else by an ID it carried before.
+    Result<qint64> loggerNamed(const std::string& id);
 
     Result<qint64> createLogger(const Download& d, qint64 since)
     {
@@ -563,6 +533,411 @@ Archive::~Archive() = default;
 
 const Database& Archive::database() const { return c_->database; }
 
+// Which logger a download belongs to, and the changes of the user's mind
+// about it: renames, merges, splits. The loggers and their IDs are few, so
+// they are read whole and worked out here; the readings are looked at only
+// within a download's own span, by their key.
+namespace {
+
+// More conflicting readings than this, and a download is not taken for the
+// logger whose ID it carries: a logger repeats its memory exactly, so a few
+// differing points are a damaged line or two, more are another logger.
+// Equal readings above it make a download under an unknown ID "the same
+// logger as" the one that holds them.
+constexpr int kLookAlikeReadings = 3;
+
+// How a user's own name for a logger is recorded; every other row of
+// logger_name is an ID that the logger itself carried.
+constexpr const char* kUserRename = "renamed";
+
+struct NameRow {
+    std::string name;
+    qint64 since = 0;
+    std::string how;
+};
+
+struct LoggerRow {
+    qint64 mergedInto = 0;
+    std::string deviceName;
+    std::vector<NameRow> names; // oldest first
+};
+
+// A download's readings beside one logger's history over the download's span.
+struct Overlap {
+    int held = 0;         // same time, same values
+    int conflicting = 0;  // same time, other values
+    int storedInSpan = 0; // the logger's readings between the download's first and last time
+    std::uint32_t historyEnd = 0;
+
+    bool contradicts() const { return conflicting > kLookAlikeReadings || (storedInSpan > 0 && held == 0); }
+};
+
+} // namespace
+
+struct Archive::Identity {
+    // The loggers and their IDs, as one transaction sees them.
+    struct Directory {
+        std::map<qint64, LoggerRow> rows;
+
+        qint64 root(qint64 key) const
+        {
+            // A chain of merges ends at the survivor; a loop (never written
+            // by this program) ends where it closes.
+            for (std::size_t steps = 0; steps <= rows.size(); ++steps) {
+                const auto it = rows.find(key);
+                if (it == rows.end() || it->second.mergedInto == 0)
+                    return key;
+                key = it->second.mergedInto;
+            }
+            return key;
+        }
+
+        std::vector<qint64> roots() const
+        {
+            std::vector<qint64> list;
+            for (const auto& [key, row] : rows)
+                if (row.mergedInto == 0)
+                    list.push_back(key);
+            return list;
+        }
+
+        // `key` and every logger merged into it, directly or through others.
+        std::vector<qint64> group(qint64 key) const
+        {
+            std::vector<qint64> members{key};
+            for (std::size_t i = 0; i < members.size(); ++i)
+                for (const auto& [k, row] : rows)
+                    if (row.mergedInto == members[i] && std::find(members.begin(), members.end(), k) == members.end())
+                        members.push_back(k);
+            return members;
+        }
+
+        // The group's ID rows, oldest first.
+        std::vector<NameRow> names(qint64 key) const
+        {
+            std::vector<NameRow> all;
+            for (const qint64 member : group(key)) {
+                const auto it = rows.find(member);
+                if (it != rows.end())
+                    all.insert(all.end(), it->second.names.begin(), it->second.names.end());
+            }
+            std::stable_sort(all.begin(), all.end(),
+                             [](const NameRow& a, const NameRow& b) { return a.since < b.since; });
+            return all;
+        }
+
+        std::string currentId(qint64 key) const
+        {
+            const std::vector<NameRow> all = names(key);
+            return all.empty() ? std::string() : all.back().name;
+        }
+
+        // The IDs that the loggers of the group give now as far as the
+        // archive knows: each member's newest ID that was not the user's.
+        std::vector<std::string> ownIds(qint64 key) const
+        {
+            std::vector<std::string> ids;
+            for (const qint64 member : group(key)) {
+                const auto it = rows.find(member);
+                if (it == rows.end())
+                    continue;
+                const NameRow* newest = nullptr;
+                for (const NameRow& n : it->second.names)
+                    if (n.how != kUserRename && (!newest || n.since >= newest->since))
+                        newest = &n;
+                if (newest)
+                    ids.push_back(newest->name);
+            }
+            return ids;
+        }
+
+        // Every logger's label: "TV-316", or "TV-316 (2)" for the second
+        // logger (by age) that carries the ID now.
+        std::map<qint64, std::string> labels() const
+        {
+            std::map<std::string, int> carrying;
+            std::map<qint64, std::string> all;
+            for (const qint64 key : roots()) { // oldest first
+                const std::string id = currentId(key);
+                const int n = ++carrying[id];
+                all[key] = n == 1 ? id : id + " (" + std::to_string(n) + ")";
+            }
+            return all;
+        }
+
+        std::string label(qint64 key) const
+        {
+            const auto all = labels();
+            const auto it = all.find(key);
+            return it == all.end() ? currentId(key) : it->second;
+        }
+
+        // The logger a user or a script names: by label, current ID, or an
+        // ID carried before (the logger that carried it last).
+        std::optional<qint64> named(const std::string& text) const
+        {
+            const std::vector<qint64> all = roots();
+            for (const auto& [key, label] : labels())
+                if (label == text)
+                    return key;
+            for (const qint64 key : all)
+                if (currentId(key) == text)
+                    return key;
+            std::optional<qint64> found;
+            qint64 since = 0;
+            for (const qint64 key : all)
+                for (const NameRow& n : names(key))
+                    if (n.name == text && (!found || n.since >= since))
+                        found = key, since = n.since;
+            return found;
+        }
+    };
+
+    static Result<Directory> directory(Connection& c)
+    {
+        Directory dir;
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query, "SELECT logger_key, merged_into, device_name FROM logger", {}))
+            return *e;
+        while (query.next()) {
+            LoggerRow& row = dir.rows[query.value(0).toLongLong()];
+            row.mergedInto = query.value(1).isNull() ? 0 : query.value(1).toLongLong();
+            row.deviceName = query.value(2).toString().toStdString();
+        }
+        if (auto e = c.run(
+                query, "SELECT logger_key, name, since_utc, how FROM logger_name ORDER BY since_utc, logger_key", {}))
+            return *e;
+        while (query.next())
+            dir.rows[query.value(0).toLongLong()].names.push_back({query.value(1).toString().toStdString(),
+                                                                   query.value(2).toLongLong(),
+                                                                   query.value(3).toString().toStdString()});
+        return dir;
+    }
+
+    // The download's points beside a logger's readings of the same span.
+    static Result<Overlap> overlap(Connection& c, qint64 logger, const Sorted& sorted, const QString& unit)
+    {
+        Overlap o;
+        auto end = c.value("SELECT MAX(logger_clock) FROM reading WHERE logger_key = ?", {logger});
+        if (!end)
+            return end.error();
+        o.historyEnd = static_cast<std::uint32_t>(end.value().toLongLong());
+        if (sorted.staged.empty() || end.value().isNull())
+            return o;
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "SELECT logger_clock, temperature, co2, humidity, unit FROM reading"
+                           " WHERE logger_key = ? AND logger_clock >= ? AND logger_clock <= ?",
+                           {logger, qint64(sorted.first), qint64(sorted.last)}))
+            return *e;
+        while (query.next()) {
+            ++o.storedInSpan;
+            const auto clock = static_cast<std::uint32_t>(query.value(0).toLongLong());
+            const auto at = std::lower_bound(sorted.staged.begin(), sorted.staged.end(), clock,
+                                             [](const auto& entry, std::uint32_t t) { return entry.second.clock < t; });
+            if (at == sorted.staged.end() || at->second.clock != clock)
+                continue;
+            const Point& p = at->second;
+            if (query.value(1).toDouble() == p.temperature && query.value(2).toDouble() == p.co2 &&
+                query.value(3).toDouble() == p.humidity && query.value(4).toString() == unit)
+                ++o.held;
+            else
+                ++o.conflicting;
+        }
+        return o;
+    }
+
+    // The step of the merge that decides which logger a download belongs
+    // to (docs/archive.md, "Which logger"): 0 in `logger` when a new one is
+    // to be made; the counts get the label and what the user is to be told.
+    static std::optional<Error> assign(Connection& c, const Download& d, const Sorted& sorted, qint64* logger,
+                                       MergeCounts* counts)
+    {
+        auto dir = directory(c);
+        if (!dir)
+            return dir.error();
+        const Directory& loggers = dir.value();
+        const QString unit(QChar(unitLetter(d.unit)));
+        std::map<qint64, Overlap> seen;
+        auto compare = [&](qint64 key) -> Result<Overlap> {
+            if (const auto it = seen.find(key); it != seen.end())
+                return it->second;
+            auto o = overlap(c, key, sorted, unit);
+            if (o)
+                seen[key] = o.value();
+            return o;
+        };
+        bool idHeld = false;
+        std::vector<std::pair<qint64, int>> accepted; // a logger and the points it holds of the download
+        for (const qint64 key : loggers.roots()) {
+            const std::vector<std::string> own = loggers.ownIds(key);
+            const bool current =
+                loggers.currentId(key) == d.loggerId || std::find(own.begin(), own.end(), d.loggerId) != own.end();
+            bool earlier = false;
+            if (!current)
+                for (const NameRow& n : loggers.names(key))
+                    earlier |= n.name == d.loggerId;
+            if (!current && !earlier)
+                continue;
+            idHeld |= current;
+            auto o = compare(key);
+            if (!o)
+                return o.error();
+            // An ID the logger carried before is taken only on the evidence
+            // of its readings (an old file imported after a rename): a new
+            // logger may well have been given an ID that is free again.
+            if (o.value().contradicts() || (!current && o.value().held <= kLookAlikeReadings))
+                continue;
+            accepted.emplace_back(key, o.value().held);
+        }
+        if (!accepted.empty()) {
+            // The logger that holds the most of the download; of loggers
+            // that hold as much, the one downloaded last: the one in hand.
+            int most = 0;
+            for (const auto& a : accepted)
+                most = std::max(most, a.second);
+            std::vector<qint64> tied;
+            for (const auto& [key, held] : accepted)
+                if (held == most)
+                    tied.push_back(key);
+            qint64 best = tied.front();
+            if (tied.size() > 1) {
+                qint64 newest = -1;
+                for (const qint64 key : tied) {
+                    QVariantList values;
+                    const QString in = marks(loggers.group(key), &values);
+                    auto last =
+                        c.value("SELECT MAX(download_key) FROM download WHERE logger_key IN (" + in + ")", values);
+                    if (!last)
+                        return last.error();
+                    if (last.value().toLongLong() > newest)
+                        best = key, newest = last.value().toLongLong();
+                }
+            }
+            *logger = best;
+            counts->loggerLabel = loggers.label(best);
+            return std::nullopt;
+        }
+        *logger = 0;
+        counts->keptApart = idHeld;
+        int sharing = 0;
+        for (const qint64 key : loggers.roots())
+            sharing += loggers.currentId(key) == d.loggerId ? 1 : 0;
+        counts->loggerLabel = sharing == 0 ? d.loggerId : d.loggerId + " (" + std::to_string(sharing + 1) + ")";
+        // A new logger: is it one the archive holds, renamed elsewhere?
+        Overlap sameOverlap;
+        for (const qint64 key : loggers.roots()) {
+            auto o = compare(key);
+            if (!o)
+                return o.error();
+            if (o.value().contradicts() || o.value().held <= kLookAlikeReadings)
+                continue;
+            if (counts->sameAsKey == 0 || o.value().held > sameOverlap.held) {
+                counts->sameAsKey = key;
+                counts->sameAsLabel = loggers.label(key);
+                sameOverlap = o.value();
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The summaries of a logger's days from..to made again from its readings.
+    static std::optional<Error> rebuildSummaries(Connection& c, qint64 logger, qint64 fromClock, qint64 toClock)
+    {
+        const qint64 from = fromClock / 86400 * 86400;
+        const qint64 to = toClock / 86400 * 86400 + 86400;
+        QSqlQuery step(c.db);
+        if (auto e = c.run(step, "DELETE FROM summary WHERE logger_key = ? AND start_clock >= ? AND start_clock < ?",
+                           {logger, from, to}))
+            return e;
+        for (const Span span : {Span::Hour, Span::Day}) {
+            const QString seconds = QString::number(static_cast<int>(span));
+            for (const ChannelSql& channel : kChannels) {
+                const QString sql =
+                    QString("INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
+                            " value_sum, value_count) SELECT CAST(? AS BIGINT), %1, bucket, %2, MIN(v), MAX(v), SUM(v),"
+                            " COUNT(*) FROM (SELECT logger_clock / %1 * %1 AS bucket, %3 AS v FROM reading"
+                            " WHERE logger_key = ? AND logger_clock >= ? AND logger_clock < ? AND %4 < 10000) s"
+                            " GROUP BY bucket")
+                        .arg(seconds)
+                        .arg(static_cast<int>(channel.channel))
+                        .arg(channel.value, channel.column);
+                if (auto e = c.run(step, sql, {logger, logger, from, to}))
+                    return e;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // First and last clock value of the readings that `where` picks, none when it picks none.
+    static Result<std::optional<std::pair<qint64, qint64>>> span(Connection& c, const QString& where,
+                                                                 const QVariantList& values)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query, "SELECT MIN(logger_clock), MAX(logger_clock) FROM reading WHERE " + where, values))
+            return *e;
+        if (!query.next() || query.value(0).isNull())
+            return std::optional<std::pair<qint64, qint64>>();
+        return std::optional<std::pair<qint64, qint64>>(
+            std::make_pair(query.value(0).toLongLong(), query.value(1).toLongLong()));
+    }
+
+    static std::optional<Error> change(Connection& c, const char* how, qint64 from, qint64 to, const QVariant& download)
+    {
+        QSqlQuery query(c.db);
+        return c.run(
+            query,
+            "INSERT INTO logger_change (at_utc, how, from_logger, to_logger, download_key) VALUES (?, ?, ?, ?, ?)",
+            {static_cast<qint64>(std::time(nullptr)), QString(how), from, to, download});
+    }
+
+    // "?, ?, ?" and the keys, for an IN list of bound values.
+    static QString marks(const std::vector<qint64>& keys, QVariantList* values)
+    {
+        QString text;
+        for (const qint64 key : keys) {
+            text += text.isEmpty() ? "?" : ", ?";
+            *values << key;
+        }
+        return text;
+    }
+
+    // Runs `work` in a transaction of its own: all or nothing.
+    template <class T, class Work>
+    static Result<T> transaction(Connection& c, Work work)
+    {
+        if (auto e = c.begin())
+            return *e;
+        if (auto e = c.checkVersion()) {
+            c.rollback();
+            return *e;
+        }
+        Result<T> result = work();
+        if (result) {
+            if (auto e = c.exec("COMMIT"))
+                result = *e;
+            else
+                c.inTransaction = false;
+        }
+        if (!result)
+            c.rollback();
+        return result;
+    }
+
+    static Error notFound(Connection& c, const std::string& what) { return c.error(Failure::NotFound, what); }
+};
+
+Result<qint64> Archive::Connection::loggerNamed(const std::string& id)
+{
+    auto dir = Identity::directory(*this);
+    if (!dir)
+        return dir.error();
+    const std::optional<qint64> key = dir.value().named(id);
+    if (!key)
+        return error(Failure::NotFound, "no logger with the ID " + id);
+    return *key;
+}
+
 // The merge inside its transaction. Its queries are gone when it returns,
 // so that a rollback finds no statement of the failed transaction left.
 Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
@@ -581,16 +956,14 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
         if (auto e = c.run(lock, "SELECT pg_advisory_xact_lock(?, ?)", {kLockSpace, stableHash(d.loggerId)}))
             return *e;
     }
-    auto current = c.currentLogger(d.loggerId);
-    if (!current)
-        return current.error();
     qint64 logger = 0;
-    if (current.value())
-        logger = *current.value();
-    else {
-        const qint64 since =
-            sorted.staged.empty() ? downloadedAt : std::min<qint64>(downloadedAt, utcOfClock(sorted.first));
-        auto created = c.createLogger(d, since);
+    MergeCounts assigned;
+    if (auto e = Identity::assign(c, d, sorted, &logger, &assigned))
+        return *e;
+    if (logger == 0) {
+        // The ID is known from the download on: of the IDs of loggers merged
+        // later, the one seen last is the logger's current one.
+        auto created = c.createLogger(d, downloadedAt);
         if (!created)
             return created.error();
         logger = created.value();
@@ -686,7 +1059,7 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
         c.stageBatch->finish();
     }
 
-    MergeCounts counts;
+    MergeCounts counts = assigned;
     counts.downloadId = download;
     counts.loggerKey = logger;
     // Held times with other values: the stored reading stays, the new one is
@@ -851,18 +1224,24 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
         info.points = query.value(5).toLongLong();
         list.push_back(info);
     }
-    if (auto e = c.run(query, "SELECT logger_key, name FROM logger_name ORDER BY logger_key, since_utc", {}))
+    // IDs and downloads of the loggers merged into one count as its own.
+    auto dir = Identity::directory(c);
+    if (!dir)
+        return dir.error();
+    std::map<qint64, qint64> downloads;
+    if (auto e = c.run(query, "SELECT logger_key, COUNT(*) FROM download GROUP BY logger_key", {}))
         return *e;
-    while (query.next()) {
-        const qint64 key = query.value(0).toLongLong();
-        const std::string name = query.value(1).toString().toStdString();
-        for (LoggerInfo& info : list) {
-            if (info.key != key)
-                continue;
-            if (!info.id.empty() && info.id != name)
-                info.earlierIds.push_back(info.id);
-            info.id = name;
-        }
+    while (query.next())
+        downloads[dir.value().root(query.value(0).toLongLong())] += query.value(1).toLongLong();
+    const std::map<qint64, std::string> labels = dir.value().labels();
+    for (LoggerInfo& info : list) {
+        info.id = dir.value().currentId(info.key);
+        info.label = labels.count(info.key) ? labels.at(info.key) : info.id;
+        info.downloads = downloads[info.key];
+        for (const NameRow& n : dir.value().names(info.key))
+            if (n.name != info.id &&
+                std::find(info.earlierIds.begin(), info.earlierIds.end(), n.name) == info.earlierIds.end())
+                info.earlierIds.push_back(n.name);
     }
     // A gap: a spacing above one and a half times the interval that the
     // later point was recorded at.
@@ -967,6 +1346,292 @@ Result<std::vector<Summary>> Archive::summaries(const SummaryQuery& sq)
         rows.push_back(s);
     }
     return rows;
+}
+
+Result<std::int64_t> Archive::loggerKey(const std::string& id)
+{
+    auto key = c_->loggerNamed(id);
+    if (!key)
+        return key.error();
+    return std::int64_t{key.value()};
+}
+
+Result<std::int64_t> Archive::recordRename(const std::string& oldId, const std::string& newId, std::int64_t atUtc)
+{
+    Connection& c = *c_;
+    return Identity::transaction<std::int64_t>(c, [&]() -> Result<std::int64_t> {
+        auto dir = Identity::directory(c);
+        if (!dir)
+            return dir.error();
+        // The logger that gives the old ID now; of look-alikes that share
+        // it, the one downloaded last, which is the one at hand.
+        std::optional<qint64> logger;
+        qint64 lastDownload = -1;
+        for (const qint64 key : dir.value().roots()) {
+            const std::vector<std::string> own = dir.value().ownIds(key);
+            if (std::find(own.begin(), own.end(), oldId) == own.end() && dir.value().currentId(key) != oldId)
+                continue;
+            QVariantList values;
+            const QString in = Identity::marks(dir.value().group(key), &values);
+            auto last = c.value("SELECT MAX(download_key) FROM download WHERE logger_key IN (" + in + ")", values);
+            if (!last)
+                return last.error();
+            const qint64 n = last.value().isNull() ? 0 : last.value().toLongLong();
+            if (!logger || n > lastDownload)
+                logger = key, lastDownload = n;
+        }
+        if (!logger)
+            return Identity::notFound(c, "no logger with the ID " + oldId);
+        if (oldId == newId)
+            return *logger;
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "INSERT INTO logger_name (logger_key, name, since_utc, how) VALUES (?, ?, ?, ?)"
+                           " ON CONFLICT DO NOTHING",
+                           {*logger, q(newId), qint64(atUtc), QString("set id")}))
+            return *e;
+        return *logger;
+    });
+}
+
+Result<Done> Archive::renameLogger(std::int64_t loggerKey, const std::string& newId)
+{
+    const qint64 key = loggerKey;
+    Connection& c = *c_;
+    return Identity::transaction<Done>(c, [&]() -> Result<Done> {
+        auto dir = Identity::directory(c);
+        if (!dir)
+            return dir.error();
+        if (!dir.value().rows.count(key) || dir.value().rows.at(key).mergedInto != 0)
+            return Identity::notFound(c, "no logger of number " + std::to_string(key));
+        const std::string id = q(newId).trimmed().toStdString();
+        if (id.empty())
+            return c.error(Failure::Refused, "an ID cannot be empty");
+        for (const qint64 other : dir.value().roots())
+            if (other != key && (dir.value().currentId(other) == id || dir.value().label(other) == id))
+                return c.error(Failure::Refused, "the ID " + id + " is another logger's");
+        if (dir.value().currentId(key) == id)
+            return Done{};
+        // A second later than the newest ID, so that it is the current one
+        // even when the clock of this PC is behind the one that wrote it.
+        qint64 since = static_cast<qint64>(std::time(nullptr));
+        for (const NameRow& n : dir.value().names(key))
+            since = std::max(since, n.since + 1);
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query, "INSERT INTO logger_name (logger_key, name, since_utc, how) VALUES (?, ?, ?, ?)",
+                           {key, q(id), since, QString(kUserRename)}))
+            return *e;
+        return Done{};
+    });
+}
+
+Result<LoggerMerge> Archive::mergeLoggers(std::int64_t fromKey, std::int64_t intoKey)
+{
+    const qint64 from = fromKey;
+    const qint64 into = intoKey;
+    Connection& c = *c_;
+    return Identity::transaction<LoggerMerge>(c, [&]() -> Result<LoggerMerge> {
+        auto dir = Identity::directory(c);
+        if (!dir)
+            return dir.error();
+        for (const qint64 key : {from, into})
+            if (!dir.value().rows.count(key) || dir.value().rows.at(key).mergedInto != 0)
+                return Identity::notFound(c, "no logger of number " + std::to_string(key));
+        if (from == into)
+            return c.error(Failure::Refused, "a logger cannot be merged into itself");
+        LoggerMerge m;
+        auto span = Identity::span(c, "logger_key = ?", {from});
+        if (!span)
+            return span.error();
+        QSqlQuery query(c.db);
+        // The readings at times the survivor does not hold become its own;
+        // the others stay where they are, behind the merged logger.
+        if (auto e = c.run(query,
+                           "UPDATE reading SET logger_key = ? WHERE logger_key = ? AND NOT EXISTS (SELECT 1 FROM"
+                           " reading s WHERE s.logger_key = ? AND s.logger_clock = reading.logger_clock)",
+                           {into, from, into}))
+            return *e;
+        m.moved = query.numRowsAffected();
+        if (auto e = c.run(query, "UPDATE logger SET merged_into = ? WHERE logger_key = ?", {into, from}))
+            return *e;
+        if (span.value()) {
+            for (const qint64 key : {from, into})
+                if (auto e = Identity::rebuildSummaries(c, key, span.value()->first, span.value()->second))
+                    return *e;
+        }
+        if (auto e = Identity::change(c, "merge", from, into, QVariant()))
+            return *e;
+        QSqlQuery both(c.db);
+        if (auto e = c.run(both,
+                           "SELECT COUNT(*), SUM(CASE WHEN r.temperature = s.temperature AND r.co2 = s.co2"
+                           " AND r.humidity = s.humidity AND r.unit = s.unit THEN 1 ELSE 0 END)"
+                           " FROM reading r JOIN reading s ON s.logger_key = ? AND s.logger_clock = r.logger_clock"
+                           " WHERE r.logger_key = ?",
+                           {into, from}))
+            return *e;
+        if (both.next()) {
+            m.same = both.value(1).toLongLong();
+            m.conflicting = both.value(0).toLongLong() - m.same;
+        }
+        return m;
+    });
+}
+
+Result<Done> Archive::unmergeLogger(std::int64_t loggerKey)
+{
+    const qint64 key = loggerKey;
+    Connection& c = *c_;
+    return Identity::transaction<Done>(c, [&]() -> Result<Done> {
+        auto dir = Identity::directory(c);
+        if (!dir)
+            return dir.error();
+        if (!dir.value().rows.count(key) || dir.value().rows.at(key).mergedInto == 0)
+            return Identity::notFound(c, "no merged logger of number " + std::to_string(key));
+        const Identity::Directory& loggers = dir.value();
+        const qint64 survivor = loggers.rows.at(key).mergedInto;
+        const qint64 root = loggers.root(key);
+        // Every reading keeps the download that brought it, and every
+        // download the logger it was assigned to: the readings that this
+        // logger's downloads brought come back to it from wherever the merge
+        // put them.
+        const std::vector<qint64> own = loggers.group(key);
+        std::vector<qint64> others;
+        for (const qint64 member : loggers.group(root))
+            if (std::find(own.begin(), own.end(), member) == own.end())
+                others.push_back(member);
+        // The marks one after the other: their values go in the order of the text.
+        QVariantList values{key};
+        QString where = "logger_key IN (" + Identity::marks(others, &values);
+        where += ") AND download_key IN (SELECT download_key FROM download WHERE logger_key IN (";
+        where += Identity::marks(own, &values) + "))";
+        auto span = Identity::span(c, where, values.mid(1));
+        if (!span)
+            return span.error();
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query, "UPDATE reading SET logger_key = ? WHERE " + where, values))
+            return *e;
+        if (auto e = c.run(query, "UPDATE logger SET merged_into = NULL WHERE logger_key = ?", {key}))
+            return *e;
+        if (span.value()) {
+            for (const qint64 member : others)
+                if (auto e = Identity::rebuildSummaries(c, member, span.value()->first, span.value()->second))
+                    return *e;
+        }
+        auto all = Identity::span(c, "logger_key = ?", {key});
+        if (!all)
+            return all.error();
+        if (all.value()) {
+            if (auto e = Identity::rebuildSummaries(c, key, all.value()->first, all.value()->second))
+                return *e;
+        }
+        if (auto e = Identity::change(c, "unmerge", survivor, key, QVariant()))
+            return *e;
+        return Done{};
+    });
+}
+
+Result<std::int64_t> Archive::splitDownload(std::int64_t downloadKey)
+{
+    Connection& c = *c_;
+    return Identity::transaction<std::int64_t>(c, [&]() -> Result<std::int64_t> {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query, "SELECT logger_key, logger_id, device_name FROM download WHERE download_key = ?",
+                           {qint64(downloadKey)}))
+            return *e;
+        if (!query.next())
+            return Identity::notFound(c, "no download of number " + std::to_string(downloadKey));
+        const qint64 assigned = query.value(0).toLongLong();
+        const QString id = query.value(1).toString();
+        const QString device = query.value(2).toString();
+        query.finish();
+        auto dir = Identity::directory(c);
+        if (!dir)
+            return dir.error();
+        const qint64 root = dir.value().root(assigned);
+        const qint64 now = static_cast<qint64>(std::time(nullptr));
+        auto created =
+            c.value("INSERT INTO logger (device_name, created_utc) VALUES (?, ?) RETURNING logger_key", {device, now});
+        if (!created)
+            return created.error();
+        const qint64 logger = created.value().toLongLong();
+        if (auto e = c.run(query, "INSERT INTO logger_name (logger_key, name, since_utc, how) VALUES (?, ?, ?, ?)",
+                           {logger, id, now, QString("split")}))
+            return *e;
+        QVariantList values{logger, qint64(downloadKey)};
+        const QString where =
+            "download_key = ? AND logger_key IN (" + Identity::marks(dir.value().group(root), &values) + ")";
+        auto span = Identity::span(c, where, values.mid(1));
+        if (!span)
+            return span.error();
+        if (auto e = c.run(query, "UPDATE reading SET logger_key = ? WHERE " + where, values))
+            return *e;
+        if (auto e = c.run(query, "UPDATE download SET logger_key = ? WHERE download_key = ?",
+                           {logger, qint64(downloadKey)}))
+            return *e;
+        if (span.value()) {
+            for (const qint64 key : dir.value().group(root))
+                if (auto e = Identity::rebuildSummaries(c, key, span.value()->first, span.value()->second))
+                    return *e;
+            if (auto e = Identity::rebuildSummaries(c, logger, span.value()->first, span.value()->second))
+                return *e;
+        }
+        if (auto e = Identity::change(c, "split", assigned, logger, qint64(downloadKey)))
+            return *e;
+        return logger;
+    });
+}
+
+Result<std::vector<DownloadInfo>> Archive::downloads(std::int64_t loggerKey)
+{
+    const qint64 key = loggerKey;
+    Connection& c = *c_;
+    auto dir = Identity::directory(c);
+    if (!dir)
+        return dir.error();
+    QVariantList values;
+    const QString in = Identity::marks(dir.value().group(dir.value().root(key)), &values);
+    QSqlQuery query(c.db);
+    if (auto e = c.run(query,
+                       "SELECT download_key, logger_id, source, downloaded_utc, first_clock, last_clock, points, added"
+                       " FROM download WHERE logger_key IN (" +
+                           in + ") ORDER BY download_key",
+                       values))
+        return *e;
+    std::vector<DownloadInfo> list;
+    while (query.next()) {
+        DownloadInfo d;
+        d.key = query.value(0).toLongLong();
+        d.loggerId = query.value(1).toString().toStdString();
+        d.source = query.value(2).toString().toStdString();
+        d.downloadedAt = query.value(3).toLongLong();
+        d.firstClock = static_cast<std::uint32_t>(query.value(4).toLongLong());
+        d.lastClock = static_cast<std::uint32_t>(query.value(5).toLongLong());
+        d.points = query.value(6).toInt();
+        d.added = query.value(7).toInt();
+        list.push_back(d);
+    }
+    return list;
+}
+
+Result<std::vector<LoggerInfo>> Archive::mergedLoggers()
+{
+    Connection& c = *c_;
+    auto dir = Identity::directory(c);
+    if (!dir)
+        return dir.error();
+    std::vector<LoggerInfo> list;
+    for (const auto& [key, row] : dir.value().rows) {
+        if (row.mergedInto == 0)
+            continue;
+        LoggerInfo info;
+        info.key = key;
+        info.deviceName = row.deviceName;
+        info.id = row.names.empty() ? std::string() : row.names.back().name;
+        info.label = info.id;
+        info.earlierIds.push_back(dir.value().label(dir.value().root(key)));
+        list.push_back(info);
+    }
+    return list;
 }
 
 } // namespace archive

@@ -57,8 +57,44 @@ public:
     // Hourly or daily summaries of a logger's channels in a range.
     Result<std::vector<Summary>> summaries(const SummaryQuery& query);
 
+    // The archive's number of the logger that `id` names: its label
+    // ("TV-316 (2)"), its current ID, or an ID it carried before.
+    Result<std::int64_t> loggerKey(const std::string& id);
+
+    // The logger took the ID `newId` from `atUtc` on, on the program's own
+    // Set ID: the history of the logger known under `oldId` goes on under
+    // the new ID. The key of that logger; NotFound when none is known under
+    // oldId (nothing of it is archived yet, so nothing is recorded).
+    Result<std::int64_t> recordRename(const std::string& oldId, const std::string& newId, std::int64_t atUtc);
+
+    // The user's own ID for a logger in the archive, from now on (the logger
+    // itself is not told: its downloads under the ID it gives still find
+    // it). Refused when another logger carries that ID now.
+    Result<Done> renameLogger(std::int64_t key, const std::string& newId);
+
+    // One history of two: the logger `from` is merged into `into`, which
+    // keeps its readings where both hold a time. Nothing is deleted, so the
+    // merge can be undone (unmergeLogger).
+    Result<LoggerMerge> mergeLoggers(std::int64_t from, std::int64_t into);
+
+    // Undoes the merge of `key`: the readings its downloads brought are its
+    // own again and it is a logger of its own.
+    Result<Done> unmergeLogger(std::int64_t key);
+
+    // Puts one download into a logger of its own (the ID it gave), with the
+    // readings it brought; the key of that logger.
+    Result<std::int64_t> splitDownload(std::int64_t downloadKey);
+
+    // The downloads of a logger's history (merged loggers' too), oldest first.
+    Result<std::vector<DownloadInfo>> downloads(std::int64_t key);
+
+    // The loggers merged into another (key, current ID; earlierIds holds
+    // the survivor's label), for the undo of a merge.
+    Result<std::vector<LoggerInfo>> mergedLoggers();
+
 private:
     struct Connection;
+    struct Identity;
     explicit Archive(std::unique_ptr<Connection> connection);
     static Result<MergeCounts> merge(Connection& c, const Download& d);
     std::unique_ptr<Connection> c_;

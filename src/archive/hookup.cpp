@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,6 +20,7 @@ struct WindowArchive {
     std::unique_ptr<Worker> worker;
     std::string database;
     AnswerHandler handler = nullptr;
+    std::map<quint64, Answer::Job> jobs; // what each job not yet answered was (downloads are left out)
 };
 
 WindowArchive& windowArchive()
@@ -61,8 +63,29 @@ Worker& windowWorker(WindowArchive& w)
         if (windowArchive().handler)
             windowArchive().handler(a);
     });
-    QObject::connect(w.worker.get(), &Worker::failed, [](quint64, Error error) {
+    QObject::connect(w.worker.get(), &Worker::loggerChanged, [](quint64 job, std::int64_t) {
         Answer a;
+        a.job = windowArchive().jobs[job];
+        windowArchive().jobs.erase(job);
+        a.ok = true;
+        a.database = windowArchive().database;
+        if (windowArchive().handler)
+            windowArchive().handler(a);
+    });
+    QObject::connect(w.worker.get(), &Worker::loggersMerged, [](quint64 job, LoggerMerge merge) {
+        Answer a;
+        a.job = windowArchive().jobs[job];
+        windowArchive().jobs.erase(job);
+        a.ok = true;
+        a.merge = merge;
+        a.database = windowArchive().database;
+        if (windowArchive().handler)
+            windowArchive().handler(a);
+    });
+    QObject::connect(w.worker.get(), &Worker::failed, [](quint64 job, Error error) {
+        Answer a;
+        a.job = windowArchive().jobs[job];
+        windowArchive().jobs.erase(job);
         a.database = windowArchive().database;
         a.error = std::move(error);
         if (windowArchive().handler)
@@ -82,12 +105,31 @@ bool archiveInBackground(Download download)
     return true;
 }
 
+bool recordRenameInBackground(const std::string& oldId, const std::string& newId, std::int64_t atUtc)
+{
+    WindowArchive& w = windowArchive();
+    if (!w.setting)
+        return false;
+    w.jobs[windowWorker(w).recordRename(oldId, newId, atUtc)] = Answer::Job::Rename;
+    return true;
+}
+
+bool mergeInBackground(std::int64_t from, std::int64_t into)
+{
+    WindowArchive& w = windowArchive();
+    if (!w.setting)
+        return false;
+    w.jobs[windowWorker(w).mergeLoggers(from, into)] = Answer::Job::Merge;
+    return true;
+}
+
 int archiveJobsPending() { return windowArchive().worker ? windowArchive().worker->pending() : 0; }
 
 void stopWindowArchive()
 {
     WindowArchive& w = windowArchive();
     w.worker.reset();
+    w.jobs.clear();
     w.setting.reset();
     w.handler = nullptr;
 }

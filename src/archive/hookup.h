@@ -4,6 +4,7 @@
 // thread through the handler start-up gave.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "archive/result.h"
@@ -14,7 +15,12 @@ namespace archive {
 // How one download's archiving ended: the counts, or the error that names
 // the database and the reason.
 struct Answer {
+    // What was asked: a download archived, a rename that the logger took,
+    // a merge of two loggers.
+    enum class Job { Download, Rename, Merge };
+    Job job = Job::Download;
     bool ok = false;
+    LoggerMerge merge;
     MergeCounts counts;
     std::string database; // the archive's name as messages give it
     Error error;
@@ -32,6 +38,13 @@ bool windowArchiveRunning();
 
 // Hands a download to the worker and returns at once; false when no worker runs.
 bool archiveInBackground(Download download);
+
+// Hands a rename that the logger took on Set ID to the worker (the
+// history goes on under the new ID); false when no worker runs.
+bool recordRenameInBackground(const std::string& oldId, const std::string& newId, std::int64_t atUtc);
+
+// Hands the merge of logger `from` into `into` to the worker; false when no worker runs.
+bool mergeInBackground(std::int64_t from, std::int64_t into);
 
 // Downloads handed over and not yet answered.
 int archiveJobsPending();

@@ -43,13 +43,25 @@ struct MergeCounts {
     int added = 0;               // points the archive did not hold
     int held = 0;                // points it held with the same values
     int conflicting = 0;         // points at a held time with other values: kept apart
+    // The logger as the archive shows it: its current ID, with " (2)" and on
+    // when other loggers carry the same ID.
+    std::string loggerLabel;
+    // The ID is held, but the download's readings contradict that logger's
+    // history: it was kept as a logger of its own (loggerLabel) instead.
+    bool keptApart = false;
+    // A new logger whose readings equal held readings of another logger at
+    // the same clock values: probably that logger, renamed by another
+    // program. Kept apart until the user merges the two.
+    std::int64_t sameAsKey = 0;
+    std::string sameAsLabel;
 };
 
 // One logger's history as --list shows it.
 struct LoggerInfo {
     std::int64_t key = 0;                // the archive's own number for the logger
     std::string id;                      // its current ID
-    std::vector<std::string> earlierIds; // IDs it carried before, oldest first
+    std::string label;                   // the ID with " (2)" and on where loggers share it
+    std::vector<std::string> earlierIds; // IDs it carried before, oldest first (merged loggers' too)
     std::string deviceName;
     std::uint32_t firstClock = 0;
     std::uint32_t lastClock = 0;
@@ -57,6 +69,25 @@ struct LoggerInfo {
     std::int64_t downloads = 0;
     std::int64_t gaps = 0; // spacings above 1.5 times the interval
     std::int64_t longestGapSeconds = 0;
+};
+
+// One download of a logger's history, for the choice of one to split off.
+struct DownloadInfo {
+    std::int64_t key = 0;
+    std::string loggerId; // the ID the logger gave
+    std::string source;
+    std::int64_t downloadedAt = 0;
+    std::uint32_t firstClock = 0;
+    std::uint32_t lastClock = 0;
+    int points = 0;
+    int added = 0;
+};
+
+// What a merge of two loggers did with the readings of the one merged.
+struct LoggerMerge {
+    std::int64_t moved = 0;       // readings the survivor did not hold: now its own
+    std::int64_t same = 0;        // held by both with the same values
+    std::int64_t conflicting = 0; // held by both with other values: the survivor's stay
 };
 
 // A stored reading, with what the export and a loaded set need besides the values.

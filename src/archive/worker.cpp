@@ -128,4 +128,64 @@ quint64 Worker::summaries(SummaryQuery query)
     });
 }
 
+namespace {
+// A change that gives nothing back but success answers with the logger it concerns.
+Result<std::int64_t> keyOnSuccess(Result<Done> done, std::int64_t key)
+{
+    if (!done)
+        return done.error();
+    return key;
+}
+} // namespace
+
+quint64 Worker::recordRename(std::string oldId, std::string newId, std::int64_t atUtc)
+{
+    return post(
+        [this, oldId = std::move(oldId), newId = std::move(newId), atUtc](Archive& archive, State& state, quint64 job) {
+            deliver(state, job, archive.recordRename(oldId, newId, atUtc), &Worker::loggerChanged);
+        });
+}
+
+quint64 Worker::renameLogger(std::int64_t key, std::string newId)
+{
+    return post([this, key, newId = std::move(newId)](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, keyOnSuccess(archive.renameLogger(key, newId), key), &Worker::loggerChanged);
+    });
+}
+
+quint64 Worker::mergeLoggers(std::int64_t from, std::int64_t into)
+{
+    return post([this, from, into](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, archive.mergeLoggers(from, into), &Worker::loggersMerged);
+    });
+}
+
+quint64 Worker::unmergeLogger(std::int64_t key)
+{
+    return post([this, key](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, keyOnSuccess(archive.unmergeLogger(key), key), &Worker::loggerChanged);
+    });
+}
+
+quint64 Worker::splitDownload(std::int64_t downloadKey)
+{
+    return post([this, downloadKey](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, archive.splitDownload(downloadKey), &Worker::loggerChanged);
+    });
+}
+
+quint64 Worker::listDownloads(std::int64_t key)
+{
+    return post([this, key](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, archive.downloads(key), &Worker::downloadsListed);
+    });
+}
+
+quint64 Worker::listMerged()
+{
+    return post([this](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, archive.mergedLoggers(), &Worker::mergedListed);
+    });
+}
+
 } // namespace archive

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
@@ -20,6 +21,7 @@ namespace archive {
 using LoggerList = std::vector<LoggerInfo>;
 using PointList = std::vector<StoredPoint>;
 using SummaryList = std::vector<Summary>;
+using DownloadList = std::vector<DownloadInfo>;
 
 class Worker : public QObject {
     Q_OBJECT
@@ -36,6 +38,16 @@ public:
     quint64 listLoggers();
     quint64 readings(ReadingQuery query);
     quint64 summaries(SummaryQuery query);
+    // The changes of a logger's identity (archive/archive.h): each answers
+    // with loggerChanged and the key of the logger it concerns, a merge
+    // with loggersMerged.
+    quint64 recordRename(std::string oldId, std::string newId, std::int64_t atUtc);
+    quint64 renameLogger(std::int64_t key, std::string newId);
+    quint64 mergeLoggers(std::int64_t from, std::int64_t into);
+    quint64 unmergeLogger(std::int64_t key);
+    quint64 splitDownload(std::int64_t downloadKey);
+    quint64 listDownloads(std::int64_t key);
+    quint64 listMerged();
 
     // Jobs given and not yet answered.
     int pending() const;
@@ -45,6 +57,10 @@ signals:
     void loggersListed(quint64 job, archive::LoggerList loggers);
     void readingsRead(quint64 job, archive::PointList points);
     void summariesRead(quint64 job, archive::SummaryList rows);
+    void loggerChanged(quint64 job, std::int64_t key);
+    void loggersMerged(quint64 job, archive::LoggerMerge merge);
+    void downloadsListed(quint64 job, archive::DownloadList downloads);
+    void mergedListed(quint64 job, archive::LoggerList loggers);
     // Any job that could not be done: the message names the archive and the reason.
     void failed(quint64 job, archive::Error error);
 

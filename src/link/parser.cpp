@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "exchange/state_word.h"
+#include "frame/flags.h"
 #include "frame/frame.h"
+#include "frame/logger_renamed.h"
 #include "frame/refresh.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
@@ -115,10 +117,18 @@ void eiPaser()
         return;
 
     switch (eCmd) {
-    case 'i':
+    case 'i': {
+        // The answer to Set ID is the logger's word that it carries the new
+        // ID now: the ID it gave before is the one of the last Info answer,
+        // else the one of the download in set 1.
+        char before[sizeof eId[0]] = {};
+        std::snprintf(before, sizeof before, "%s", eIdDatalogger[0] || !loggerDownloaded ? eIdDatalogger : eId[0]);
         isString(eIdDatalogger);
         isString(eDeviceName);
+        if (sendCmdChar == 'J' && before[0] && std::strcmp(before, eIdDatalogger) != 0)
+            loggerRenamed(before, eIdDatalogger);
         break;
+    }
     case 'm': {
         eLengthDatalogger = isNumber();
         eSampleRateDatalogger = isNumber();

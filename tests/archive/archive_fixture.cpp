@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdlib>
@@ -57,6 +59,23 @@ bool RawSql::run(const QString& sql)
     const bool done = query.exec(sql);
     EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
     return done;
+}
+
+std::vector<std::string> RawSql::rows(const QString& sql)
+{
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    std::vector<std::string> all;
+    if (!query.exec(sql)) {
+        ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return all;
+    }
+    while (query.next()) {
+        QStringList columns;
+        for (int i = 0; i < query.record().count(); ++i)
+            columns << (query.value(i).isNull() ? QString("NULL") : query.value(i).toString());
+        all.push_back(columns.join('|').toStdString());
+    }
+    return all;
 }
 
 QVariant RawSql::one(const QString& sql)

@@ -35,6 +35,8 @@ public:
     // value. A failure fails the test.
     QVariant one(const QString& sql);
     bool run(const QString& sql);
+    // Every row of a query, each as its columns joined by '|'.
+    std::vector<std::string> rows(const QString& sql);
 
 private:
     QString name_;

@@ -1,0 +1,262 @@
+#include "loggers/loggers_window.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "loggers/hookup.h"
+
+namespace loggers {
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// A clock value of the logger as its wall-clock time: it knows no zone.
+QString clockText(std::uint32_t clock)
+{
+    const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return start.addSecs(clock).toString("yyyy-MM-dd HH:mm");
+}
+
+} // namespace
+
+LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
+        : QWidget(parent, Qt::Window), worker_(std::move(database))
+{
+    setWindowTitle("Loggers in the archive");
+    setObjectName("LOGGERS");
+
+    table_ = new QTableWidget(0, 4, this);
+    table_->setHorizontalHeaderLabels({"Logger", "Earlier IDs", "Points", "Downloads"});
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->verticalHeader()->hide();
+    table_->setAccessibleName("Loggers");
+
+    newId_ = new QLineEdit(this);
+    newId_->setPlaceholderText("the logger's ID in the archive");
+    newId_->setAccessibleName("New ID");
+    rename_ = new QPushButton("&Rename", this);
+    mergeInto_ = new QComboBox(this);
+    mergeInto_->setAccessibleName("Merge into");
+    merge_ = new QPushButton("&Merge", this);
+    downloads_ = new QListWidget(this);
+    downloads_->setAccessibleName("Downloads of the logger");
+    split_ = new QPushButton("&Split off", this);
+    merged_ = new QListWidget(this);
+    merged_->setAccessibleName("Merged loggers");
+    undo_ = new QPushButton("&Undo merge", this);
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    auto* close = new QPushButton("&Close", this);
+
+    auto* renameRow = new QHBoxLayout;
+    renameRow->addWidget(newId_, 1);
+    renameRow->addWidget(rename_);
+    auto* mergeRow = new QHBoxLayout;
+    mergeRow->addWidget(mergeInto_, 1);
+    mergeRow->addWidget(merge_);
+    auto* form = new QFormLayout;
+    form->addRow("New ID:", renameRow);
+    form->addRow("The same logger as:", mergeRow);
+    auto* splitRow = new QHBoxLayout;
+    splitRow->addWidget(downloads_, 1);
+    splitRow->addWidget(split_, 0, Qt::AlignTop);
+    auto* undoRow = new QHBoxLayout;
+    undoRow->addWidget(merged_, 1);
+    undoRow->addWidget(undo_, 0, Qt::AlignTop);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_, 3);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel("Downloads of the logger (one taken for the wrong logger is split off):", this));
+    layout->addLayout(splitRow, 2);
+    layout->addWidget(new QLabel("Merged loggers (a merge is undone here):", this));
+    layout->addLayout(undoRow, 1);
+    layout->addLayout(bottom);
+    resize(720, 560);
+
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, &LoggersWindow::selectionChanged);
+    connect(rename_, &QPushButton::clicked, this, [this] {
+        const std::int64_t key = selectedKey();
+        const QString id = newId_->text().trimmed();
+        if (key == 0 || id.isEmpty()) {
+            status_->setText("Choose a logger and type its new ID.");
+            return;
+        }
+        done_ = "Renamed to " + id + ".";
+        busy(true);
+        worker_.renameLogger(key, id.toStdString());
+    });
+    connect(merge_, &QPushButton::clicked, this, [this] {
+        const std::int64_t from = selectedKey();
+        const std::int64_t into = mergeInto_->currentData().toLongLong();
+        if (from == 0 || into == 0) {
+            status_->setText("Choose a logger and the one it is the same as.");
+            return;
+        }
+        done_ = "Merged into " + mergeInto_->currentText() + ".";
+        busy(true);
+        worker_.mergeLoggers(from, into);
+    });
+    connect(split_, &QPushButton::clicked, this, [this] {
+        const int row = downloads_->currentRow();
+        if (row < 0 || row >= static_cast<int>(downloadsShown_.size())) {
+            status_->setText("Choose the download to split off.");
+            return;
+        }
+        done_ = "The download is a logger of its own now.";
+        busy(true);
+        worker_.splitDownload(downloadsShown_[static_cast<std::size_t>(row)].key);
+    });
+    connect(undo_, &QPushButton::clicked, this, [this] {
+        const int row = merged_->currentRow();
+        if (row < 0 || row >= static_cast<int>(mergedLoggers_.size())) {
+            status_->setText("Choose the merged logger to take apart again.");
+            return;
+        }
+        done_ = "The merge of " + q(mergedLoggers_[static_cast<std::size_t>(row)].id) + " is undone.";
+        busy(true);
+        worker_.unmergeLogger(mergedLoggers_[static_cast<std::size_t>(row)].key);
+    });
+
+    connect(&worker_, &archive::Worker::loggersListed, this,
+            [this](quint64, const archive::LoggerList& list) { showLoggers(list); });
+    connect(&worker_, &archive::Worker::mergedListed, this, [this](quint64, const archive::LoggerList& list) {
+        mergedLoggers_ = list;
+        merged_->clear();
+        for (const archive::LoggerInfo& l : list)
+            merged_->addItem(q(l.id) + "  (in " + q(l.earlierIds.empty() ? "" : l.earlierIds.front()) + ")");
+    });
+    connect(&worker_, &archive::Worker::downloadsListed, this, [this](quint64 job, const archive::DownloadList& list) {
+        if (job != downloadsJob_)
+            return; // another logger was chosen meanwhile
+        downloadsShown_ = list;
+        downloads_->clear();
+        for (const archive::DownloadInfo& d : list)
+            downloads_->addItem(QString("%1 as %2: %3 to %4, %5 points (%6 new), %7")
+                                    .arg(QDateTime::fromSecsSinceEpoch(d.downloadedAt).toString("yyyy-MM-dd HH:mm"),
+                                         q(d.loggerId), clockText(d.firstClock), clockText(d.lastClock))
+                                    .arg(d.points)
+                                    .arg(d.added)
+                                    .arg(q(d.source)));
+    });
+    connect(&worker_, &archive::Worker::loggerChanged, this, [this](quint64, std::int64_t) { changed(done_); });
+    connect(&worker_, &archive::Worker::loggersMerged, this, [this](quint64, const archive::LoggerMerge& m) {
+        QString text = done_ + QString(" %1 readings added to its history").arg(m.moved);
+        if (m.conflicting > 0)
+            text += QString(", %1 at held times with other values kept apart").arg(m.conflicting);
+        changed(text + ".");
+    });
+    connect(&worker_, &archive::Worker::failed, this, [this](quint64, const archive::Error& error) { failed(error); });
+
+    busy(false);
+    reload();
+}
+
+void LoggersWindow::reload()
+{
+    worker_.listLoggers();
+    worker_.listMerged();
+}
+
+std::int64_t LoggersWindow::selectedKey() const
+{
+    const int row = table_->currentRow();
+    if (row < 0 || row >= static_cast<int>(loggers_.size()) || table_->selectedItems().isEmpty())
+        return 0;
+    return loggers_[static_cast<std::size_t>(row)].key;
+}
+
+void LoggersWindow::showLoggers(const archive::LoggerList& list)
+{
+    const std::int64_t kept = selectedKey();
+    loggers_ = list;
+    table_->blockSignals(true);
+    table_->setRowCount(static_cast<int>(list.size()));
+    int select = -1;
+    for (int row = 0; row < static_cast<int>(list.size()); ++row) {
+        const archive::LoggerInfo& l = list[static_cast<std::size_t>(row)];
+        QStringList earlier;
+        for (const std::string& id : l.earlierIds)
+            earlier << q(id);
+        table_->setItem(row, 0, new QTableWidgetItem(q(l.label.empty() ? l.id : l.label)));
+        table_->setItem(row, 1, new QTableWidgetItem(earlier.join(", ")));
+        table_->setItem(row, 2, new QTableWidgetItem(QString::number(l.points)));
+        table_->setItem(row, 3, new QTableWidgetItem(QString::number(l.downloads)));
+        if (l.key == kept)
+            select = row;
+    }
+    table_->blockSignals(false);
+    if (select >= 0)
+        table_->selectRow(select);
+    else
+        table_->clearSelection();
+    selectionChanged();
+}
+
+void LoggersWindow::selectionChanged()
+{
+    const std::int64_t key = selectedKey();
+    mergeInto_->clear();
+    for (const archive::LoggerInfo& l : loggers_)
+        if (l.key != key)
+            mergeInto_->addItem(q(l.label.empty() ? l.id : l.label), QVariant::fromValue<qlonglong>(l.key));
+    downloads_->clear();
+    downloadsShown_.clear();
+    if (key != 0)
+        downloadsJob_ = worker_.listDownloads(key);
+    busy(false);
+}
+
+void LoggersWindow::changed(const QString& done)
+{
+    status_->setText(done);
+    newId_->clear();
+    reload();
+}
+
+void LoggersWindow::failed(const archive::Error& error)
+{
+    status_->setText(q(error.message()) + ".");
+    busy(false);
+}
+
+// No second change while one is under way; none without a logger to change.
+void LoggersWindow::busy(bool on)
+{
+    const bool chosen = selectedKey() != 0;
+    rename_->setEnabled(!on && chosen);
+    merge_->setEnabled(!on && chosen && mergeInto_->count() > 0);
+    split_->setEnabled(!on && chosen);
+    undo_->setEnabled(!on);
+}
+
+std::string openLoggersWindow(const std::string& setting)
+{
+    archive::Result<archive::Database> database = archive::Database::parse(setting);
+    if (!database)
+        return database.error().message();
+    auto* window = new LoggersWindow(database.value());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return {};
+}
+
+} // namespace loggers

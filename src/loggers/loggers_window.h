@@ -1,0 +1,73 @@
+// Archive > Loggers...: the loggers the archive holds, with their current
+// and earlier IDs, points and downloads; a logger renamed, two merged into
+// one history, a download split off into a logger of its own, and a merge
+// undone. Every change goes to an archive worker of the window's own and
+// the list is read again when it is done.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/worker.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace loggers {
+
+class LoggersWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoggersWindow(archive::Database database, QWidget* parent = nullptr);
+
+    // The parts, for the tests that work the window as a user would.
+    QTableWidget* table() const { return table_; }
+    QLineEdit* newId() const { return newId_; }
+    QComboBox* mergeInto() const { return mergeInto_; }
+    QListWidget* downloadList() const { return downloads_; }
+    QListWidget* mergedList() const { return merged_; }
+    QPushButton* renameButton() const { return rename_; }
+    QPushButton* mergeButton() const { return merge_; }
+    QPushButton* splitButton() const { return split_; }
+    QPushButton* undoButton() const { return undo_; }
+    QLabel* status() const { return status_; }
+    // Jobs given to the worker and not yet answered.
+    int pending() const { return worker_.pending(); }
+
+    // Reads the loggers (and the merged ones) again.
+    void reload();
+
+private:
+    std::int64_t selectedKey() const;
+    void showLoggers(const archive::LoggerList& list);
+    void selectionChanged();
+    void changed(const QString& done);
+    void failed(const archive::Error& error);
+    void busy(bool on);
+
+    archive::Worker worker_;
+    archive::LoggerList loggers_;
+    archive::LoggerList mergedLoggers_;
+    archive::DownloadList downloadsShown_;
+    quint64 downloadsJob_ = 0;
+    QString done_; // what the change under way is, for the status line
+
+    QTableWidget* table_ = nullptr;
+    QLineEdit* newId_ = nullptr;
+    QComboBox* mergeInto_ = nullptr;
+    QListWidget* downloads_ = nullptr;
+    QListWidget* merged_ = nullptr;
+    QPushButton* rename_ = nullptr;
+    QPushButton* merge_ = nullptr;
+    QPushButton* split_ = nullptr;
+    QPushButton* undo_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+} // namespace loggers
