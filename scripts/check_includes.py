@@ -9,6 +9,9 @@
   nothing of the record store's globals.
 - report/ includes only report/ and records/ (what a reading is): it too
   takes its input as values.
+- archive_dialogs/ (the archive's dialogs) includes only archive_dialogs/
+  and archive/: the program hands it the archive's worker, its boxes and
+  what fills a record set.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -35,6 +38,7 @@ ALLOWED = {
     "records": {"rt", "records"},
     "archive": {"archive"},
     "report": {"report", "records"},
+    "archive_dialogs": {"archive_dialogs", "archive"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {

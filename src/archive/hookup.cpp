@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "archive/worker.h"
@@ -19,6 +20,9 @@ struct WindowArchive {
     std::unique_ptr<Worker> worker;
     std::string database;
     AnswerHandler handler = nullptr;
+    // The downloads handed over and not yet answered: the worker's other
+    // jobs belong to the archive's windows, which answer them themselves.
+    std::set<quint64> downloads;
 };
 
 WindowArchive& windowArchive()
@@ -26,6 +30,9 @@ WindowArchive& windowArchive()
     static WindowArchive archive;
     return archive;
 }
+
+// True, once, for a job that archived a download.
+bool takeDownloadJob(quint64 job) { return windowArchive().downloads.erase(job) == 1; }
 
 } // namespace
 
@@ -53,7 +60,9 @@ Worker& windowWorker(WindowArchive& w)
     if (w.worker)
         return *w.worker;
     w.worker = std::make_unique<Worker>(*w.setting);
-    QObject::connect(w.worker.get(), &Worker::added, [](quint64, MergeCounts counts) {
+    QObject::connect(w.worker.get(), &Worker::added, [](quint64 job, MergeCounts counts) {
+        if (!takeDownloadJob(job))
+            return;
         Answer a;
         a.ok = true;
         a.counts = counts;
@@ -61,7 +70,9 @@ Worker& windowWorker(WindowArchive& w)
         if (windowArchive().handler)
             windowArchive().handler(a);
     });
-    QObject::connect(w.worker.get(), &Worker::failed, [](quint64, Error error) {
+    QObject::connect(w.worker.get(), &Worker::failed, [](quint64 job, Error error) {
+        if (!takeDownloadJob(job))
+            return;
         Answer a;
         a.database = windowArchive().database;
         a.error = std::move(error);
@@ -78,16 +89,25 @@ bool archiveInBackground(Download download)
     WindowArchive& w = windowArchive();
     if (!w.setting)
         return false;
-    windowWorker(w).add(std::move(download));
+    w.downloads.insert(windowWorker(w).add(std::move(download)));
     return true;
 }
 
-int archiveJobsPending() { return windowArchive().worker ? windowArchive().worker->pending() : 0; }
+Worker* windowArchiveWorker()
+{
+    WindowArchive& w = windowArchive();
+    return w.setting ? &windowWorker(w) : nullptr;
+}
+
+std::string windowArchiveName() { return windowArchive().setting ? windowArchive().database : std::string(); }
+
+int archiveJobsPending() { return static_cast<int>(windowArchive().downloads.size()); }
 
 void stopWindowArchive()
 {
     WindowArchive& w = windowArchive();
     w.worker.reset();
+    w.downloads.clear();
     w.setting.reset();
     w.handler = nullptr;
 }

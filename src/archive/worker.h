@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
@@ -36,6 +38,15 @@ public:
     quint64 listLoggers();
     quint64 readings(ReadingQuery query);
     quint64 summaries(SummaryQuery query);
+    // How many readings a range holds, before they are read.
+    quint64 countReadings(ReadingQuery query);
+
+    // Reads a file into a download on the worker's thread and merges it in
+    // a transaction of its own. `read` must touch nothing but the file. A
+    // file whose job starts after `*cancel` was set is skipped, so that a
+    // cancelled import stops after the file being merged.
+    using FileReader = std::function<FileRead(const std::string& path)>;
+    quint64 importFile(std::string path, FileReader read, std::shared_ptr<const std::atomic<bool>> cancel);
 
     // Jobs given and not yet answered.
     int pending() const;
@@ -45,6 +56,10 @@ signals:
     void loggersListed(quint64 job, archive::LoggerList loggers);
     void readingsRead(quint64 job, archive::PointList points);
     void summariesRead(quint64 job, archive::SummaryList rows);
+    void readingsCounted(quint64 job, qint64 count);
+    // Every file of importFile, whatever came of it (an archive that cannot
+    // be opened is End::NotArchived here too, never failed()).
+    void fileImported(quint64 job, archive::FileImported outcome);
     // Any job that could not be done: the message names the archive and the reason.
     void failed(quint64 job, archive::Error error);
 
