@@ -56,7 +56,8 @@ archive::Download download(const char* id, int n, unsigned int start = kStart, c
     d.intervalSeconds = 60;
     d.unit = unit;
     for (int k = 0; k < n; ++k)
-        d.points.push_back({start + static_cast<unsigned int>(k) * 60, 20 + k / 10.0, k == 3 ? 10005.0 : 400.0 + k, 40});
+        d.points.push_back(
+            {start + static_cast<unsigned int>(k) * 60, 20 + k / 10.0, k == 3 ? 10005.0 : 400.0 + k, 40});
     return d;
 }
 
@@ -193,7 +194,8 @@ TEST_F(ArchiveMenuTest, LoadsARangeIntoSet1OrSet2)
     EXPECT_EQ(eLength[0], 150);
     EXPECT_EQ(fileFirst, 1);
     EXPECT_EQ(loggerDownloaded, 0);
-    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0), "Archive LOGGER01 2026-03-02 08:10:00 - 2026-03-02 08:59:00");
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0),
+              "Archive LOGGER01 2026-03-02 08:10:00 - 2026-03-02 08:59:00");
     EXPECT_TRUE(contains(rt::GetCtrlText(hMainPanel, MAINPANEL_SUMMARY_0), "StartTime: 2026-03-02 08:10:00"));
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Archive: 50 points of LOGGER01 loaded into set 1.");
     QApplication::processEvents();
@@ -319,7 +321,7 @@ TEST_F(ArchiveMenuTest, ImportsSeveralFilesWithALineEach)
     EXPECT_EQ(dialog->lines()->item(1)->text().toStdString(),
               "monday-again.txt: 20 new, 20 already held, 0 conflicting.");
     EXPECT_EQ(dialog->lines()->item(2)->text().toStdString(),
-              "notes.txt: refused, Line 1 is not the first line of a record file (# and the device number).");
+              "notes.txt: refused. Line 1 is not the first line of a record file (# and the device number).");
     EXPECT_EQ(dialog->bar()->value(), 3);
     EXPECT_EQ(dialog->summaryText().toStdString(), "2 files imported, 1 refused.");
     EXPECT_EQ(held("LOGGER07"), 80);

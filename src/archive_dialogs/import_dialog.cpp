@@ -39,8 +39,12 @@ QString importLine(const archive::FileImported& o)
             line += QStringLiteral(" Only part of the file: ") + QString::fromStdString(o.note);
         return line;
     }
-    case archive::FileImported::End::Refused:
-        return QStringLiteral("%1: refused, %2").arg(name, QString::fromStdString(o.refusal));
+    case archive::FileImported::End::Refused: {
+        // The record reader's reasons are sentences of their own, the CSV
+        // reader's go on the line's.
+        const QString why = QString::fromStdString(o.refusal);
+        return QStringLiteral("%1: refused%2 %3").arg(name, why.front().isUpper() ? "." : ",", why);
+    }
     case archive::FileImported::End::NotArchived:
         return QStringLiteral("%1: not archived. %2.").arg(name, QString::fromStdString(o.error.message()));
     case archive::FileImported::End::Skipped: return QStringLiteral("%1: not imported (stopped).").arg(name);
@@ -49,7 +53,7 @@ QString importLine(const archive::FileImported& o)
 }
 
 ImportDialog::ImportDialog(archive::Worker& worker, ImportSetup setup, QWidget* parent)
-    : QDialog(parent), worker_(worker), setup_(std::move(setup))
+        : QDialog(parent), worker_(worker), setup_(std::move(setup))
 {
     setWindowTitle(tr("Import into the archive"));
     setObjectName(QStringLiteral("archiveImportDialog"));

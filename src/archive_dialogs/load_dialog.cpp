@@ -36,10 +36,7 @@ QString loggerLabel(const archive::LoggerInfo& l)
     return text;
 }
 
-QString pointsText(std::int64_t n)
-{
-    return n == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(n);
-}
+QString pointsText(std::int64_t n) { return n == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(n); }
 
 } // namespace
 
@@ -52,7 +49,7 @@ std::uint32_t dateTimeClock(const QDateTime& time)
 }
 
 LoadDialog::LoadDialog(archive::Worker& worker, LoadSetup setup, QWidget* parent)
-    : QDialog(parent), worker_(worker), setup_(std::move(setup))
+        : QDialog(parent), worker_(worker), setup_(std::move(setup))
 {
     setWindowTitle(tr("Load a logger's range"));
     setObjectName(QStringLiteral("archiveLoadDialog"));
@@ -94,7 +91,7 @@ LoadDialog::LoadDialog(archive::Worker& worker, LoadSetup setup, QWidget* parent
     auto* form = new QFormLayout;
     form->addRow(tr("&Logger:"), logger_);
     form->addRow(QString(), history_);
-    form->addRow(tr("&From:"), range);
+    form->addRow(tr("Range:"), range);
     form->addRow(tr("Into:"), sets);
 
     status_ = new QLabel;
