@@ -202,8 +202,10 @@ TEST_F(ArchiveMenuTest, LoadsARangeIntoSet1OrSet2)
     EXPECT_TRUE(first.isNull() || !first->isVisible()); // done: the dialog closed
 
     // Set 2: all of LOGGER02, in Fahrenheit, the error point kept as it is.
-    dialog = openLoad(MENU_ARCHIVE_LOAD_2);
+    // The menu brings back the dialog that is open, with its item's set.
+    dialog = openLoad(MENU_ARCHIVE_LOAD_1);
     ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(openLoad(MENU_ARCHIVE_LOAD_2), dialog);
     EXPECT_TRUE(dialog->setButton(1)->isChecked());
     dialog->loggerBox()->setCurrentIndex(1);
     ASSERT_TRUE(loadAndWait(dialog));

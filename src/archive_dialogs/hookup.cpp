@@ -30,6 +30,15 @@ void showBeside(QDialog* dialog)
 
 void openLoadDialog(archive::Worker& worker, LoadSetup setup)
 {
+    // One at a time: the menu brings back the dialog that is open, with
+    // the set of the item chosen.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* open = qobject_cast<LoadDialog*>(w); open && open->isVisible()) {
+            open->chooseSet(setup.set);
+            open->raise();
+            open->activateWindow();
+            return;
+        }
     showBeside(new LoadDialog(worker, std::move(setup), mainWindow()));
 }
 

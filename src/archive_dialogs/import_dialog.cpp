@@ -25,7 +25,7 @@ QString counted(int n, const char* one, const char* many)
 
 QString importLine(const archive::FileImported& o)
 {
-    const QString name = fileNameOf(o.path);
+    QString name = fileNameOf(o.path);
     switch (o.end) {
     case archive::FileImported::End::Merged: {
         QString line = QStringLiteral("%1: %2 new, %3 already held, %4 conflicting.")

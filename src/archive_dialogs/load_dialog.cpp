@@ -208,6 +208,12 @@ void LoadDialog::loggerChosen(int index)
     to_->setDateTime(clockDateTime(l.lastClock));
 }
 
+void LoadDialog::chooseSet(int set)
+{
+    if (!busy())
+        (set == 1 ? set2_ : set1_)->setChecked(true);
+}
+
 void LoadDialog::load()
 {
     if (busy() || loggers_.empty())

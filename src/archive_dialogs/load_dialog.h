@@ -22,6 +22,9 @@ class LoadDialog : public QDialog {
 public:
     LoadDialog(archive::Worker& worker, LoadSetup setup, QWidget* parent = nullptr);
 
+    // Chooses the set to load into (0 or 1), unless a load is under way.
+    void chooseSet(int set);
+
     // Starts loading what the dialog shows, as the Load button does.
     void load();
 
