@@ -166,8 +166,10 @@ protected:
 TEST_F(ArchiveMenuTest, LoadsARangeIntoSet1OrSet2)
 {
     archive::Download older = download("LOGGER01", 100);
+    // LOGGER02 was set to Fahrenheit after an hour of Celsius readings.
+    archive::Download celsius = download("LOGGER02", 10, kStart - 3600, 'C');
     archive::Download fahrenheit = download("LOGGER02", 30, kStart, 'F');
-    seed({older, fahrenheit});
+    seed({older, celsius, fahrenheit});
     installWindowArchive(db());
 
     // Set 1: LOGGER01 from its 11th to its 60th point.
@@ -201,7 +203,8 @@ TEST_F(ArchiveMenuTest, LoadsARangeIntoSet1OrSet2)
     QApplication::processEvents();
     EXPECT_TRUE(first.isNull() || !first->isVisible()); // done: the dialog closed
 
-    // Set 2: all of LOGGER02, in Fahrenheit, the error point kept as it is.
+    // Set 2: all of LOGGER02, in the unit of its latest reading: the
+    // Celsius hour converted, the error points kept as they are.
     // The menu brings back the dialog that is open, with its item's set.
     dialog = openLoad(MENU_ARCHIVE_LOAD_1);
     ASSERT_NE(dialog, nullptr);
@@ -209,11 +212,15 @@ TEST_F(ArchiveMenuTest, LoadsARangeIntoSet1OrSet2)
     EXPECT_TRUE(dialog->setButton(1)->isChecked());
     dialog->loggerBox()->setCurrentIndex(1);
     ASSERT_TRUE(loadAndWait(dialog));
-    ASSERT_EQ(loggedLength[1], 30);
+    ASSERT_EQ(loggedLength[1], 40);
     EXPECT_EQ(eUnit[1], 'F');
     EXPECT_STREQ(eId[1], "LOGGER02");
+    EXPECT_DOUBLE_EQ(vTemPtr[1][0], 68.0);  // 20 degrees C
+    EXPECT_DOUBLE_EQ(vTemPtr[1][9], 69.62); // 20.9 degrees C
     EXPECT_DOUBLE_EQ(vTem2Ptr[1][3], 10005.0);
-    EXPECT_DOUBLE_EQ(vTemPtr[1][29], 22.9);
+    EXPECT_DOUBLE_EQ(vTem2Ptr[1][13], 10005.0);
+    EXPECT_DOUBLE_EQ(vTemPtr[1][39], 22.9); // read in Fahrenheit, kept
+    EXPECT_EQ(rtcPtr[1][0], kStart - 3600);
     EXPECT_EQ(fileSecond, 1);
     EXPECT_EQ(loggedLength[0], 50); // set 1 untouched
     EXPECT_STREQ(eId[0], "LOGGER01");

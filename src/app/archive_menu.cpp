@@ -160,7 +160,8 @@ void ImportArchiveCallBack(int, int, void*, int)
     std::string folder = rt::documentsFolder();
     rt::MakeDir(folder);
     std::vector<std::string> paths;
-    if (!rt::FilesSelectPopup(folder, "Record files and CSV exports(*.txt *.csv)", "Import into the archive", &paths))
+    if (!rt::FilesSelectPopup(folder, "Record files and CSV exports(*.txt *.csv);;All files(*)",
+                              "Import into the archive", &paths))
         return;
     archive_dialogs::ImportSetup setup;
     setup.paths = std::move(paths);
