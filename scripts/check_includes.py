@@ -12,6 +12,9 @@
   takes its input as values.
 - Of rt/, archive/ and report/ include only rt/whole_file.h, so that every
   file the program writes is written whole the same way.
+- archive_dialogs/ (the archive's dialogs) includes only archive_dialogs/
+  and archive/: the program hands it the archive's worker, its boxes and
+  what fills a record set.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -39,6 +42,7 @@ ALLOWED = {
     "archive": {"archive", "records"},
     "report": {"report", "records"},
     "loggers": {"loggers", "archive"},
+    "archive_dialogs": {"archive_dialogs", "archive"},
 }
 # folder -> single headers it may include beyond its folders.
 ALLOWED_HEADERS = {

@@ -19,7 +19,9 @@ void ScriptedPrompts::install()
             answer = answers.front();
             answers.pop_front();
         }
-        if (path && (p.kind == rt::Prompt::FileSave || p.kind == rt::Prompt::FileOpen) && !paths.empty()) {
+        if (path &&
+            (p.kind == rt::Prompt::FileSave || p.kind == rt::Prompt::FileOpen || p.kind == rt::Prompt::FilesOpen) &&
+            !paths.empty()) {
             *path = paths.front();
             paths.pop_front();
         }

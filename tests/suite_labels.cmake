@@ -20,7 +20,7 @@ set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive HeadlessReport
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
   HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest ReportMenuTest
   RecentFiles RecordFile RecordFileLocale ScreenFit LoggersWindowTest SettingsFileTest SettingsLocationProgram
-  SettingsLocationTest ShellTest Summary TableCopy TableView WholeFiles WindowTest)
+  SettingsLocationTest ShellTest Summary TableCopy TableView WholeFiles WindowTest ArchiveMenuTest)
 # The run-time layer's test program: its labels are "rt" and the kind.
 set(TALVERION_RT_SUITES_pty LineReadingTest DispatchTest OpenResultTest)
 set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest PopupTest TableModelTest)

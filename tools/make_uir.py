@@ -156,7 +156,8 @@ def main_panel():
         action('MENU_LOAD_2', 'Load file into set &2...', 'LoadFileCallBack'),
         action('MENU_SAVE', '&Save set 1...', 'SaveFileCallBack', shortcut='Ctrl+S'), sep,
         action('MENU_CSV_1', '&Export set 1 as CSV...', 'ExportCsvCallBack'),
-        action('MENU_CSV_2', 'Export set 2 as CS&V...', 'ExportCsvCallBack'), sep]) + recent_menu + ''.join([
+        action('MENU_CSV_2', 'Export set 2 as CS&V...', 'ExportCsvCallBack'), sep,
+        action('MENU_IMPORT_ARCHIVE', '&Import into the archive...', 'ImportArchiveCallBack'), sep]) + recent_menu + ''.join([
         '<addaction name="menuRecent"/>', sep,
         action('MENU_PRINT', '&Print...', 'PrintGraph', shortcut='Ctrl+P'), sep,
         action('MENU_EXIT', 'E&xit', 'ExitProgram', shortcut='Ctrl+Q')]))
@@ -179,9 +180,12 @@ def main_panel():
         action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>'
         # The ventilation report of a record set, in a window of its own.
         + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
-    # The archive's loggers: rename, merge two, split a download off.
+    # The archive: a logger's history as a record set, and its loggers
+    # renamed, merged or split.
     archive_menu = widget('QMenu', 'menuArchive', prop('title', string('&Archive')), children=''.join([
-        action('MENU_ARCHIVE_LOGGERS', '&Loggers...', 'ArchiveLoggersCallBack')]))
+        action('MENU_ARCHIVE_LOAD_1', '&Load into set 1...', 'ArchiveLoadCallBack'),
+        action('MENU_ARCHIVE_LOAD_2', 'Load into set &2...', 'ArchiveLoadCallBack'), sep,
+        action('MENU_ARCHIVE_LOGGERS', 'Lo&ggers...', 'ArchiveLoggersCallBack')]))
     help_menu = widget('QMenu', 'menuHelp', prop('title', string('&Help')), children=''.join([
         action('MENU_MANUAL', '&Manual', 'ManualCallBack', shortcut='F1'),
         action('MENU_ABOUT', '&About', 'AboutCallBack')]))

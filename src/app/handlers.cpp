@@ -1,6 +1,7 @@
 // The program's handler table: every handler the panel file may name.
 #include "app/handlers.h"
 
+#include "app/archive_menu.h"
 #include "app/archive_window.h"
 #include "app/report_run.h"
 #include "app/view_refresh.h"
@@ -55,6 +56,8 @@ const rt::Handler kHandlers[] = {
     menu("ExportChartCallBack", ExportChartCallBack),
     menu("ReportCallBack", ReportCallBack),
     menu("ArchiveLoggersCallBack", ArchiveLoggersCallBack),
+    menu("ArchiveLoadCallBack", ArchiveLoadCallBack),
+    menu("ImportArchiveCallBack", ImportArchiveCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

@@ -847,25 +847,52 @@ struct Archive::Identity {
         const qint64 from = fromClock / 86400 * 86400;
         const qint64 to = toClock / 86400 * 86400 + 86400;
         QSqlQuery step(c.db);
-        if (auto e = c.run(step, "DELETE FROM summary WHERE logger_key = ? AND start_clock >= ? AND start_clock < ?",
+        if (auto e = c.run(step,
+                           "DELETE FROM summary WHERE logger_key = ? AND span_s IN (?, ?) AND start_clock >= ?"
+                           " AND start_clock < ?",
+                           {logger, static_cast<int>(Span::Hour), static_cast<int>(Span::Day), from, to}))
+            return e;
+        // The hours: one pass over the readings gives all three channels; a
+        // channel's row is written only where it has a reading that is no
+        // error point.
+        QString values, grouped;
+        for (const ChannelSql& channel : kChannels) {
+            const QString n = QString::number(static_cast<int>(channel.channel));
+            values +=
+                QString(", CASE WHEN %1 >= 10000 THEN NULL ELSE %2 END AS v%3").arg(channel.column, channel.value, n);
+            grouped += ", MIN(v" + n + ") AS lo" + n + ", MAX(v" + n + ") AS hi" + n + ", SUM(v" + n + ") AS sum" + n +
+                       ", COUNT(v" + n + ") AS n" + n;
+        }
+        // The figure of the channel in each of the three rows of a bucket.
+        const auto pick = [](const char* figure) {
+            QString cases = "CASE ch.channel";
+            for (const ChannelSql& channel : kChannels) {
+                const QString n = QString::number(static_cast<int>(channel.channel));
+                cases += " WHEN " + n + " THEN g." + figure + n;
+            }
+            return cases + " END";
+        };
+        const QString hours =
+            QString("INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
+                    " value_sum, value_count) SELECT CAST(? AS BIGINT), %1, g.bucket, ch.channel, %2, %3, %4, %5"
+                    " FROM (SELECT logger_clock / %1 * %1 AS bucket" +
+                    grouped + " FROM (SELECT logger_clock" + values +
+                    " FROM reading WHERE logger_key = ? AND logger_clock >= ? AND logger_clock < ?) s"
+                    " GROUP BY bucket) g CROSS JOIN (SELECT 0 AS channel UNION ALL SELECT 1 UNION ALL SELECT 2) ch"
+                    " WHERE %5 > 0")
+                .arg(QString::number(static_cast<int>(Span::Hour)), pick("lo"), pick("hi"), pick("sum"), pick("n"));
+        if (auto e = c.run(step, hours, {logger, logger, from, to}))
+            return e;
+        // The days from their hours, which the range holds whole: the same
+        // extremes and counts, and the sum of the hours' sums.
+        if (auto e = c.run(step,
+                           "INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
+                           " value_sum, value_count) SELECT logger_key, 86400, start_clock / 86400 * 86400, channel,"
+                           " MIN(value_min), MAX(value_max), SUM(value_sum), SUM(value_count) FROM summary"
+                           " WHERE logger_key = ? AND span_s = 3600 AND start_clock >= ? AND start_clock < ?"
+                           " GROUP BY logger_key, start_clock / 86400 * 86400, channel",
                            {logger, from, to}))
             return e;
-        for (const Span span : {Span::Hour, Span::Day}) {
-            const QString seconds = QString::number(static_cast<int>(span));
-            for (const ChannelSql& channel : kChannels) {
-                const QString sql =
-                    QString("INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
-                            " value_sum, value_count) SELECT CAST(? AS BIGINT), %1, bucket, %2, MIN(v), MAX(v), SUM(v),"
-                            " COUNT(*) FROM (SELECT logger_clock / %1 * %1 AS bucket, %3 AS v FROM reading"
-                            " WHERE logger_key = ? AND logger_clock >= ? AND logger_clock < ? AND %4 < 10000) s"
-                            " GROUP BY bucket")
-                        .arg(seconds)
-                        .arg(static_cast<int>(channel.channel))
-                        .arg(channel.value, channel.column);
-                if (auto e = c.run(step, sql, {logger, logger, from, to}))
-                    return e;
-            }
-        }
         return std::nullopt;
     }
 
@@ -1115,56 +1142,9 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
 
     // The summaries of every day the new points touch, made again from the
     // readings, so that they always agree with them.
-    if (counts.added > 0) {
-        const qint64 from = qint64(sorted.first) / 86400 * 86400;
-        const qint64 to = qint64(sorted.last) / 86400 * 86400 + 86400;
-        if (auto e = c.run(step,
-                           "DELETE FROM summary WHERE logger_key = ? AND span_s IN (?, ?) AND start_clock >= ?"
-                           " AND start_clock < ?",
-                           {logger, static_cast<int>(Span::Hour), static_cast<int>(Span::Day), from, to}))
+    if (counts.added > 0)
+        if (auto e = Identity::rebuildSummaries(c, logger, qint64(sorted.first), qint64(sorted.last)))
             return *e;
-        // The hours: one pass over the readings gives all three channels; a
-        // channel's row is written only where it has a reading that is no
-        // error point.
-        QString values, grouped;
-        for (const ChannelSql& channel : kChannels) {
-            const QString n = QString::number(static_cast<int>(channel.channel));
-            values +=
-                QString(", CASE WHEN %1 >= 10000 THEN NULL ELSE %2 END AS v%3").arg(channel.column, channel.value, n);
-            grouped += ", MIN(v" + n + ") AS lo" + n + ", MAX(v" + n + ") AS hi" + n + ", SUM(v" + n + ") AS sum" + n +
-                       ", COUNT(v" + n + ") AS n" + n;
-        }
-        // The figure of the channel in each of the three rows of a bucket.
-        const auto pick = [](const char* figure) {
-            QString cases = "CASE ch.channel";
-            for (const ChannelSql& channel : kChannels) {
-                const QString n = QString::number(static_cast<int>(channel.channel));
-                cases += " WHEN " + n + " THEN g." + figure + n;
-            }
-            return cases + " END";
-        };
-        const QString hours =
-            QString("INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
-                    " value_sum, value_count) SELECT CAST(? AS BIGINT), %1, g.bucket, ch.channel, %2, %3, %4, %5"
-                    " FROM (SELECT logger_clock / %1 * %1 AS bucket" +
-                    grouped + " FROM (SELECT logger_clock" + values +
-                    " FROM reading WHERE logger_key = ? AND logger_clock >= ? AND logger_clock < ?) s"
-                    " GROUP BY bucket) g CROSS JOIN (SELECT 0 AS channel UNION ALL SELECT 1 UNION ALL SELECT 2) ch"
-                    " WHERE %5 > 0")
-                .arg(QString::number(static_cast<int>(Span::Hour)), pick("lo"), pick("hi"), pick("sum"), pick("n"));
-        if (auto e = c.run(step, hours, {logger, logger, from, to}))
-            return *e;
-        // The days from their hours, which the range holds whole: the same
-        // extremes and counts, and the sum of the hours' sums.
-        if (auto e = c.run(step,
-                           "INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max,"
-                           " value_sum, value_count) SELECT logger_key, 86400, start_clock / 86400 * 86400, channel,"
-                           " MIN(value_min), MAX(value_max), SUM(value_sum), SUM(value_count) FROM summary"
-                           " WHERE logger_key = ? AND span_s = 3600 AND start_clock >= ? AND start_clock < ?"
-                           " GROUP BY logger_key, start_clock / 86400 * 86400, channel",
-                           {logger, from, to}))
-            return *e;
-    }
 
     if (auto e = c.run(step, "UPDATE download SET added = ?, held = ?, conflicting = ? WHERE download_key = ?",
                        {counts.added, counts.held, counts.conflicting, download}))

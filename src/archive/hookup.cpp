@@ -20,13 +20,28 @@ struct WindowArchive {
     std::unique_ptr<Worker> worker;
     std::string database;
     AnswerHandler handler = nullptr;
-    std::map<quint64, Answer::Job> jobs; // what each job not yet answered was (downloads are left out)
+    // What each job that the window itself handed over and that is not yet
+    // answered was: the worker's other jobs belong to the archive's windows,
+    // which answer them themselves.
+    std::map<quint64, Answer::Job> jobs;
 };
 
 WindowArchive& windowArchive()
 {
     static WindowArchive archive;
     return archive;
+}
+
+// What the window's own job was, once; nothing for a job of another window.
+std::optional<Answer::Job> takeJob(quint64 job)
+{
+    auto& jobs = windowArchive().jobs;
+    const auto it = jobs.find(job);
+    if (it == jobs.end())
+        return std::nullopt;
+    const Answer::Job kind = it->second;
+    jobs.erase(it);
+    return kind;
 }
 
 } // namespace
@@ -55,7 +70,9 @@ Worker& windowWorker(WindowArchive& w)
     if (w.worker)
         return *w.worker;
     w.worker = std::make_unique<Worker>(*w.setting);
-    QObject::connect(w.worker.get(), &Worker::added, [](quint64, MergeCounts counts) {
+    QObject::connect(w.worker.get(), &Worker::added, [](quint64 job, MergeCounts counts) {
+        if (!takeJob(job))
+            return;
         Answer a;
         a.ok = true;
         a.counts = counts;
@@ -64,18 +81,22 @@ Worker& windowWorker(WindowArchive& w)
             windowArchive().handler(a);
     });
     QObject::connect(w.worker.get(), &Worker::loggerChanged, [](quint64 job, std::int64_t) {
+        const std::optional<Answer::Job> kind = takeJob(job);
+        if (!kind)
+            return;
         Answer a;
-        a.job = windowArchive().jobs[job];
-        windowArchive().jobs.erase(job);
+        a.job = *kind;
         a.ok = true;
         a.database = windowArchive().database;
         if (windowArchive().handler)
             windowArchive().handler(a);
     });
     QObject::connect(w.worker.get(), &Worker::loggersMerged, [](quint64 job, LoggerMerge merge) {
+        const std::optional<Answer::Job> kind = takeJob(job);
+        if (!kind)
+            return;
         Answer a;
-        a.job = windowArchive().jobs[job];
-        windowArchive().jobs.erase(job);
+        a.job = *kind;
         a.ok = true;
         a.merge = merge;
         a.database = windowArchive().database;
@@ -83,9 +104,11 @@ Worker& windowWorker(WindowArchive& w)
             windowArchive().handler(a);
     });
     QObject::connect(w.worker.get(), &Worker::failed, [](quint64 job, Error error) {
+        const std::optional<Answer::Job> kind = takeJob(job);
+        if (!kind)
+            return;
         Answer a;
-        a.job = windowArchive().jobs[job];
-        windowArchive().jobs.erase(job);
+        a.job = *kind;
         a.database = windowArchive().database;
         a.error = std::move(error);
         if (windowArchive().handler)
@@ -101,7 +124,7 @@ bool archiveInBackground(Download download)
     WindowArchive& w = windowArchive();
     if (!w.setting)
         return false;
-    windowWorker(w).add(std::move(download));
+    w.jobs[windowWorker(w).add(std::move(download))] = Answer::Job::Download;
     return true;
 }
 
@@ -123,7 +146,21 @@ bool mergeInBackground(std::int64_t from, std::int64_t into)
     return true;
 }
 
-int archiveJobsPending() { return windowArchive().worker ? windowArchive().worker->pending() : 0; }
+Worker* windowArchiveWorker()
+{
+    WindowArchive& w = windowArchive();
+    return w.setting ? &windowWorker(w) : nullptr;
+}
+
+std::string windowArchiveName() { return windowArchive().setting ? windowArchive().database : std::string(); }
+
+int archiveJobsPending()
+{
+    int downloads = 0;
+    for (const auto& [job, kind] : windowArchive().jobs)
+        downloads += kind == Answer::Job::Download ? 1 : 0;
+    return downloads;
+}
 
 void stopWindowArchive()
 {

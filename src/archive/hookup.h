@@ -12,6 +12,8 @@
 
 namespace archive {
 
+class Worker;
+
 // How one download's archiving ended: the counts, or the error that names
 // the database and the reason.
 struct Answer {
@@ -48,6 +50,15 @@ bool mergeInBackground(std::int64_t from, std::int64_t into);
 
 // Downloads handed over and not yet answered.
 int archiveJobsPending();
+
+// The worker of the window's archive, for the archive's own windows (loading
+// a range, importing files), made on first use; null while no archive is
+// chosen. Its answers to the downloads are the handler's; a window tells
+// its own jobs by their numbers.
+Worker* windowArchiveWorker();
+
+// The window's archive as messages name it; empty while none is chosen.
+std::string windowArchiveName();
 
 // Finishes the downloads already handed over and ends the worker.
 void stopWindowArchive();

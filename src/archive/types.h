@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/result.h"
+
 namespace archive {
 
 // One point as the logger stamped it: the clock value is seconds since
@@ -133,6 +135,29 @@ struct SummaryQuery {
     Span span = Span::Hour;
     std::uint32_t from = 0;
     std::uint32_t to = UINT32_MAX;
+};
+
+// One file of an import read into a download, or why it is not imported.
+struct FileRead {
+    std::string refusal; // why the file is refused, a whole sentence; empty when it was read
+    std::string note;    // for a file read in part: which part, a whole sentence
+    Download download;
+};
+
+// What came of one file of an import.
+struct FileImported {
+    enum class End {
+        Merged,      // in the archive: the counts say how
+        Refused,     // not a file the archive takes: `refusal` says why
+        NotArchived, // read, but the archive failed: `error` names it and the reason
+        Skipped,     // the import was cancelled before this file
+    };
+    std::string path;
+    End end = End::Merged;
+    MergeCounts counts;
+    std::string refusal;
+    std::string note;
+    Error error;
 };
 
 } // namespace archive

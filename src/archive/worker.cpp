@@ -188,4 +188,52 @@ quint64 Worker::listMerged()
     });
 }
 
+quint64 Worker::countReadings(ReadingQuery query)
+{
+    return post([this, query = std::move(query)](Archive& archive, State& state, quint64 job) {
+        Result<std::int64_t> counted = archive.countReadings(query);
+        Result<qint64> count = counted ? Result<qint64>(static_cast<qint64>(counted.value())) : counted.error();
+        deliver(state, job, std::move(count), &Worker::readingsCounted);
+    });
+}
+
+quint64 Worker::importFile(std::string path, FileReader read, std::shared_ptr<const std::atomic<bool>> cancel)
+{
+    const quint64 job = nextJob_++;
+    state_->pending.fetch_add(1);
+    // Not through post(): a file that is skipped or refused needs no
+    // archive, and an archive that cannot be opened is this file's outcome.
+    QMetaObject::invokeMethod(
+        context_,
+        [this, state = state_, job, path = std::move(path), read = std::move(read), cancel = std::move(cancel)] {
+            FileImported outcome;
+            outcome.path = path;
+            if (cancel && cancel->load()) {
+                outcome.end = FileImported::End::Skipped;
+            } else {
+                FileRead file = read(path);
+                outcome.note = file.note;
+                if (!file.refusal.empty()) {
+                    outcome.end = FileImported::End::Refused;
+                    outcome.refusal = file.refusal;
+                } else if (auto archive = state->open(); !archive) {
+                    outcome.end = FileImported::End::NotArchived;
+                    outcome.error = archive.error();
+                } else if (Result<MergeCounts> merged = archive.value()->add(file.download); !merged) {
+                    outcome.end = FileImported::End::NotArchived;
+                    outcome.error = merged.error();
+                    state->forgetAfter(merged.error());
+                } else {
+                    outcome.counts = merged.value();
+                }
+            }
+            state->pending.fetch_sub(1);
+            QMetaObject::invokeMethod(
+                this, [this, job, outcome = std::move(outcome)] { emit fileImported(job, outcome); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return job;
+}
+
 } // namespace archive

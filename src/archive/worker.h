@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ public:
     quint64 splitDownload(std::int64_t downloadKey);
     quint64 listDownloads(std::int64_t key);
     quint64 listMerged();
+    // How many readings a range holds, before they are read.
+    quint64 countReadings(ReadingQuery query);
+
+    // Reads a file into a download on the worker's thread and merges it in
+    // a transaction of its own. `read` must touch nothing but the file. A
+    // file whose job starts after `*cancel` was set is skipped, so that a
+    // cancelled import stops after the file being merged.
+    using FileReader = std::function<FileRead(const std::string& path)>;
+    quint64 importFile(std::string path, FileReader read, std::shared_ptr<const std::atomic<bool>> cancel);
 
     // Jobs given and not yet answered.
     int pending() const;
@@ -61,6 +71,10 @@ signals:
     void loggersMerged(quint64 job, archive::LoggerMerge merge);
     void downloadsListed(quint64 job, archive::DownloadList downloads);
     void mergedListed(quint64 job, archive::LoggerList loggers);
+    void readingsCounted(quint64 job, qint64 count);
+    // Every file of importFile, whatever came of it (an archive that cannot
+    // be opened is End::NotArchived here too, never failed()).
+    void fileImported(quint64 job, archive::FileImported outcome);
     // Any job that could not be done: the message names the archive and the reason.
     void failed(quint64 job, archive::Error error);
 

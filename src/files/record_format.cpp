@@ -1,10 +1,12 @@
 #include "files/record_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "records/clock.h"
 #include "records/intake.h"
@@ -14,10 +16,11 @@ char lines[84];
 
 namespace {
 
-// Reads one line into `lines`: at most kFileLineChars characters are kept,
-// the rest of a longer line is skipped. The line end (LF, CR LF) is dropped.
-// Returns the number of characters kept, -1 at the end of the file.
-int readLine(std::FILE* f)
+// Reads one line into `line` (room for kFileLineChars characters and the
+// end): at most kFileLineChars characters are kept, the rest of a longer line
+// is skipped. The line end (LF, CR LF) is dropped. Returns the number of
+// characters kept, -1 at the end of the file.
+int readLine(std::FILE* f, char* line)
 {
     int n = 0;
     int c;
@@ -27,11 +30,11 @@ int readLine(std::FILE* f)
         if (c == '\n')
             break;
         if (n < kFileLineChars)
-            lines[n++] = static_cast<char>(c);
+            line[n++] = static_cast<char>(c);
     }
-    if (n > 0 && lines[n - 1] == '\r')
+    if (n > 0 && line[n - 1] == '\r')
         --n;
-    lines[n] = '\0';
+    line[n] = '\0';
     return any ? n : -1;
 }
 
@@ -108,21 +111,15 @@ bool readRate(const char* word, int* seconds)
     return true;
 }
 
-// Each row's time stamp in every date order, and the orders that read it,
-// until the whole file is known and one order is chosen for all its rows.
-unsigned int rowStamps[3][kMaxPoints];
-unsigned char rowOrders[kMaxPoints];
-
-// The date orders that read a row's date and time texts (cut in place), as
-// bits 1 << order, with the time stamp in each order in rowStamps[order][k].
-unsigned char readableOrders(char* date, char* time, int k)
-{
-    unsigned int values[3] = {0, 0, 0};
-    const unsigned char orders = rtc2CRtcAnyOrder(date, time, values);
-    for (int order = 0; order < 3; ++order)
-        rowStamps[order][k] = values[order];
-    return orders;
-}
+// The rows of a file held apart from any set until the whole file is known
+// (a file that is refused leaves the set as it was): each row's readings, its
+// time stamp in every date order, and the orders that read it, until one
+// order is chosen for all its rows.
+struct Rows {
+    std::vector<std::array<unsigned int, 3>> stamps;
+    std::vector<unsigned char> orders;
+    std::vector<std::array<double, 3>> values;
+};
 
 // The header of a file: the set's information, the date orders that read
 // the date of saving on line 2 (it was written under the same order as the
@@ -144,12 +141,12 @@ void skipByteOrderMark(char* text)
 // Six lines, of which only the first is checked: "#" and the device number
 // are what marks a record file; the other lines keep the cleared values
 // where they do not read.
-Header readHeader(std::FILE* f)
+Header readHeader(std::FILE* f, char* lines)
 {
     Header h;
     char* w[3];
     for (int line = 1; line <= 6; ++line) {
-        if (readLine(f) < 0)
+        if (readLine(f, lines) < 0)
             break;
         h.lines = line;
         if (line == 1)
@@ -200,12 +197,13 @@ Header readHeader(std::FILE* f)
 // may tell them apart; after that the configured order holds, and where it
 // does not fit (year first configured, the file's year last) the program's
 // own default, month-day-year.
-unsigned char fileDateOrder(int rows, unsigned char savedOrders)
+unsigned char fileDateOrder(const std::vector<unsigned char>& rowOrders, unsigned char savedOrders,
+                            unsigned char configured)
 {
     int count[3] = {0, 0, 0};
-    for (int k = 0; k < rows; ++k)
+    for (const unsigned char orders : rowOrders)
         for (int order = 0; order < 3; ++order)
-            count[order] += (rowOrders[k] >> order) & 1;
+            count[order] += (orders >> order) & 1;
     const int most = std::max({count[0], count[1], count[2]});
     unsigned int candidates = 0;
     for (int order = 0; order < 3; ++order)
@@ -213,12 +211,12 @@ unsigned char fileDateOrder(int rows, unsigned char savedOrders)
             candidates |= 1u << order;
     if (candidates & savedOrders)
         candidates &= savedOrders;
-    if (candidates & (1u << dateFormat))
-        return dateFormat;
+    if (candidates & (1u << configured))
+        return configured;
     for (unsigned char order = 0; order < 3; ++order)
         if (candidates & (1u << order))
             return order;
-    return dateFormat;
+    return configured;
 }
 
 // A whole word that is an integer (the row number).
@@ -262,21 +260,17 @@ bool blankLine(const char* text)
     return true;
 }
 
-// The readings of the rows read, held apart from the set until the whole
-// file is known: a file that is refused leaves the set as it was.
-double rowValues[3][kMaxPoints];
-
-// Reads the data rows that follow the header into rowValues, rowOrders and
-// rowStamps: up to the first damaged line or the set's capacity, counting
-// every line that holds anything as a row of the file. An empty line is
-// the end of the rows when nothing follows it, and damage when rows do.
-RecordFileRead readRows(std::FILE* f)
+// Reads the data rows that follow the header into `rows`: up to the first
+// damaged line or the set's capacity, counting every line that holds
+// anything as a row of the file. An empty line is the end of the rows when
+// nothing follows it, and damage when rows do.
+RecordFileRead readRows(std::FILE* f, char* lines, Rows* rows)
 {
     RecordFileRead result;
     char* w[6];
     int lineNo = 6;
     int emptyLine = 0;
-    while (readLine(f) >= 0) {
+    while (readLine(f, lines) >= 0) {
         ++lineNo;
         if (blankLine(lines)) {
             if (!emptyLine)
@@ -295,39 +289,65 @@ RecordFileRead readRows(std::FILE* f)
             result.damagedLine = lineNo;
             continue;
         }
-        const int k = result.rows;
-        if (k >= kMaxPoints) {
+        if (result.rows >= kMaxPoints) {
             result.overflow = true;
             continue;
         }
-        rowOrders[k] = readableOrders(w[1], w[2], k);
-        rowValues[0][k] = GetFileVal(w[3]);
-        rowValues[1][k] = GetFileVal(w[4]);
-        rowValues[2][k] = GetFileVal(w[5]);
+        std::array<unsigned int, 3> stamps = {0, 0, 0};
+        rows->orders.push_back(rtc2CRtcAnyOrder(w[1], w[2], stamps.data()));
+        rows->stamps.push_back(stamps);
+        rows->values.push_back({GetFileVal(w[3]), GetFileVal(w[4]), GetFileVal(w[5])});
         ++result.rows;
     }
     return result;
 }
 
-// Empties the set and fills it with the rows read, each time stamp in the
-// date order of the file.
-void storeRows(signed char set, const Header& header, RecordFileRead* result)
+// Reads the whole file into `content`, the line buffer being the caller's.
+void parseInto(std::FILE* f, unsigned char configuredOrder, char* lines, RecordFileContent* content)
 {
-    emptyRecordSet(set);
-    setRecordSetInfo(set, header.info);
-    const int rows = result->rows;
-    for (int k = 0; k < rows; ++k)
-        appendPoint(set, 0, rowValues[0][k], rowValues[1][k], rowValues[2][k]);
-    const unsigned char order = fileDateOrder(rows, header.savedOrders);
-    for (int k = 0; k < rows; ++k) {
-        if (rowOrders[k] & (1u << order))
-            setPointStamp(set, k, rowStamps[order][k]);
-        else
-            ++result->unreadable; // keeps the cleared 0, and is reported
+    RecordFileRead& result = content->read;
+    const Header header = readHeader(f, lines);
+    if (header.lines == 0) {
+        result.refusal = "The file is empty.";
+        return;
+    }
+    if (!header.marked || header.lines < 6) {
+        result.refusal = !header.marked ? "Line 1 is not the first line of a record file (# and the device number)."
+                                        : "The file ends within the header of a record file.";
+        return;
+    }
+    Rows rows;
+    result = readRows(f, lines, &rows);
+    if (result.rows == 0) {
+        result.refusal = result.damagedLine ? "Line " + std::to_string(result.damagedLine) +
+                                                  " is damaged; the file holds no row that can be read."
+                                            : std::string("The file holds no rows.");
+        return;
+    }
+    content->info = header.info;
+    const unsigned char order = fileDateOrder(rows.orders, header.savedOrders, configuredOrder);
+    content->points.resize(rows.values.size());
+    for (std::size_t k = 0; k < rows.values.size(); ++k) {
+        RecordFilePoint& p = content->points[k];
+        p.readable = (rows.orders[k] & (1u << order)) != 0;
+        p.stamp = p.readable ? rows.stamps[k][order] : 0; // an unreadable row keeps the cleared 0
+        p.temperature = rows.values[k][0];
+        p.co2 = rows.values[k][1];
+        p.humidity = rows.values[k][2];
+        if (!p.readable)
+            ++result.unreadable;
     }
 }
 
 } // namespace
+
+RecordFileContent parseRecordFile(std::FILE* file, unsigned char configuredOrder)
+{
+    char line[kFileLineChars + 6];
+    RecordFileContent content;
+    parseInto(file, configuredOrder, line, &content);
+    return content;
+}
 
 double GetFileVal(const char* word)
 {
@@ -384,27 +404,20 @@ bool writeRecordSet(std::FILE* f)
 
 RecordFileRead readRecordSet(std::FILE* f, signed char set)
 {
-    const Header header = readHeader(f);
-    if (header.lines == 0) {
-        RecordFileRead empty;
-        empty.refusal = "The file is empty.";
-        return empty;
-    }
-    if (!header.marked || header.lines < 6) {
-        RecordFileRead none;
-        none.refusal = !header.marked ? "Line 1 is not the first line of a record file (# and the device number)."
-                                      : "The file ends within the header of a record file.";
-        return none;
-    }
-    RecordFileRead result = readRows(f);
-    if (result.rows == 0) {
-        result.refusal = result.damagedLine ? "Line " + std::to_string(result.damagedLine) +
-                                                  " is damaged; the file holds no row that can be read."
-                                            : std::string("The file holds no rows.");
-        return result;
-    }
-    storeRows(set, header, &result);
-    return result;
+    RecordFileContent content;
+    parseInto(f, dateFormat, lines, &content);
+    if (!content.read.refusal.empty())
+        return content.read;
+    // Each point goes in first and gets its time stamp after, as the file's
+    // date order is known only once every row was read.
+    emptyRecordSet(set);
+    setRecordSetInfo(set, content.info);
+    for (const RecordFilePoint& p : content.points)
+        appendPoint(set, 0, p.temperature, p.co2, p.humidity);
+    for (std::size_t k = 0; k < content.points.size(); ++k)
+        if (content.points[k].readable)
+            setPointStamp(set, static_cast<int>(k), content.points[k].stamp);
+    return content.read;
 }
 
 std::string partialReadText(const RecordFileRead& read)

@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "records/intake.h"
 
 // Lines longer than this are cut when a file is read.
 constexpr int kFileLineChars = 78;
@@ -38,6 +41,30 @@ struct RecordFileRead {
 // is not read leaves the set exactly as it was, with the reason in refusal.
 // Flags and views are the caller's.
 RecordFileRead readRecordSet(std::FILE* file, signed char set);
+
+// One row of a file as read: its time stamp in the file's date order, and
+// the three readings as the set would hold them.
+struct RecordFilePoint {
+    unsigned int stamp = 0; // 0 when no date order reads the row's date and time
+    bool readable = true;
+    double temperature = 0;
+    double co2 = 0;
+    double humidity = 0;
+};
+
+// A whole record file read into values, apart from the record sets: the
+// header's information and the rows, with what reading came to.
+struct RecordFileContent {
+    RecordFileRead read; // refusal set: nothing else holds anything
+    RecordSetInfo info;
+    std::vector<RecordFilePoint> points;
+};
+
+// Reads an open file exactly as readRecordSet does (the same refusals, the
+// same rows, the same capacity of a set), but into a value and under the
+// date order `configuredOrder` in place of the user's: it touches no global,
+// so that the archive's import can read files on a thread of its own.
+RecordFileContent parseRecordFile(std::FILE* file, unsigned char configuredOrder);
 
 // "N of M rows loaded; line L is damaged." or "...; a set holds 5333
 // points." for a file read in part; empty for one read whole.

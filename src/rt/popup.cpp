@@ -75,4 +75,36 @@ int FileSelectPopup(Prompt::Kind kind, const std::string& directory, const std::
     return 1;
 }
 
+int FilesSelectPopup(const std::string& directory, const std::string& fileType, const std::string& title,
+                     std::vector<std::string>* paths)
+{
+    std::vector<std::string> chosen;
+    if (g_responder) {
+        std::string lines;
+        if (!g_responder(Prompt{Prompt::FilesOpen, title, fileType, directory, {}}, &lines))
+            return 0;
+        std::size_t from = 0;
+        while (from < lines.size()) {
+            std::size_t end = lines.find('\n', from);
+            if (end == std::string::npos)
+                end = lines.size();
+            if (end > from)
+                chosen.push_back(lines.substr(from, end - from));
+            from = end + 1;
+        }
+    } else {
+        finishBackgroundWork(); // the dialog runs the event loop
+        const QStringList files =
+            QFileDialog::getOpenFileNames(activeParent(), QString::fromStdString(title),
+                                          QString::fromStdString(directory), QString::fromStdString(fileType));
+        for (const QString& f : files)
+            chosen.push_back(f.toStdString());
+    }
+    if (chosen.empty())
+        return 0;
+    if (paths)
+        *paths = std::move(chosen);
+    return 1;
+}
+
 } // namespace rt

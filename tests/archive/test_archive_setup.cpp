@@ -207,6 +207,62 @@ TEST_P(ArchiveTest, WorkerAnswersWithSignals)
     EXPECT_EQ(worker.pending(), 0);
 }
 
+// The window's load counts a range before it reads it, and its import is a
+// job per file: read on the worker's thread, merged alone, refused with the
+// reader's reason, or skipped once the import was cancelled.
+TEST_P(ArchiveTest, WorkerCountsAndImportsFileByFile)
+{
+    archive::Worker worker(database_);
+    QSignalSpy imported(&worker, &archive::Worker::fileImported);
+    QSignalSpy counted(&worker, &archive::Worker::readingsCounted);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    // "a" and "b" overlap by 50 points; "junk" is no file the archive takes.
+    const archive::Worker::FileReader read = [](const std::string& path) {
+        archive::FileRead r;
+        if (path == "junk")
+            r.refusal = "it is no record file.";
+        else
+            r.download = download("TLV001", stretch(path == "a" ? 0 : 3000, 100));
+        return r;
+    };
+    worker.importFile("a", read, cancel);
+    worker.importFile("junk", read, cancel);
+    worker.importFile("b", read, cancel);
+    for (int n = 0; n < 3 && imported.size() < 3; ++n)
+        imported.wait(60000);
+    ASSERT_EQ(imported.size(), 3);
+    using End = archive::FileImported::End;
+    const auto outcome = [&](int k) { return imported[k][1].value<archive::FileImported>(); };
+    EXPECT_EQ(outcome(0).end, End::Merged);
+    EXPECT_EQ(outcome(0).counts.added, 100);
+    EXPECT_EQ(outcome(1).end, End::Refused);
+    EXPECT_EQ(outcome(1).refusal, "it is no record file.");
+    EXPECT_EQ(outcome(2).path, "b");
+    EXPECT_EQ(outcome(2).counts.added, 50);
+    EXPECT_EQ(outcome(2).counts.held, 50);
+
+    archive::ReadingQuery range{"TLV001", 1500, 4000};
+    const quint64 job = worker.countReadings(range);
+    ASSERT_TRUE(counted.wait(60000));
+    EXPECT_EQ(counted[0][0].toULongLong(), job);
+    EXPECT_EQ(counted[0][1].toLongLong(), 42); // the minutes 25 to 66, held once though both files hold 50 to 66
+
+    // Cancelled before its job began: the file is not even read.
+    cancel->store(true);
+    bool readAfterCancel = false;
+    worker.importFile(
+        "c",
+        [&](const std::string&) {
+            readAfterCancel = true;
+            return archive::FileRead{};
+        },
+        cancel);
+    ASSERT_TRUE(imported.wait(60000));
+    EXPECT_EQ(imported[3][1].value<archive::FileImported>().end, End::Skipped);
+    EXPECT_FALSE(readAfterCancel);
+    EXPECT_EQ(worker.pending(), 0);
+}
+
 TEST(ArchiveWorker, ReportsAnUnreachableServer)
 {
     QTcpServer probe;

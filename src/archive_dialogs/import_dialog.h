@@ -1,0 +1,65 @@
+// File > Import into the archive...: one line per file (what the merge did,
+// or why the file was refused), a bar of the files done, and Cancel, which
+// stops after the file being merged. Each file is a transaction of its own,
+// so a cancelled import leaves no file in part.
+#pragma once
+
+#include <QDialog>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include "archive/worker.h"
+#include "archive_dialogs/setup.h"
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace archive_dialogs {
+
+class ImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ImportDialog(archive::Worker& worker, ImportSetup setup, QWidget* parent = nullptr);
+
+    // Stops after the file being merged; the rest are left out.
+    void cancel();
+
+    QListWidget* lines() const { return lines_; }
+    QProgressBar* bar() const { return bar_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QString summaryText() const;
+    bool done() const { return jobs_.empty(); }
+
+signals:
+    // Every file has its line.
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fileDone(quint64 job, const archive::FileImported& outcome);
+    void finish();
+
+    archive::Worker& worker_;
+    ImportSetup setup_;
+    std::shared_ptr<std::atomic<bool>> cancel_flag_ = std::make_shared<std::atomic<bool>>(false);
+    std::map<quint64, int> jobs_; // job -> its line, while unanswered
+    int merged_ = 0, refused_ = 0, failed_ = 0, skipped_ = 0;
+    bool told_ = false; // the archive's failure was said once
+
+    QListWidget* lines_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+// The line of one file: "office.txt: 12 new, 5321 already held, 0 conflicting."
+QString importLine(const archive::FileImported& outcome);
+
+} // namespace archive_dialogs

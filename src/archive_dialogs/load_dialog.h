@@ -1,0 +1,80 @@
+// Archive > Load a logger's range...: a logger (by its current ID, with the
+// IDs it carried before), a range of its clock (the whole history unless the
+// user narrows it) and a record set. The readings are counted first: a range
+// longer than a set is offered as its last points, or not loaded at all.
+#pragma once
+
+#include <QDialog>
+
+#include "archive/worker.h"
+#include "archive_dialogs/setup.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace archive_dialogs {
+
+class LoadDialog : public QDialog {
+    Q_OBJECT
+public:
+    LoadDialog(archive::Worker& worker, LoadSetup setup, QWidget* parent = nullptr);
+
+    // Chooses the set to load into (0 or 1), unless a load is under way.
+    void chooseSet(int set);
+
+    // Starts loading what the dialog shows, as the Load button does.
+    void load();
+
+    QComboBox* loggerBox() const { return logger_; }
+    QDateTimeEdit* fromEdit() const { return from_; }
+    QDateTimeEdit* toEdit() const { return to_; }
+    QRadioButton* setButton(int set) const { return set == 0 ? set1_ : set2_; }
+    QPushButton* loadButton() const { return loadButton_; }
+    QString statusText() const;
+    bool busy() const { return job_ != 0; }
+
+signals:
+    // The dialog waits for nothing any more: the loggers are listed, a range
+    // was loaded or refused, or the archive failed.
+    void settled();
+
+private:
+    enum class Step { None, Loggers, Count, Read };
+    void ask(Step step, quint64 job);
+    void settle(const QString& status);
+    void loggersArrived(const archive::LoggerList& loggers);
+    void loggerChosen(int index);
+    void counted(qint64 count);
+    void readingsArrived(archive::PointList points);
+    void failedWith(const archive::Error& error);
+    void whenIdle(std::function<void()> step);
+    archive::ReadingQuery query() const;
+
+    archive::Worker& worker_;
+    LoadSetup setup_;
+    archive::LoggerList loggers_;
+    Step step_ = Step::None;
+    quint64 job_ = 0;
+    qint64 inRange_ = 0;
+    int set_ = 0; // the set being loaded
+
+    QComboBox* logger_ = nullptr;
+    QLabel* history_ = nullptr;
+    QDateTimeEdit* from_ = nullptr;
+    QDateTimeEdit* to_ = nullptr;
+    QRadioButton* set1_ = nullptr;
+    QRadioButton* set2_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+};
+
+// A logger clock value (seconds since 2000-01-01 00:00:00 of the wall clock
+// it was set from) as a date and time of no zone, and back: no change of
+// clocks skips or repeats an hour of the logger's clock.
+QDateTime clockDateTime(std::uint32_t clock);
+std::uint32_t dateTimeClock(const QDateTime& time);
+
+} // namespace archive_dialogs

@@ -1,0 +1,409 @@
+// The archive in the window: Archive > Load into set 1 / 2... and File >
+// Import into the archive..., on the real panels, a real SQLite file in the
+// test's folder, the window archive's worker thread and the program's boxes
+// scripted. Each step waits for the dialog's own signal, as the window would
+// go on meanwhile.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "app/archive_menu.h"
+#include "app/archive_window.h"
+#include "app_fixture.h"
+#include "archive/archive.h"
+#include "archive/hookup.h"
+#include "archive/worker.h"
+#include "archive_dialogs/import_dialog.h"
+#include "archive_dialogs/load_dialog.h"
+#include "frame/flags.h"
+#include "frame/frame.h"
+#include "frame/ids.h"
+#include "records/clock.h"
+#include "records/intake.h"
+#include "records/store.h"
+#include "rt/panel.h"
+
+namespace {
+
+constexpr int kWait = 60000; // a busy two-core PC; the database answers in milliseconds when idle
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// 2026-03-02 08:00:00 on the logger's clock.
+const unsigned int kStart = static_cast<unsigned int>((bRtc2Days(2026, 3, 2) - 1) * 86400LL + 8 * 3600);
+
+// `n` points one minute apart from `start`: temperature 20 + k/10, CO2 400 +
+// k, humidity 40; point 3 holds the logger's error 5 in its CO2.
+archive::Download download(const char* id, int n, unsigned int start = kStart, char unit = 'C')
+{
+    archive::Download d;
+    d.loggerId = id;
+    d.deviceName = "TLV-4150";
+    d.source = "COM3 (/dev/ttyUSB0)";
+    d.intervalSeconds = 60;
+    d.unit = unit;
+    for (int k = 0; k < n; ++k)
+        d.points.push_back(
+            {start + static_cast<unsigned int>(k) * 60, 20 + k / 10.0, k == 3 ? 10005.0 : 400.0 + k, 40});
+    return d;
+}
+
+// A record file of `n` rows one minute apart from `start` (dates
+// year-month-day), as Save writes them.
+std::string recordFile(const char* id, int n, unsigned int start)
+{
+    std::string text = "   #23\r\nDate: 2026-03-05\r\nID= " + std::string(id) +
+                       "\r\nSample_Rate= 00:01:00\r\nTotal_Records= " + std::to_string(n * 3) + "\r\nUnit: C\r\n";
+    for (int k = 0; k < n; ++k) {
+        int y, mo, d, h, mi, s;
+        cRtc2BRtc(start + static_cast<unsigned int>(k) * 60, &y, &mo, &d, &h, &mi, &s);
+        char row[96];
+        std::snprintf(row, sizeof row, "%5d  %04d-%02d-%02d %02d:%02d:%02d  %5.1f  %5.0f  %5.1f \r\n", k + 1, y, mo, d,
+                      h, mi, s, 21.5, 600.0 + (start - kStart) / 60 % 1000 + k, 45.0);
+        text += row;
+    }
+    return text;
+}
+
+template <class Dialog>
+Dialog* openDialog(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<Dialog*>(w);
+    return nullptr;
+}
+
+class ArchiveMenuTest : public AppTest {
+protected:
+    QTemporaryDir dir;
+    unsigned char savedFormat = 0;
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        savedFormat = dateFormat;
+        dateFormat = 2;
+    }
+    void TearDown() override
+    {
+        closeDialogs();
+        removeWindowArchive();
+        dateFormat = savedFormat;
+        resetRecordStore();
+        resetFlags();
+        AppTest::TearDown();
+    }
+    static void closeDialogs()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName().startsWith(QLatin1String("archive")))
+                delete w;
+    }
+    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string db() const { return path("archive.sqlite"); }
+
+    void seed(const std::vector<archive::Download>& downloads)
+    {
+        auto store = archive::Archive::open(archive::Database::sqliteFile(db()));
+        ASSERT_TRUE(store.ok()) << store.error().message();
+        for (const archive::Download& d : downloads)
+            ASSERT_TRUE(store.value().add(d).ok());
+    }
+    std::int64_t held(const char* id)
+    {
+        auto store = archive::Archive::open(archive::Database::sqliteFile(db()));
+        archive::ReadingQuery q;
+        q.loggerId = id;
+        auto n = store.value().countReadings(q);
+        if (!n.ok())
+            return n.error().failure == archive::Failure::NotFound ? 0 : -1;
+        return n.value();
+    }
+    void writeFile(const char* name, const std::string& text)
+    {
+        QFile f(QString::fromStdString(path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    // Archive > Load into set N..., with the logger list in.
+    archive_dialogs::LoadDialog* openLoad(int menuItem)
+    {
+        ArchiveLoadCallBack(hMainPanel, menuItem, nullptr, hMainPanel);
+        auto* dialog = openDialog<archive_dialogs::LoadDialog>("archiveLoadDialog");
+        if (dialog && dialog->busy()) {
+            QSignalSpy settled(dialog, &archive_dialogs::LoadDialog::settled);
+            settled.wait(kWait);
+        }
+        return dialog;
+    }
+    // Load pressed; true once the dialog has settled.
+    static bool loadAndWait(archive_dialogs::LoadDialog* dialog)
+    {
+        QSignalSpy settled(dialog, &archive_dialogs::LoadDialog::settled);
+        dialog->load();
+        return settled.count() > 0 || settled.wait(kWait);
+    }
+};
+
+// A range goes into the set chosen as a loaded file would: the points, the
+// set's information, the name field, the flags; the other set stays as it was.
+TEST_F(ArchiveMenuTest, LoadsARangeIntoSet1OrSet2)
+{
+    archive::Download older = download("LOGGER01", 100);
+    // LOGGER02 was set to Fahrenheit after an hour of Celsius readings.
+    archive::Download celsius = download("LOGGER02", 10, kStart - 3600, 'C');
+    archive::Download fahrenheit = download("LOGGER02", 30, kStart, 'F');
+    seed({older, celsius, fahrenheit});
+    installWindowArchive(db());
+
+    // Set 1: LOGGER01 from its 11th to its 60th point.
+    auto* dialog = openLoad(MENU_ARCHIVE_LOAD_1);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->loggerBox()->count(), 2);
+    EXPECT_EQ(dialog->loggerBox()->itemText(0).toStdString(), "LOGGER01");
+    EXPECT_TRUE(dialog->setButton(0)->isChecked());
+    // The whole history by default.
+    EXPECT_EQ(archive_dialogs::dateTimeClock(dialog->fromEdit()->dateTime()), kStart);
+    EXPECT_EQ(archive_dialogs::dateTimeClock(dialog->toEdit()->dateTime()), kStart + 99 * 60);
+    dialog->fromEdit()->setDateTime(archive_dialogs::clockDateTime(kStart + 10 * 60));
+    dialog->toEdit()->setDateTime(archive_dialogs::clockDateTime(kStart + 59 * 60));
+    QPointer<archive_dialogs::LoadDialog> first(dialog);
+    ASSERT_TRUE(loadAndWait(dialog));
+    ASSERT_EQ(loggedLength[0], 50);
+    EXPECT_EQ(rtcPtr[0][0], kStart + 10 * 60);
+    EXPECT_EQ(rtcPtr[0][49], kStart + 59 * 60);
+    EXPECT_DOUBLE_EQ(vTemPtr[0][0], 21.0);
+    EXPECT_DOUBLE_EQ(vTem2Ptr[0][49], 459.0);
+    EXPECT_STREQ(eId[0], "LOGGER01");
+    EXPECT_EQ(eSampleRate[0], 60);
+    EXPECT_EQ(eUnit[0], 'C');
+    EXPECT_EQ(eLength[0], 150);
+    EXPECT_EQ(fileFirst, 1);
+    EXPECT_EQ(loggerDownloaded, 0);
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_0),
+              "Archive LOGGER01 2026-03-02 08:10:00 - 2026-03-02 08:59:00");
+    EXPECT_TRUE(contains(rt::GetCtrlText(hMainPanel, MAINPANEL_SUMMARY_0), "StartTime: 2026-03-02 08:10:00"));
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Archive: 50 points of LOGGER01 loaded into set 1.");
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull() || !first->isVisible()); // done: the dialog closed
+
+    // Set 2: all of LOGGER02, in the unit of its latest reading: the
+    // Celsius hour converted, the error points kept as they are.
+    // The menu brings back the dialog that is open, with its item's set.
+    dialog = openLoad(MENU_ARCHIVE_LOAD_1);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(openLoad(MENU_ARCHIVE_LOAD_2), dialog);
+    EXPECT_TRUE(dialog->setButton(1)->isChecked());
+    dialog->loggerBox()->setCurrentIndex(1);
+    ASSERT_TRUE(loadAndWait(dialog));
+    ASSERT_EQ(loggedLength[1], 40);
+    EXPECT_EQ(eUnit[1], 'F');
+    EXPECT_STREQ(eId[1], "LOGGER02");
+    EXPECT_DOUBLE_EQ(vTemPtr[1][0], 68.0);  // 20 degrees C
+    EXPECT_DOUBLE_EQ(vTemPtr[1][9], 69.62); // 20.9 degrees C
+    EXPECT_DOUBLE_EQ(vTem2Ptr[1][3], 10005.0);
+    EXPECT_DOUBLE_EQ(vTem2Ptr[1][13], 10005.0);
+    EXPECT_DOUBLE_EQ(vTemPtr[1][39], 22.9); // read in Fahrenheit, kept
+    EXPECT_EQ(rtcPtr[1][0], kStart - 3600);
+    EXPECT_EQ(fileSecond, 1);
+    EXPECT_EQ(loggedLength[0], 50); // set 1 untouched
+    EXPECT_STREQ(eId[0], "LOGGER01");
+    // The chart warns of two units, as for two loaded files.
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Unit is different!"});
+}
+
+// A range longer than a set is said, and its last 5333 points are offered.
+TEST_F(ArchiveMenuTest, ALongRangeOffersItsLastPoints)
+{
+    seed({download("LOGGER01", 6000)});
+    installWindowArchive(db());
+    struct Case {
+        int answer;
+        int points;
+    } cases[] = {{1, kMaxPoints}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        prompts.seen.clear();
+        prompts.answers = {c.answer};
+        auto* dialog = openLoad(MENU_ARCHIVE_LOAD_1);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(loadAndWait(dialog));
+        ASSERT_EQ(prompts.seen.size(), 1u);
+        EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Confirm);
+        EXPECT_EQ(prompts.seen[0].text,
+                  "The range holds 6000 readings; a set holds 5333.\nLoad the last 5333 of the range?");
+        EXPECT_EQ(loggedLength[0], c.points);
+        if (c.points) {
+            EXPECT_EQ(rtcPtr[0][0], kStart + (6000 - kMaxPoints) * 60);
+            EXPECT_EQ(rtcPtr[0][kMaxPoints - 1], kStart + 5999 * 60);
+            EXPECT_TRUE(contains(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "The last of 6000 in the range."));
+        } else {
+            EXPECT_EQ(dialog->statusText().toStdString(), "Nothing loaded: choose a shorter range.");
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        closeDialogs();
+        resetRecordStore();
+    }
+}
+
+// Set 1 asks before it discards an unsaved download, as Load file does; set
+// 2 discards nothing and asks nothing.
+TEST_F(ArchiveMenuTest, AnUnsavedDownloadIsAskedFor)
+{
+    seed({download("LOGGER01", 20)});
+    installWindowArchive(db());
+    struct Case {
+        int menu;
+        int answer;
+        std::size_t questions;
+        int set1Points; // after: 5 the download kept, 20 the range loaded
+        int set2Points;
+    } cases[] = {
+        {MENU_ARCHIVE_LOAD_1, 0, 1, 5, 0},
+        {MENU_ARCHIVE_LOAD_1, 1, 1, 20, 0},
+        {MENU_ARCHIVE_LOAD_2, 0, 0, 5, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.menu << " answer " << c.answer);
+        resetRecordStore();
+        for (int k = 0; k < 5; ++k)
+            appendPoint(0, kStart + static_cast<unsigned int>(k), 20, 500, 40);
+        fileFirst = 1;
+        loggerDownloaded = 1;
+        file1Saved = 0;
+        prompts.seen.clear();
+        prompts.answers = {c.answer};
+        auto* dialog = openLoad(c.menu);
+        ASSERT_NE(dialog, nullptr);
+        if (c.answer == 0 && c.questions == 1) {
+            // No: nothing is read, and the download stays guarded.
+            dialog->load();
+            EXPECT_FALSE(dialog->busy());
+        } else {
+            ASSERT_TRUE(loadAndWait(dialog));
+        }
+        ASSERT_EQ(prompts.seen.size(), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
+        }
+        EXPECT_EQ(loggedLength[0], c.set1Points);
+        EXPECT_EQ(loggedLength[1], c.set2Points);
+        EXPECT_EQ(loggerDownloaded, c.set1Points == 5 ? 1 : 0);
+        closeDialogs();
+    }
+}
+
+// Three files at once: one new, one that overlaps it, one that is no record
+// file; a line each, the bar full, and the archive holds what the lines say.
+TEST_F(ArchiveMenuTest, ImportsSeveralFilesWithALineEach)
+{
+    writeFile("monday.txt", recordFile("LOGGER07", 60, kStart));
+    writeFile("monday-again.txt", recordFile("LOGGER07", 40, kStart + 40 * 60)); // 20 held, 20 new
+    writeFile("notes.txt", "Meeting room, window open from 10:00\r\n");
+    installWindowArchive(db());
+    prompts.paths = {path("monday.txt") + "\n" + path("monday-again.txt") + "\n" + path("notes.txt")};
+    ImportArchiveCallBack(hMainPanel, MENU_IMPORT_ARCHIVE, nullptr, hMainPanel);
+    ASSERT_EQ(prompts.count(rt::Prompt::FilesOpen), 1);
+    auto* dialog = openDialog<archive_dialogs::ImportDialog>("archiveImportDialog");
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy finished(dialog, &archive_dialogs::ImportDialog::finished);
+    ASSERT_TRUE(dialog->done() || finished.wait(kWait));
+
+    ASSERT_EQ(dialog->lines()->count(), 3);
+    EXPECT_EQ(dialog->lines()->item(0)->text().toStdString(), "monday.txt: 60 new, 0 already held, 0 conflicting.");
+    EXPECT_EQ(dialog->lines()->item(1)->text().toStdString(),
+              "monday-again.txt: 20 new, 20 already held, 0 conflicting.");
+    EXPECT_EQ(dialog->lines()->item(2)->text().toStdString(),
+              "notes.txt: refused. Line 1 is not the first line of a record file (# and the device number).");
+    EXPECT_EQ(dialog->bar()->value(), 3);
+    EXPECT_EQ(dialog->summaryText().toStdString(), "2 files imported, 1 refused.");
+    EXPECT_EQ(held("LOGGER07"), 80);
+    EXPECT_EQ(prompts.count(rt::Prompt::Message), 0);
+}
+
+// Cancel stops after the file being merged: every file is either in whole
+// or left out, and the lines say which.
+TEST_F(ArchiveMenuTest, CancelLeavesNoFileInPart)
+{
+    std::string chosen;
+    for (int k = 0; k < 6; ++k) {
+        const std::string name = "day" + std::to_string(k) + ".txt";
+        writeFile(name.c_str(), recordFile("LOGGER07", 1000, kStart + static_cast<unsigned int>(k) * 86400));
+        chosen += path(name.c_str()) + "\n";
+    }
+    installWindowArchive(db());
+    prompts.paths = {chosen};
+    ImportArchiveCallBack(hMainPanel, MENU_IMPORT_ARCHIVE, nullptr, hMainPanel);
+    auto* dialog = openDialog<archive_dialogs::ImportDialog>("archiveImportDialog");
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy finished(dialog, &archive_dialogs::ImportDialog::finished);
+    // Cancel once the first file is in: the file then being merged still
+    // goes in whole, the rest are left out.
+    QEventLoop firstIn;
+    QObject::connect(archive::windowArchiveWorker(), &archive::Worker::fileImported, &firstIn, [&] { firstIn.quit(); });
+    QTimer::singleShot(kWait, &firstIn, &QEventLoop::quit);
+    firstIn.exec();
+    dialog->cancel();
+    ASSERT_TRUE(dialog->done() || finished.wait(kWait));
+    int in = 0;
+    for (int k = 0; k < dialog->lines()->count(); ++k) {
+        const std::string line = dialog->lines()->item(k)->text().toStdString();
+        SCOPED_TRACE(line);
+        const bool merged = line == "day" + std::to_string(k) + ".txt: 1000 new, 0 already held, 0 conflicting.";
+        EXPECT_TRUE(merged || line == "day" + std::to_string(k) + ".txt: not imported (stopped).");
+        in += merged ? 1 : 0;
+    }
+    EXPECT_GE(in, 1);
+    EXPECT_EQ(held("LOGGER07"), in * 1000);
+}
+
+// An archive that cannot be opened is named with the reason, by both
+// dialogs, once; nothing is loaded and no file goes in.
+TEST_F(ArchiveMenuTest, AnArchiveThatCannotBeOpenedIsSaid)
+{
+    writeFile("archive.sqlite", std::string(4096, 'x'));
+    writeFile("a.txt", recordFile("LOGGER07", 10, kStart));
+    writeFile("b.txt", recordFile("LOGGER07", 10, kStart + 3600));
+    installWindowArchive(db());
+    const std::string named = "Archive " + db() + ": ";
+
+    auto* load = openLoad(MENU_ARCHIVE_LOAD_1);
+    ASSERT_NE(load, nullptr);
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_TRUE(contains(prompts.seen[0].text, named + "is not a database")) << prompts.seen[0].text;
+    EXPECT_TRUE(contains(load->statusText().toStdString(), named)) << load->statusText().toStdString();
+    EXPECT_FALSE(load->loadButton()->isEnabled());
+    closeDialogs();
+
+    prompts.seen.clear();
+    prompts.paths = {path("a.txt") + "\n" + path("b.txt")};
+    ImportArchiveCallBack(hMainPanel, MENU_IMPORT_ARCHIVE, nullptr, hMainPanel);
+    auto* import = openDialog<archive_dialogs::ImportDialog>("archiveImportDialog");
+    ASSERT_NE(import, nullptr);
+    QSignalSpy finished(import, &archive_dialogs::ImportDialog::finished);
+    ASSERT_TRUE(import->done() || finished.wait(kWait));
+    EXPECT_TRUE(contains(import->lines()->item(0)->text().toStdString(), "a.txt: not archived. " + named));
+    const std::string second = import->lines()->item(1)->text().toStdString();
+    EXPECT_TRUE(contains(second, "b.txt: not archived.") || second == "b.txt: not imported (stopped).") << second;
+    ASSERT_EQ(prompts.count(rt::Prompt::Message), 1);
+    EXPECT_TRUE(contains(prompts.seen.back().text, named)) << prompts.seen.back().text;
+    EXPECT_EQ(loggedLength[0], 0);
+}
+
+} // namespace
