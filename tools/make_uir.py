@@ -178,7 +178,9 @@ def main_panel():
         action('MENU_ZOOM_4', 'Zoom with mouse &wheel', 'zoomStyleCallBack', checkable=True), sep,
         action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>'
         # The ventilation report of a record set, in a window of its own.
-        + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
+        + action('MENU_REPORT', 'Re&port...', 'ReportCallBack')
+        # The same report of a logger's range in the archive, any length.
+        + action('MENU_REPORT_RANGE', 'Report on an archive ra&nge...', 'ReportRangeCallBack'))
     help_menu = widget('QMenu', 'menuHelp', prop('title', string('&Help')), children=''.join([
         action('MENU_MANUAL', '&Manual', 'ManualCallBack', shortcut='F1'),
         action('MENU_ABOUT', '&About', 'AboutCallBack')]))
