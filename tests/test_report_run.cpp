@@ -398,6 +398,34 @@ TEST_F(ReportMenuTest, TheRangeReportReadsTheArchiveAndShowsItsFigures)
     const QString shown = window->browser()->toPlainText();
     EXPECT_TRUE(shown.contains("EN 16798-1"));
     EXPECT_TRUE(shown.contains("Wed 2024-01-31 09:00")) << shown.left(400).toStdString();
+    window->close();
+
+    // A history longer than a set holds is read whole: the readings never
+    // go through a record set.
+    archive::Download longer;
+    longer.loggerId = "TLV7001";
+    longer.intervalSeconds = 60;
+    longer.downloadedAt = 1735689600;
+    const std::uint32_t start = clockOf("2024-03-04 00:00");
+    for (std::uint32_t i = 0; i < 8000; ++i)
+        longer.points.push_back({start + 60 * i, 21.5, 700.0 + i % 900, 40.0});
+    {
+        auto store = archive::Archive::open(archive::Database::parse(sArchive.database).value());
+        ASSERT_TRUE(store) << store.error().message();
+        ASSERT_TRUE(store.value().add(longer));
+    }
+    ReportRangeCallBack(0, MENU_REPORT_RANGE, nullptr, hMainPanel);
+    ASSERT_TRUE(runUntil([] { return rangeDialog() != nullptr; }));
+    dialog = rangeDialog();
+    const int index = dialog->loggerBox()->findText("TLV7001");
+    ASSERT_GE(index, 0);
+    dialog->loggerBox()->setCurrentIndex(index);
+    dialog->setRange(start, start + 8000 * 60);
+    dialog->findChild<QPushButton*>("rangeReport")->click();
+    ASSERT_TRUE(runUntil([this] { return reportWindow() != nullptr || prompts.texts().size() > 1; }));
+    ASSERT_NE(reportWindow(), nullptr) << prompts.texts().back();
+    EXPECT_EQ(reportWindow()->report().loggerId, "TLV7001");
+    EXPECT_EQ(reportWindow()->report().readings, 8000);
 }
 
 } // namespace
