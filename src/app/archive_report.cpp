@@ -59,11 +59,19 @@ void readingsRead(const report::RangePick& pick, archive::Result<std::vector<arc
     }
     g_step = RangeStep::MakingFigures;
     statusLine("Computing the report of " + std::to_string(points.value().size()) + " readings...");
-    report::ReportInput input = reportInputOfArchive(pick.loggerId, points.value(), pick.from, pick.to);
-    points.value() = {};
+    // The points are turned into readings on the report's thread, and freed
+    // there: a year of them is tens of megabytes.
+    auto stored = std::make_shared<std::vector<archive::StoredPoint>>(std::move(points.value()));
+    const std::optional<std::uint32_t> from = pick.from, to = pick.to;
     const std::string loggerId = pick.loggerId;
     report::openReportWindowInBackground(
-        std::move(input), report::programSettings(),
+        [stored, loggerId, from, to] {
+            report::ReportInput input = reportInputOfArchive(loggerId, *stored, from, to);
+            stored->clear();
+            stored->shrink_to_fit();
+            return input;
+        },
+        report::programSettings(),
         [loggerId](const std::string& title, const std::string& fileType) {
             return askReportFile(loggerId, title, fileType);
         },

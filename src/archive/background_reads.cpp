@@ -60,9 +60,11 @@ Worker* workerFor(const std::string& setting, Error* error)
         if (LoggersRead done = take(reads().loggers, job))
             done(std::move(list));
     });
-    QObject::connect(w, &Worker::readingsRead, w, [](quint64 job, PointList points) {
+    // A year of readings is tens of megabytes: taken by reference, and copied
+    // once, into the answer.
+    QObject::connect(w, &Worker::readingsRead, w, [](quint64 job, const PointList& points) {
         if (ReadingsRead done = take(reads().readings, job))
-            done(std::move(points));
+            done(points);
     });
     QObject::connect(w, &Worker::failed, w, [](quint64 job, Error e) {
         if (LoggersRead done = take(reads().loggers, job))

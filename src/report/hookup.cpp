@@ -76,7 +76,7 @@ std::string openReportWindow(const ReportInput& input, const ReportSettings& set
     return {};
 }
 
-void openReportWindowInBackground(ReportInput input, const ReportSettings& settings, AskFileName ask, Tell tell,
+void openReportWindowInBackground(MakeInput makeInput, const ReportSettings& settings, AskFileName ask, Tell tell,
                                   Opened done)
 {
     struct Made {
@@ -86,9 +86,8 @@ void openReportWindowInBackground(ReportInput input, const ReportSettings& setti
     auto made = std::make_shared<Made>();
     QThread* eventThread = QThread::currentThread();
     const qreal ratio = qApp->devicePixelRatio();
-    QThread* thread = QThread::create([input = std::move(input), settings, made, eventThread, ratio]() mutable {
-        Parsed<Report> figures = computeReport(input, settings);
-        input.readings = {}; // a year of readings is not kept longer than needed
+    QThread* thread = QThread::create([makeInput = std::move(makeInput), settings, made, eventThread, ratio] {
+        Parsed<Report> figures = computeReport(makeInput(), settings);
         if (!figures) {
             made->why = figures.error;
             return;

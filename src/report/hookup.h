@@ -41,11 +41,14 @@ std::string openReportWindow(const ReportInput& input, const ReportSettings& set
                              const Tell& tell);
 
 // The same window for readings of any length (a year of an archive's
-// readings): the figures and the window's text are made on a thread of their
-// own and the window opens later, on the event thread, which calls `done`
-// with empty, or with why there is no report.
+// readings): the readings (`makeInput`, called on that thread, so that even
+// turning a year of stored points into readings is not the event thread's
+// work), the figures and the window's text are made on a thread of their own
+// and the window opens later, on the event thread, which calls `done` with
+// empty, or with why there is no report.
+using MakeInput = std::function<ReportInput()>;
 using Opened = std::function<void(const std::string& why)>;
-void openReportWindowInBackground(ReportInput input, const ReportSettings& settings, AskFileName ask, Tell tell,
+void openReportWindowInBackground(MakeInput makeInput, const ReportSettings& settings, AskFileName ask, Tell tell,
                                   Opened done);
 
 // Opens the choice of a logger of the archive and a range of its history
