@@ -1,12 +1,14 @@
 // Figures for the ventilation report: a year of one-minute readings (525 600
-// rows) reported with JSON and PDF, beside pandas computing the same figures
-// from the same rows (tests/report/report_figures.py, the report tests' own
-// peer). Prints medians and whether both got the same figures; asserts
-// nothing. Usage: bench_report [--keep DIR] (keeps the rows, JSON and PDFs);
+// rows) in an SQLite archive, read back as --report --logger reads them and
+// reported with JSON and PDF, beside pandas reading the same rows from the
+// same archive and computing the same figures (tests/report/report_figures.py,
+// the report tests' own peer). Prints medians, the ratios and whether both
+// got the same figures; asserts nothing. Usage: bench_report [--keep DIR] (keeps the archive, JSON and PDFs);
 // bench_report --week DIR writes a week's JSON and PDF into DIR and stops.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_report.h"
+#include "archive/archive.h"
 #include "loggersim.h"
 #include "report/figures.h"
 #include "report/json.h"
@@ -68,17 +72,6 @@ report::ReportInput aYear()
                                loggersim::programValue(p, 1), loggersim::programValue(p, 2)});
     }
     return in;
-}
-
-void writeRows(const report::ReportInput& in, const std::string& path)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "clock,temperature,co2,humidity\n";
-    char line[128];
-    for (const report::Reading& r : in.readings) {
-        std::snprintf(line, sizeof line, "%u,%.17g,%.17g,%.17g\n", r.clock, r.temperature, r.co2, r.humidity);
-        out << line;
-    }
 }
 
 // Whether the peer's limits, classes and days agree with ours.
@@ -138,17 +131,55 @@ int main(int argc, char** argv)
         std::printf("%s\n", why.empty() ? "week.json and week.pdf written" : why.c_str());
         return why.empty() ? 0 : 1;
     }
-    std::printf("report of %zu one-minute readings (a year, %s)\n", year.readings.size(),
+    // The year goes into an archive as one download would, in one
+    // transaction; then it is read back as the program reads a range.
+    const std::string archivePath = file("year.sqlite");
+    QFile::remove(QString::fromStdString(archivePath));
+    double storeMs = 0;
+    {
+        archive::Download d;
+        d.loggerId = year.loggerId;
+        d.intervalSeconds = year.intervalS;
+        d.unit = year.unit;
+        d.downloadedAt = 1735689600; // 2025-01-01
+        for (const report::Reading& r : year.readings)
+            d.points.push_back({r.clock, r.temperature, r.co2, r.humidity});
+        auto store = archive::Archive::open(archive::Database::parse(archivePath).value());
+        if (!store) {
+            std::fprintf(stderr, "%s\n", store.error().message().c_str());
+            return 1;
+        }
+        storeMs = medianMs(1, [&] { store.value().add(d); });
+    }
+    auto store = archive::Archive::open(archive::Database::parse(archivePath).value());
+    if (!store) {
+        std::fprintf(stderr, "%s\n", store.error().message().c_str());
+        return 1;
+    }
+    archive::ReadingQuery query;
+    query.loggerId = year.loggerId;
+    report::ReportInput fromArchive;
+    std::size_t rowsRead = 0;
+    const double readMs = medianMs(3, [&] {
+        const auto points = store.value().readings(query);
+        rowsRead = points ? points.value().size() : 0;
+        fromArchive = reportInputOfArchive(year.loggerId, points ? points.value() : std::vector<archive::StoredPoint>{},
+                                           std::nullopt, std::nullopt);
+    });
+    std::printf("report of %zu one-minute readings from the archive (a year, %s)\n", rowsRead,
                 settings.occupied.text().c_str());
 
     report::Report rep;
-    const double computeMs = medianMs(5, [&] { rep = *report::computeReport(year, settings).value; });
+    const double computeMs = medianMs(5, [&] { rep = *report::computeReport(fromArchive, settings).value; });
     std::string json;
     const double jsonMs = medianMs(5, [&] {
         json = report::reportJson(rep);
         report::writeWholeFile(file("year.json"), json);
     });
     const double pdfMs = medianMs(3, [&] { report::writeReportPdf(rep, file("year.pdf")); });
+    // The archive gives back what went in: the same figures as the readings
+    // in memory.
+    const bool sameAsMemory = json == report::reportJson(*report::computeReport(year, settings).value);
 
     report::ReportInput week = year;
     week.from = year.readings.front().clock + 28 * 86400; // Monday 29 January
@@ -160,7 +191,6 @@ int main(int argc, char** argv)
         report::writeReportPdf(weekRep, file("week.pdf"));
     });
 
-    writeRows(year, file("rows.csv"));
     {
         std::ofstream(file("settings.json")) << "{\"logger\": \"TLV4150\", \"interval_s\": 60, \"unit\": \"C\", "
                                                 "\"limits\": [1000, 1400, 2000], \"outdoor_ppm\": 400, "
@@ -174,7 +204,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         py.start(TALVERION_PANDAS_PYTHON,
-                 {TALVERION_SOURCE_DIR "/tests/report/report_figures.py", QString::fromStdString(file("rows.csv")),
+                 {TALVERION_SOURCE_DIR "/tests/report/report_figures.py", QString::fromStdString(archivePath),
                   QString::fromStdString(file("settings.json")), "--time"});
         if (!py.waitForFinished(600000) || py.exitCode() != 0) {
             std::fprintf(stderr, "pandas peer failed: %s\n", py.readAllStandardError().constData());
@@ -190,19 +220,25 @@ int main(int argc, char** argv)
     const bool same = sameFigures(QJsonDocument::fromJson(QByteArray::fromStdString(json)).object(),
                                   QJsonDocument::fromJson(peerJson).object());
 
-    std::printf("%-44s %10s\n", "step (median)", "ms");
-    std::printf("%-44s %10.1f\n", "TALVERION: figures of the year", computeMs);
-    std::printf("%-44s %10.1f\n", "TALVERION: JSON of the year, written", jsonMs);
-    std::printf("%-44s %10.1f\n", "TALVERION: PDF of the year, written", pdfMs);
-    std::printf("%-44s %10.1f\n", "TALVERION: figures + JSON + PDF", computeMs + jsonMs + pdfMs);
-    std::printf("%-44s %10.1f\n", "TALVERION: a week, figures + JSON + PDF", weekMs);
-    std::printf("%-44s %10.1f\n", "pandas: read the rows (read_csv)", median(pyRead));
-    std::printf("%-44s %10.1f\n", "pandas: figures of the year", median(pyCompute));
-    std::printf("%-44s %10.1f\n", "pandas: whole process (start, read, figures)", median(pyProcess));
-    std::printf("figures: pandas / TALVERION = %.1f; same figures: %s\n", median(pyCompute) / computeMs,
-                same ? "yes" : "NO");
+    const double ours = readMs + computeMs;
+    const double theirs = median(pyRead) + median(pyCompute);
+    std::printf("%-52s %10s\n", "step (median)", "ms");
+    std::printf("%-52s %10.1f\n", "archive: the year written (one transaction, once)", storeMs);
+    std::printf("%-52s %10.1f\n", "TALVERION: the year read from the archive", readMs);
+    std::printf("%-52s %10.1f\n", "TALVERION: figures of the year", computeMs);
+    std::printf("%-52s %10.1f\n", "TALVERION: JSON of the year, written", jsonMs);
+    std::printf("%-52s %10.1f\n", "TALVERION: PDF of the year, written", pdfMs);
+    std::printf("%-52s %10.1f\n", "TALVERION: read + figures + JSON + PDF", readMs + computeMs + jsonMs + pdfMs);
+    std::printf("%-52s %10.1f\n", "TALVERION: a week, figures + JSON + PDF", weekMs);
+    std::printf("%-52s %10.1f\n", "pandas: the year read from the archive (read_sql)", median(pyRead));
+    std::printf("%-52s %10.1f\n", "pandas: figures of the year", median(pyCompute));
+    std::printf("%-52s %10.1f\n", "pandas: whole process (start, read, figures)", median(pyProcess));
+    std::printf("ratios pandas / TALVERION: read %.1f, figures %.1f, read + figures %.1f\n", median(pyRead) / readMs,
+                median(pyCompute) / computeMs, theirs / ours);
+    std::printf("same figures as pandas: %s; from the archive as from memory: %s\n", same ? "yes" : "NO",
+                sameAsMemory ? "yes" : "NO");
     std::printf("year: %.1f occupied hours, %ld days, %.1f h above 1000 ppm, EN 16798-1 met for 95 %%: %s\n",
                 rep.occupiedHours, static_cast<long>(rep.days.size()), rep.limits[0].hours,
                 rep.en16798.met95 ? report::categoryName(*rep.en16798.met95) : "-");
-    return same ? 0 : 1;
+    return same && sameAsMemory ? 0 : 1;
 }

@@ -1,26 +1,41 @@
-// The ventilation report of a record set from the program: --report FILE
-// without a window, and Chart > Report... in it.
+// The ventilation report from the program: of a record set (--report FILE
+// without a window, Chart > Report... in it) and of a logger's range in the
+// archive (--report --logger ID, Archive > Report on a range...).
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThread>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/archive_report.h"
+#include "app/archive_runs.h"
 #include "app/headless.h"
 #include "app/report_run.h"
+#include "app/settings_file.h"
 #include "app_fixture.h"
+#include "archive/archive.h"
+#include "archive/background_reads.h"
 #include "files/record_file.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
 #include "records/store.h"
+#include "report/calendar.h"
 #include "report/figures.h"
 #include "report/json.h"
+#include "report/range_dialog.h"
 #include "report/report_window.h"
 
 namespace {
@@ -29,6 +44,36 @@ std::string str(const QString& s) { return s.toStdString(); }
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const char* const kSample = TALVERION_SOURCE_DIR "/docs/sample_office.txt";
+// The logger of the sample, one working day of one-minute readings from
+// 2024-01-31 08:00.
+const char* const kSampleLogger = "TLV4150";
+
+std::uint32_t clockOf(const char* text) { return *report::clockOfText(text); }
+
+// Runs the event loop until `done` holds; false when it never did.
+bool runUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer limit(120000);
+    while (!done() && !limit.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// The engine's JSON of the sample read into set 1 here, in a range.
+std::string sampleJson(const report::ReportSettings& settings, std::optional<std::uint32_t> from = {},
+                       std::optional<std::uint32_t> to = {})
+{
+    std::memcpy(fileName, kSample, std::strlen(kSample) + 1);
+    EXPECT_EQ(load_file(0), 0);
+    report::ReportInput input = reportInputOfSet(0);
+    input.from = from;
+    input.to = to;
+    const auto figures = report::computeReport(input, settings);
+    EXPECT_TRUE(figures) << figures.error;
+    return figures ? report::reportJson(*figures.value) : std::string();
+}
 
 struct RunResult {
     int code = -1;
@@ -167,15 +212,86 @@ TEST_F(HeadlessReport, WrongRequestsAndFailuresExitWithTheirStatus)
     EXPECT_EQ(outFolder(), "");
 }
 
+// --report --logger reads the archive: the sample imported gives the same
+// report as the sample file, byte for byte, and a range gives the engine's
+// figures of that range.
+TEST_F(HeadlessReport, ReportsALoggersRangeFromTheArchiveAsTheFileOfTheSameReadings)
+{
+    const std::string db = str(home.filePath("archive.sqlite"));
+    ASSERT_EQ(run({"--import", kSample, "--archive-db", db}).code, kExitOk);
+
+    RunResult r = run({"--report", "--logger", kSampleLogger, "--archive-db", db, "--json", outPath("archive.json"),
+                       "--pdf", outPath("archive.pdf")});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    ASSERT_EQ(run({"--report", kSample, "--json", outPath("file.json")}).code, kExitOk);
+    EXPECT_EQ(readFile(outPath("archive.json")), readFile(outPath("file.json")));
+
+    // --to names the range's last second, as for --export.
+    r = run({"--report", "--logger", kSampleLogger, "--archive-db", db, "--from", "2024-01-31T09:30", "--to",
+             "2024-01-31T11:59:59", "--json", outPath("range.json"), "--all-hours"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    report::ReportSettings settings;
+    settings.limitsPpm = {800, 1200};
+    settings.occupied = report::OccupiedHours::allHours();
+    const std::string range = readFile(outPath("range.json"));
+    EXPECT_EQ(range, sampleJson(settings, clockOf("2024-01-31 09:30"), clockOf("2024-01-31 12:00")));
+    EXPECT_TRUE(contains(range, "\"readings\": 150,")) << range.substr(0, 600);
+}
+
+TEST_F(HeadlessReport, ArchiveRangeRequestsThatCannotBeAnsweredExitWithTheirStatus)
+{
+    const std::string db = str(home.filePath("archive.sqlite"));
+    ASSERT_EQ(run({"--import", kSample, "--archive-db", db}).code, kExitOk);
+    const std::string notADatabase = str(home.filePath("notes.sqlite"));
+    {
+        QFile f(QString::fromStdString(notADatabase));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("These are notes, not an archive.\n");
+    }
+    const std::string out = outPath("x.json");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"--report", "--logger", "NOPE", "--archive-db", db, "--json", out}, kExitArchiveUnusable, "NOPE"},
+        {{"--report", "--logger", kSampleLogger, "--archive-db", notADatabase, "--json", out},
+         kExitArchiveUnusable,
+         "notes.sqlite"},
+        {{"--report", "--logger", kSampleLogger, "--archive-db", db, "--from", "2025-01-01", "--json", out},
+         kExitInputUnreadable,
+         "no reading of TLV4150 in that range"},
+        {{"--report", "--logger", kSampleLogger, "--archive-db", db}, kExitUsage, "--report needs --pdf OUT"},
+        {{"--report", kSample, "--logger", kSampleLogger, "--json", out}, kExitUsage, "FILE or --logger ID"},
+        {{"--report", "--json", out}, kExitUsage, "FILE or --logger ID"},
+        {{"--report", kSample, "--from", "2024-01-31", "--json", out}, kExitUsage, "go with --logger ID"},
+        {{"--report", "--logger", kSampleLogger, "--from", "2024-02-01", "--to", "2024-01-31", "--json", out},
+         kExitUsage,
+         "later than --to"},
+        {{"--report", "--logger", kSampleLogger, "--no-archive", "--json", out}, kExitUsage, "--no-archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    }
+    EXPECT_EQ(outFolder(), "");
+}
+
 // Chart > Report...: the report window of the loaded set, its Save buttons
 // through the program's own file box.
 class ReportMenuTest : public AppTest {
 protected:
+    ArchiveSettings savedArchive = sArchive;
+
     void TearDown() override
     {
+        archive::stopBackgroundReads();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "reportWindow")
+            if (w->objectName() == "reportWindow" || w->objectName() == "reportRangeDialog")
                 delete w;
+        sArchive = savedArchive;
         AppTest::TearDown();
     }
     static report::ReportWindow* reportWindow()
@@ -183,6 +299,13 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "reportWindow" && w->isVisible())
                 return dynamic_cast<report::ReportWindow*>(w);
+        return nullptr;
+    }
+    static report::RangeDialog* rangeDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "reportRangeDialog" && w->isVisible())
+                return dynamic_cast<report::RangeDialog*>(w);
         return nullptr;
     }
 };
@@ -216,6 +339,93 @@ TEST_F(ReportMenuTest, TheMenuOpensTheReportOfTheLoadedSet)
     const auto figures = report::computeReport(reportInputOfSet(0), report::programSettings());
     ASSERT_TRUE(figures);
     EXPECT_EQ(readFile(path), report::reportJson(*figures.value));
+}
+
+// Archive > Report on a range...: the loggers and the readings come
+// from the archive's worker thread while the event loop runs, the user picks
+// a logger and a range, and the window shows the engine's figures of that
+// range.
+TEST_F(ReportMenuTest, TheRangeReportReadsTheArchiveAndShowsItsFigures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    sArchive.enabled = true;
+    sArchive.database = str(dir.filePath("archive.sqlite"));
+
+    ReportRangeCallBack(0, MENU_REPORT_RANGE, nullptr, hMainPanel);
+    ASSERT_TRUE(runUntil([] { return !rangeReportUnderWay(); }));
+    ASSERT_EQ(prompts.texts().size(), 1U);
+    EXPECT_TRUE(contains(prompts.texts()[0], "holds no logger yet")) << prompts.texts()[0];
+    archive::stopBackgroundReads();
+
+    std::memcpy(fileName, kSample, std::strlen(kSample) + 1);
+    ASSERT_EQ(load_file(0), 0);
+    {
+        auto store = archive::Archive::open(archive::Database::parse(sArchive.database).value());
+        ASSERT_TRUE(store) << store.error().message();
+        ASSERT_TRUE(store.value().add(setAsArchiveDownload(0, archive::Origin::Import, kSample)));
+    }
+
+    prompts.seen.clear();
+    ReportRangeCallBack(0, MENU_REPORT_RANGE, nullptr, hMainPanel);
+    EXPECT_EQ(rangeDialog(), nullptr); // the loggers are still being read
+    ASSERT_TRUE(runUntil([] { return rangeDialog() != nullptr; }));
+    report::RangeDialog* dialog = rangeDialog();
+    EXPECT_TRUE(dialog->loggerBox()->currentText().startsWith(kSampleLogger));
+    // A history of one day: the proposed week starts at its first day.
+    EXPECT_EQ(dialog->fromEdit()->dateTime().toString("yyyy-MM-dd HH:mm"), "2024-01-31 00:00");
+    EXPECT_EQ(dialog->toEdit()->dateTime().toString("yyyy-MM-dd HH:mm"), "2024-02-01 00:00");
+
+    // One request at a time.
+    ReportRangeCallBack(0, MENU_REPORT_RANGE, nullptr, hMainPanel);
+    ASSERT_EQ(prompts.texts().size(), 1U);
+    EXPECT_TRUE(contains(prompts.texts()[0], "already under way")) << prompts.texts()[0];
+
+    // An empty range is refused in the dialog itself.
+    dialog->setRange(clockOf("2024-01-31 12:00"), clockOf("2024-01-31 12:00"));
+    EXPECT_FALSE(dialog->pick());
+    EXPECT_TRUE(dialog->findChild<QLabel*>("rangeProblem")->isVisibleTo(dialog));
+
+    dialog->setRange(clockOf("2024-01-31 09:00"), clockOf("2024-01-31 12:00"));
+    dialog->findChild<QPushButton*>("rangeReport")->click();
+    ASSERT_TRUE(runUntil([this] { return reportWindow() != nullptr || prompts.texts().size() > 1; }));
+    report::ReportWindow* window = reportWindow();
+    ASSERT_NE(window, nullptr) << prompts.texts().back();
+    EXPECT_FALSE(rangeReportUnderWay());
+    EXPECT_EQ(window->report().readings, 180);
+    EXPECT_EQ(report::reportJson(window->report()),
+              sampleJson(report::programSettings(), clockOf("2024-01-31 09:00"), clockOf("2024-01-31 12:00")));
+    const QString shown = window->browser()->toPlainText();
+    EXPECT_TRUE(shown.contains("EN 16798-1"));
+    EXPECT_TRUE(shown.contains("Wed 2024-01-31 09:00")) << shown.left(400).toStdString();
+    window->close();
+
+    // A history longer than a set holds is read whole: the readings never
+    // go through a record set.
+    archive::Download longer;
+    longer.loggerId = "TLV7001";
+    longer.intervalSeconds = 60;
+    longer.downloadedAt = 1735689600;
+    const std::uint32_t start = clockOf("2024-03-04 00:00");
+    for (std::uint32_t i = 0; i < 8000; ++i)
+        longer.points.push_back({start + 60 * i, 21.5, 700.0 + i % 900, 40.0});
+    {
+        auto store = archive::Archive::open(archive::Database::parse(sArchive.database).value());
+        ASSERT_TRUE(store) << store.error().message();
+        ASSERT_TRUE(store.value().add(longer));
+    }
+    ReportRangeCallBack(0, MENU_REPORT_RANGE, nullptr, hMainPanel);
+    ASSERT_TRUE(runUntil([] { return rangeDialog() != nullptr; }));
+    dialog = rangeDialog();
+    const int index = dialog->loggerBox()->findText("TLV7001");
+    ASSERT_GE(index, 0);
+    dialog->loggerBox()->setCurrentIndex(index);
+    dialog->setRange(start, start + 8000 * 60);
+    dialog->findChild<QPushButton*>("rangeReport")->click();
+    ASSERT_TRUE(runUntil([this] { return reportWindow() != nullptr || prompts.texts().size() > 1; }));
+    ASSERT_NE(reportWindow(), nullptr) << prompts.texts().back();
+    EXPECT_EQ(reportWindow()->report().loggerId, "TLV7001");
+    EXPECT_EQ(reportWindow()->report().readings, 8000);
 }
 
 } // namespace

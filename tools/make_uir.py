@@ -180,11 +180,12 @@ def main_panel():
         action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>'
         # The ventilation report of a record set, in a window of its own.
         + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
-    # The archive: a logger's history as a record set, and its loggers
-    # renamed, merged or split.
+    # The archive: a logger's history as a record set, the ventilation report
+    # of a logger's range (any length), and its loggers renamed, merged or split.
     archive_menu = widget('QMenu', 'menuArchive', prop('title', string('&Archive')), children=''.join([
         action('MENU_ARCHIVE_LOAD_1', '&Load into set 1...', 'ArchiveLoadCallBack'),
         action('MENU_ARCHIVE_LOAD_2', 'Load into set &2...', 'ArchiveLoadCallBack'), sep,
+        action('MENU_REPORT_RANGE', '&Report on a range...', 'ReportRangeCallBack'), sep,
         action('MENU_ARCHIVE_LOGGERS', 'Lo&ggers...', 'ArchiveLoggersCallBack')]))
     help_menu = widget('QMenu', 'menuHelp', prop('title', string('&Help')), children=''.join([
         action('MENU_MANUAL', '&Manual', 'ManualCallBack', shortcut='F1'),

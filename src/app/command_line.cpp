@@ -236,16 +236,17 @@ const Option kOptions[] = {
     {"--import", nullptr, "FILE", "put record files (and CSV exports) into the archive", true, importFiles},
     {"--list", nullptr, nullptr, "list the loggers the archive holds", true, list},
     {"--export", nullptr, nullptr, "write a logger's history from the archive as CSV", true, exportRange},
-    {"--logger", nullptr, "ID", "the logger to export", true, logger},
-    {"--from", nullptr, "TIME", "export from this date or date-time on", true, fromTime},
-    {"--to", nullptr, "TIME", "export up to this date or date-time", true, toTime},
+    {"--logger", nullptr, "ID", "the logger to export or report on from the archive", true, logger},
+    {"--from", nullptr, "TIME", "export or report from this date or date-time on", true, fromTime},
+    {"--to", nullptr, "TIME", "export or report up to this date or date-time", true, toTime},
     {"--merge-logger", nullptr, "ID", "merge a logger of the archive into another (with --into)", true, mergeLogger},
     {"--into", nullptr, "ID", "the logger that --merge-logger merges into", true, into},
     {"--rename-logger", nullptr, "ID", "give a logger of the archive another ID (with --new-id)", true, renameLogger},
     {"--new-id", nullptr, "ID", "the ID that --rename-logger gives", true, newId},
     {"--archive-db", nullptr, "VALUE", "use this archive instead of local.ini's [Archive] Database", true, archiveDb},
     {"--no-archive", nullptr, nullptr, "do not put the download into the archive", true, noArchive},
-    {"--report", nullptr, "FILE", "the ventilation report of the record file FILE", true, reportTask},
+    {"--report", nullptr, "[FILE]", "the ventilation report of the record file FILE (or of --logger ID)", true,
+     reportTask},
     {"--pdf", nullptr, "OUT", "write the report as PDF to OUT", true, reportPdf},
     {"--json", nullptr, "OUT", "write the report as JSON to OUT", true, reportJson},
     {"--limits", nullptr, "PPM,...", "the report's CO2 limits (default: the settings file's)", true, reportLimits},
@@ -300,9 +301,15 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
         if (o.reportPdf.empty() && o.reportJson.empty())
             return "--report needs --pdf OUT or --json OUT";
         if (o.port != 0 || !o.device.empty() || !o.csvFile.empty())
-            return "--report reads a file: --port, --device and --csv do not apply";
-        if (!o.loggerId.empty() || o.from != 0 || o.to != 0xFFFFFFFFu)
-            return "--logger, --from and --to go with --export";
+            return "--report reads a file or the archive: --port, --device and --csv do not apply";
+        if (o.recordFile.empty() == o.loggerId.empty())
+            return "--report needs a record file FILE or --logger ID, one of them";
+        if (o.loggerId.empty() && (o.from != 0 || o.to != 0xFFFFFFFFu))
+            return "--from and --to go with --logger ID";
+        if (!o.loggerId.empty() && o.noArchive)
+            return "--report --logger reads the archive: not with --no-archive";
+        if (o.from > o.to)
+            return "--from is later than --to";
         return {};
     }
     if (o.reportOptionGiven)
@@ -370,11 +377,16 @@ const char* const kHeadlessUsage =
     "            [--occupied \"Mon-Fri 08:00-16:00\" | --all-hours]\n"
     "      writes the ventilation report of a saved record file (one of --pdf\n"
     "      and --json at least); limits and hours default to the settings file.\n"
+    "  TALVERION --report --logger ID [--from TIME] [--to TIME] [--pdf OUT.pdf]\n"
+    "            [--json OUT.json] [--archive-db VALUE] [--limits ...] [--occupied ... | --all-hours]\n"
+    "      the same report of a logger's history in the archive, any length;\n"
+    "      TIME as for --export.\n"
     "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
     "  3 no logger found, 4 download failed, 5 file not written,\n"
     "  6 file to convert, import or report on cannot be read (or holds no reading\n"
-    "  to report on), 7 only part of it converted or reported on,\n"
-    "  8 downloaded, not archived, 9 the archive cannot be used.\n";
+    "  to report on, as the archive's range may), 7 only part of it converted or\n"
+    "  reported on, 8 downloaded, not archived, 9 the archive cannot be used (or\n"
+    "  holds no such logger).\n";
 
 std::string programVersionText() { return std::string("TALVERION ") + TALVERION_VERSION_TEXT; }
 

@@ -2,6 +2,7 @@
 #include "app/handlers.h"
 
 #include "app/archive_menu.h"
+#include "app/archive_report.h"
 #include "app/archive_window.h"
 #include "app/report_run.h"
 #include "app/view_refresh.h"
@@ -58,6 +59,7 @@ const rt::Handler kHandlers[] = {
     menu("ArchiveLoggersCallBack", ArchiveLoggersCallBack),
     menu("ArchiveLoadCallBack", ArchiveLoadCallBack),
     menu("ImportArchiveCallBack", ImportArchiveCallBack),
+    menu("ReportRangeCallBack", ReportRangeCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/archive_report.h"
 #include "app/archive_runs.h"
 #include "app/report_run.h"
 #include "app/shell.h"
@@ -313,7 +314,7 @@ int runHeadless(const HeadlessOptions& options)
 {
     switch (options.task) {
     case HeadlessOptions::Convert: return convert(options);
-    case HeadlessOptions::Report: return reportOnFile(options);
+    case HeadlessOptions::Report: return options.loggerId.empty() ? reportOnFile(options) : reportOnArchive(options);
     case HeadlessOptions::Import: return importIntoArchive(options);
     case HeadlessOptions::List: return listArchive(options);
     case HeadlessOptions::Export: return exportFromArchive(options);

@@ -10,8 +10,8 @@ constexpr const char* kReportTitle = "Ventilation report";
 
 bool holdsReadings(int set) { return (set == 0 ? fileFirst : fileSecond) && loggedLength[set] > 0; }
 
-// The program's file box, starting in the documents folder with a name of
-// the logger, for the window's Save buttons.
+} // namespace
+
 std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType)
 {
     const std::string folder = rt::documentsFolder();
@@ -26,8 +26,6 @@ std::string askReportFile(const std::string& loggerId, const std::string& title,
         return {};
     return path;
 }
-
-} // namespace
 
 report::ReportInput reportInputOfSet(signed char set)
 {

@@ -15,6 +15,11 @@ report::ReportInput reportInputOfSet(signed char set);
 // the limits and occupied hours of the command line in their place.
 report::ReportSettings reportSettingsFor(const HeadlessOptions& options);
 
+// The program's file box for the report window's Save buttons, in the
+// documents folder with a name of the logger; asks before replacing a file.
+// The chosen path, or empty.
+std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType);
+
 // Chart > Report...: the report window of set 1, or of the set the user
 // picks when both hold readings.
 void ReportCallBack(int menuBar, int menuItem, void* callbackData, int panel);

@@ -11,6 +11,7 @@
 #include "app/settings_file.h"
 #include "app/view_refresh.h"
 #include "app/window_place.h"
+#include "archive/background_reads.h"
 #include "chart/chart_commands.h"
 #include "chart/chart_view.h"
 #include "chart/y_axes.h"
@@ -25,6 +26,7 @@
 #include "records/clock.h"
 #include "records/stats.h"
 #include "records/store.h"
+#include "report/hookup.h"
 #include "rt/background.h"
 #include "rt/graph.h"
 #include "rt/panel.h"
@@ -126,8 +128,11 @@ int talverionMain(int argc, char** argv)
     if (std::getenv("TALVERION_REPORT_IDLE"))
         rt::reportIdleWhenShown();
     rt::RunUserInterface();
-    // A download handed to the archive is finished before the program ends.
+    // A download handed to the archive, and a report's PDF being written,
+    // are finished before the program ends.
     removeWindowArchive();
+    archive::stopBackgroundReads();
+    report::finishReportWork();
     end_saveInformation();
     rt::DiscardPanel(hMainPanel);
     return 0;

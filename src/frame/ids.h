@@ -56,6 +56,7 @@ enum MainMenuItem {
     MENU_ARCHIVE_LOGGERS, // Archive > Loggers...: rename, merge and split the archive's loggers
     MENU_ARCHIVE_LOAD_1, MENU_ARCHIVE_LOAD_2, // Archive > Load into set 1 / 2...: a logger's range
     MENU_IMPORT_ARCHIVE,                      // File > Import into the archive...
+    MENU_REPORT_RANGE, // Archive > Report on a range...: of a logger's range in the archive
 };
 
 enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };

@@ -1,10 +1,16 @@
 #include "report/hookup.h"
 
+#include <QGuiApplication>
 #include <QString>
+#include <QTextDocument>
+#include <QThread>
+
+#include <memory>
 
 #include "report/figures.h"
 #include "report/json.h"
 #include "report/pdf.h"
+#include "report/range_dialog.h"
 #include "report/report_window.h"
 
 namespace report {
@@ -41,15 +47,10 @@ std::string fileTypeOf(const QString& filter)
 
 } // namespace
 
-std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, const AskFileName& ask,
-                             const Tell& tell)
+namespace {
+
+void showWindow(ReportWindow* window, const AskFileName& ask, const Tell& tell)
 {
-    // A full logger (5333 points) takes a few milliseconds of figures, so
-    // the window is made on the event thread.
-    Parsed<Report> figures = computeReport(input, settings);
-    if (!figures)
-        return figures.error;
-    auto* window = new ReportWindow(std::move(*figures.value));
     window->setObjectName("reportWindow");
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (ask)
@@ -59,7 +60,62 @@ std::string openReportWindow(const ReportInput& input, const ReportSettings& set
     if (tell)
         window->setTeller([tell](const QString& message) { tell(message.toStdString()); });
     window->show();
+}
+
+} // namespace
+
+std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, const AskFileName& ask,
+                             const Tell& tell)
+{
+    // A full logger (5333 points) takes a few milliseconds of figures, so
+    // the window is made on the event thread.
+    Parsed<Report> figures = computeReport(input, settings);
+    if (!figures)
+        return figures.error;
+    showWindow(new ReportWindow(std::move(*figures.value)), ask, tell);
     return {};
 }
+
+void openReportWindowInBackground(MakeInput makeInput, const ReportSettings& settings, AskFileName ask, Tell tell,
+                                  Opened done)
+{
+    struct Made {
+        std::string why;
+        std::optional<PreparedReport> prepared;
+    };
+    auto made = std::make_shared<Made>();
+    QThread* eventThread = QThread::currentThread();
+    const qreal ratio = qApp->devicePixelRatio();
+    QThread* thread = QThread::create([makeInput = std::move(makeInput), settings, made, eventThread, ratio] {
+        Parsed<Report> figures = computeReport(makeInput(), settings);
+        if (!figures) {
+            made->why = figures.error;
+            return;
+        }
+        made->prepared = prepareReport(std::move(*figures.value), ratio);
+        // The window's text belongs to the event thread from here on.
+        made->prepared->document->moveToThread(eventThread);
+    });
+    thread->setObjectName("report figures");
+    QObject::connect(thread, &QThread::finished, thread,
+                     [made, ask = std::move(ask), tell = std::move(tell), done = std::move(done), thread] {
+                         thread->deleteLater();
+                         if (made->prepared)
+                             showWindow(new ReportWindow(std::move(*made->prepared)), ask, tell);
+                         if (done)
+                             done(made->why);
+                     });
+    trackReportThread(thread);
+    thread->start();
+}
+
+void openRangeChoice(std::vector<ArchivedLogger> loggers, RangePicked picked)
+{
+    auto* dialog = new RangeDialog(std::move(loggers), std::move(picked));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void finishReportWork() { finishReportThreads(); }
 
 } // namespace report

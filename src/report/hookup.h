@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "report/input.h"
 #include "report/settings.h"
@@ -37,5 +39,26 @@ using Tell = std::function<void(const std::string& message)>;
 // Empty when it opened, else why there is no report (no reading in range).
 std::string openReportWindow(const ReportInput& input, const ReportSettings& settings, const AskFileName& ask,
                              const Tell& tell);
+
+// The same window for readings of any length (a year of an archive's
+// readings): the readings (`makeInput`, called on that thread, so that even
+// turning a year of stored points into readings is not the event thread's
+// work), the figures and the window's text are made on a thread of their own
+// and the window opens later, on the event thread, which calls `done` with
+// empty, or with why there is no report.
+using MakeInput = std::function<ReportInput()>;
+using Opened = std::function<void(const std::string& why)>;
+void openReportWindowInBackground(MakeInput makeInput, const ReportSettings& settings, AskFileName ask, Tell tell,
+                                  Opened done);
+
+// Opens the choice of a logger of the archive and a range of its history
+// beside the program's window; `picked` is called once, with the choice or
+// with nothing when the user closes it.
+using RangePicked = std::function<void(const std::optional<RangePick>& pick)>;
+void openRangeChoice(std::vector<ArchivedLogger> loggers, RangePicked picked);
+
+// Waits for the report's work still running on threads of its own (a PDF
+// being written), so that no file is cut off when the program ends.
+void finishReportWork();
 
 } // namespace report

@@ -34,4 +34,21 @@ struct ReportInput {
     std::optional<std::uint32_t> to;
 };
 
+// One logger of the archive as the choice shows it.
+struct ArchivedLogger {
+    std::string id;
+    std::string deviceName;
+    std::uint32_t firstClock = 0; // its history's first and last reading
+    std::uint32_t lastClock = 0;
+    std::int64_t points = 0;
+};
+
+// What the user picked: the logger, and the range as logger clock values,
+// from <= clock < to.
+struct RangePick {
+    std::string loggerId;
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+};
+
 } // namespace report

@@ -2,9 +2,17 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -13,32 +21,84 @@
 
 namespace report {
 
-ReportWindow::ReportWindow(Report report, QWidget* parent) : QDialog(parent), report_(std::move(report))
+namespace {
+
+const char* const kChartName = "talverion-report://co2-chart";
+
+// The threads of the report still at work, for finishReportThreads.
+// Touched on the event thread only.
+QList<QPointer<QThread>>& reportThreads()
+{
+    static QList<QPointer<QThread>> threads;
+    return threads;
+}
+
+} // namespace
+
+PreparedReport prepareReport(Report report, qreal pixelRatio)
+{
+    PreparedReport prepared;
+    prepared.document = std::make_unique<QTextDocument>();
+    // The chart at the screen's own pixel density, so it stays sharp on a
+    // scaled desktop.
+    QImage chart =
+        co2Chart(report, QSize(static_cast<int>(640 * pixelRatio), static_cast<int>(300 * pixelRatio)), pixelRatio);
+    chart.setDevicePixelRatio(pixelRatio);
+    prepared.document->addResource(QTextDocument::ImageResource, QUrl(kChartName), chart);
+    prepared.document->setHtml(reportHtml(report, kChartName, false));
+    prepared.report = std::move(report);
+    return prepared;
+}
+
+ReportWindow::ReportWindow(Report report, QWidget* parent) : QDialog(parent)
+{
+    PreparedReport prepared = prepareReport(std::move(report), qApp->devicePixelRatio());
+    report_ = std::move(prepared.report);
+    build(std::move(prepared.document));
+}
+
+ReportWindow::ReportWindow(PreparedReport prepared, QWidget* parent)
+        : QDialog(parent), report_(std::move(prepared.report))
+{
+    build(std::move(prepared.document));
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::build(std::unique_ptr<QTextDocument> document)
 {
     setWindowTitle("Ventilation report " + QString::fromStdString(report_.loggerId));
     browser_ = new QTextBrowser(this);
     browser_->setOpenLinks(false);
-    // The chart at the screen's own pixel density, so it stays sharp on a
-    // scaled desktop.
-    const qreal ratio = devicePixelRatioF();
-    const QString chartName = "talverion-report://co2-chart";
-    QImage chart = co2Chart(report_, QSize(static_cast<int>(640 * ratio), static_cast<int>(300 * ratio)), ratio);
-    chart.setDevicePixelRatio(ratio);
-    browser_->document()->addResource(QTextDocument::ImageResource, QUrl(chartName), chart);
-    browser_->setHtml(reportHtml(report_, chartName, false));
+    document->setParent(browser_);
+    browser_->setDocument(document.release());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* pdf = buttons->addButton("Save PDF...", QDialogButtonBox::ActionRole);
+    pdfButton_ = buttons->addButton("Save PDF...", QDialogButtonBox::ActionRole);
     QPushButton* json = buttons->addButton("Save JSON...", QDialogButtonBox::ActionRole);
-    pdf->setObjectName("savePdf");
+    pdfButton_->setObjectName("savePdf");
     json->setObjectName("saveJson");
-    connect(pdf, &QPushButton::clicked, this, [this] { savePdf(); });
+    connect(pdfButton_, &QPushButton::clicked, this, [this] { savePdf(); });
     connect(json, &QPushButton::clicked, this, [this] { saveJson(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // Shown while a PDF is being written: the window stays usable, and the
+    // user sees why Save PDF... waits.
+    busyText_ = new QLabel("Writing the report...", this);
+    busyText_->setObjectName("writingPdf");
+    busyBar_ = new QProgressBar(this);
+    busyBar_->setRange(0, 0);
+    busyBar_->setMaximumWidth(160);
+    busyText_->hide();
+    busyBar_->hide();
+    auto* row = new QHBoxLayout;
+    row->addWidget(busyText_);
+    row->addWidget(busyBar_);
+    row->addWidget(buttons, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(browser_);
-    layout->addWidget(buttons);
+    layout->addLayout(row);
     resize(760, 640);
 
     ask_ = [this](const QString& title, const QString& filter) {
@@ -47,24 +107,91 @@ ReportWindow::ReportWindow(Report report, QWidget* parent) : QDialog(parent), re
     tell_ = [this](const QString& message) { QMessageBox::warning(this, windowTitle(), message); };
 }
 
-bool ReportWindow::savePdf() { return save("Save the report as PDF", "PDF (*.pdf)", ".pdf", true); }
-
-bool ReportWindow::saveJson() { return save("Save the report as JSON", "JSON (*.json)", ".json", false); }
-
-bool ReportWindow::save(const QString& title, const QString& filter, const char* suffix, bool pdf)
+QString ReportWindow::askPath(const QString& title, const QString& filter, const char* suffix)
 {
     QString path = ask_ ? ask_(title, filter) : QString();
+    if (!path.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    return path;
+}
+
+bool ReportWindow::savePdf()
+{
+    if (writing_)
+        return false;
+    const QString path = askPath("Save the report as PDF", "PDF (*.pdf)", ".pdf");
     if (path.isEmpty())
         return false;
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
-    const std::string why =
-        pdf ? writeReportPdf(report_, path.toStdString()) : writeWholeFile(path.toStdString(), reportJson(report_));
+    writing_ = true;
+    pdfButton_->setEnabled(false);
+    busyText_->show();
+    busyBar_->show();
+    // The thread has its own copy of the figures: the window may close
+    // while it writes. The file is written whole or not at all.
+    auto why = std::make_shared<std::string>();
+    QThread* thread =
+        QThread::create([report = report_, file = path.toStdString(), why] { *why = writeReportPdf(report, file); });
+    thread->setObjectName("report pdf");
+    connect(thread, &QThread::finished, this, [this, path, why] { pdfEnded(path, *why); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    trackReportThread(thread);
+    thread->start();
+    return true;
+}
+
+void ReportWindow::pdfEnded(const QString& path, const std::string& why)
+{
+    writing_ = false;
+    pdfButton_->setEnabled(true);
+    busyText_->hide();
+    busyBar_->hide();
+    if (!why.empty() && tell_)
+        tell_("Cannot save " + path + ": " + QString::fromStdString(why));
+    emit pdfFinished(path, QString::fromStdString(why));
+    if (closeWhenWritten_) {
+        closeWhenWritten_ = false;
+        QDialog::done(closeResult_);
+        if (testAttribute(Qt::WA_DeleteOnClose))
+            deleteLater();
+    }
+}
+
+bool ReportWindow::saveJson()
+{
+    const QString path = askPath("Save the report as JSON", "JSON (*.json)", ".json");
+    if (path.isEmpty())
+        return false;
+    const std::string why = writeWholeFile(path.toStdString(), reportJson(report_));
     if (why.empty())
         return true;
     if (tell_)
         tell_("Cannot save " + path + ": " + QString::fromStdString(why));
     return false;
+}
+
+void ReportWindow::done(int result)
+{
+    if (writing_) {
+        closeWhenWritten_ = true;
+        closeResult_ = result;
+        hide();
+        return;
+    }
+    QDialog::done(result);
+}
+
+void trackReportThread(QThread* thread)
+{
+    reportThreads().removeIf([](const QPointer<QThread>& t) { return t.isNull(); });
+    reportThreads().append(thread);
+}
+
+void finishReportThreads()
+{
+    for (const QPointer<QThread>& thread : reportThreads())
+        if (thread)
+            thread->wait();
+    reportThreads().clear();
 }
 
 } // namespace report

@@ -1,19 +1,41 @@
 // The report in the window: the same tables and chart as the PDF, with
 // buttons that save the PDF and the JSON. The program opens it from
-// Chart > Report... with the figures already computed.
+// Chart > Report... with the figures already computed, or with a report of
+// an archive range prepared on a thread of its own (prepareReport).
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "report/figures.h"
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class QTextBrowser;
+class QTextDocument;
+class QThread;
 
 namespace report {
 
+// A report ready to show: the figures and the laid-out text with its chart.
+// Made on any thread; the window takes the document over on the event
+// thread.
+struct PreparedReport {
+    Report report;
+    std::unique_ptr<QTextDocument> document;
+};
+
+// The figures' text and chart as the window shows them, the chart drawn for
+// a screen of the given pixel ratio. Safe off the event thread: nothing in it
+// belongs to a widget.
+PreparedReport prepareReport(Report report, qreal pixelRatio);
+
 class ReportWindow : public QDialog {
+    Q_OBJECT
 public:
     // Asks for the name of a file to save (title, file-type filter); empty
     // when the user cancels. The default is Qt's save dialog; the program
@@ -23,6 +45,8 @@ public:
     using Tell = std::function<void(const QString& message)>;
 
     explicit ReportWindow(Report report, QWidget* parent = nullptr);
+    explicit ReportWindow(PreparedReport prepared, QWidget* parent = nullptr);
+    ~ReportWindow() override;
 
     void setFileNameAsker(AskFileName ask) { ask_ = std::move(ask); }
     void setTeller(Tell tell) { tell_ = std::move(tell); }
@@ -30,17 +54,46 @@ public:
     const Report& report() const { return report_; }
     QTextBrowser* browser() const { return browser_; }
 
-    // What the buttons do; true when a file was written.
+    // What the buttons do. Save PDF... writes on a thread of its own (a
+    // year's PDF takes seconds) and is refused while one is being written:
+    // true when the writing started. Save JSON... is done at once: true when
+    // the file was written.
     bool savePdf();
     bool saveJson();
+    bool writingPdf() const { return writing_; }
+
+    // Closing the window while its PDF is being written hides it at once and
+    // ends it when the file is done, so that a failure is still told.
+    void done(int result) override;
+
+signals:
+    // A PDF written by Save PDF... is done: its path, and why it was not
+    // written (empty when it was).
+    void pdfFinished(const QString& path, const QString& why);
 
 private:
-    bool save(const QString& title, const QString& filter, const char* suffix, bool pdf);
+    void build(std::unique_ptr<QTextDocument> document);
+    QString askPath(const QString& title, const QString& filter, const char* suffix);
+    void pdfEnded(const QString& path, const std::string& why);
 
     Report report_;
     QTextBrowser* browser_ = nullptr;
+    QPushButton* pdfButton_ = nullptr;
+    QLabel* busyText_ = nullptr;
+    QProgressBar* busyBar_ = nullptr;
+    bool writing_ = false;
+    bool closeWhenWritten_ = false;
+    int closeResult_ = 0;
     AskFileName ask_;
     Tell tell_;
 };
+
+// A thread of the report's own (a PDF being written, figures being
+// computed): it deletes itself when done; finishReportThreads waits for it.
+void trackReportThread(QThread* thread);
+
+// Waits for the report's threads still at work, so that no PDF is cut off
+// when the program ends. Call before the application object goes.
+void finishReportThreads();
 
 } // namespace report

@@ -7,7 +7,9 @@ settings, applies the rules of docs/report.md and prints the figures as the
 report's JSON keys. The report's tests compare them with TALVERION's JSON;
 bench/bench_report.cpp times it beside TALVERION.
 
-Usage: report_figures.py ROWS.csv SETTINGS.json [--time]
+Usage: report_figures.py (ROWS.csv | ARCHIVE.sqlite) SETTINGS.json [--time]
+  ARCHIVE.sqlite: the program's SQLite archive; the rows of the logger
+            whose ID is SETTINGS' "logger", read with pandas.read_sql_query
   SETTINGS: {"interval_s", "unit", "limits", "outdoor_ppm",
              "temperature_band_c": [lo, hi], "humidity_band": [lo, hi],
              "occupied": "Mon-Fri 08:00-16:00; ..." | "all"}
@@ -170,7 +172,16 @@ def main():
     with open(settings_path) as f:
         settings = json.load(f)
     t0 = time.perf_counter()
-    df = pd.read_csv(rows, dtype={"clock": np.int64, "temperature": float, "co2": float, "humidity": float})
+    if rows.endswith(".sqlite"):
+        import sqlite3
+        with sqlite3.connect(f"file:{rows}?mode=ro", uri=True) as db:
+            df = pd.read_sql_query(
+                "SELECT r.logger_clock AS clock, r.temperature, r.co2, r.humidity FROM reading r"
+                " WHERE r.logger_key IN (SELECT logger_key FROM logger_name WHERE name = ?)"
+                " ORDER BY r.logger_clock", db, params=(settings["logger"],),
+                dtype={"clock": np.int64, "temperature": float, "co2": float, "humidity": float})
+    else:
+        df = pd.read_csv(rows, dtype={"clock": np.int64, "temperature": float, "co2": float, "humidity": float})
     t1 = time.perf_counter()
     out = figures(df, settings)
     t2 = time.perf_counter()

@@ -1,11 +1,17 @@
 // The report in the window: the real dialog with its tables and chart, and
 // its buttons saving the PDF and the JSON through a scripted file box.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "report/report_window.h"
@@ -24,6 +30,30 @@ Report smallReport()
     for (int i = 0; i < 120; ++i)
         in.readings.push_back(co2At(clockAt(2024, 1, 29, 9) + 60 * static_cast<std::uint32_t>(i), wire(900 + 5 * i)));
     return *computeReport(in, ReportSettings{}).value;
+}
+
+// Two weeks of one-minute readings: a PDF of several pages, long enough to
+// write that the window's event loop turns many times meanwhile.
+Report twoWeeks()
+{
+    ReportInput in;
+    in.loggerId = "TLV4150";
+    in.intervalS = 60;
+    const std::uint32_t start = clockAt(2024, 1, 1);
+    for (std::uint32_t i = 0; i < 14 * 1440; ++i)
+        in.readings.push_back(co2At(start + 60 * i, wire(500 + (i * 7) % 1600)));
+    return *computeReport(in, ReportSettings{}).value;
+}
+
+// Runs the event loop until `done` holds; false when it never did.
+bool runUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer limit(120000);
+    while (!done() && !limit.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(2);
+    }
+    return done();
 }
 
 } // namespace
@@ -49,9 +79,14 @@ TEST(ReportWindowTest, ShowsTheFiguresAndSavesBothFiles)
     QStringList told;
     window.setTeller([&](const QString& m) { told << m; });
 
+    QStringList finished;
+    QObject::connect(&window, &ReportWindow::pdfFinished,
+                     [&](const QString& path, const QString& why) { finished << path + "|" + why; });
     window.findChild<QPushButton*>("savePdf")->click();
     window.findChild<QPushButton*>("saveJson")->click();
     EXPECT_EQ(asked.size(), 2);
+    ASSERT_TRUE(runUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(finished, QStringList{dir.filePath("room 12.pdf") + "|"});
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("room 12.pdf")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("room 12.json")));
     EXPECT_TRUE(told.isEmpty()) << told.join("; ").toStdString();
@@ -64,4 +99,66 @@ TEST(ReportWindowTest, ShowsTheFiguresAndSavesBothFiles)
     EXPECT_FALSE(window.saveJson());
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith("Cannot save ")) << told[0].toStdString();
+
+    // The PDF fails on its thread; the reason comes back to the window.
+    answer = dir.filePath("gone/report.pdf");
+    finished.clear();
+    ASSERT_TRUE(window.savePdf());
+    ASSERT_TRUE(runUntil([&] { return !finished.isEmpty(); }));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[1].startsWith("Cannot save " + answer)) << told[1].toStdString();
+    EXPECT_FALSE(finished[0].endsWith("|"));
+}
+
+// Save PDF... writes on a thread of its own: the window's event loop keeps
+// running (a timer ticks) while the file is written, a second Save PDF... is
+// refused meanwhile, and closing the window then keeps it until the file is
+// done, so that nothing is cut off and a failure is still told.
+TEST(ReportWindowTest, WritesThePdfWhileTheEventLoopKeepsRunning)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto* window = new ReportWindow(twoWeeks());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QPointer<ReportWindow> alive(window);
+    int asked = 0;
+    window->setFileNameAsker([&](const QString&, const QString&) {
+        ++asked;
+        return dir.filePath("month.pdf");
+    });
+    QStringList told;
+    window->setTeller([&](const QString& m) { told << m; });
+    QString finishedWhy = "not finished";
+    QObject::connect(window, &ReportWindow::pdfFinished,
+                     [&](const QString&, const QString& why) { finishedWhy = why; });
+
+    int ticksWhileWriting = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (alive && alive->writingPdf())
+            ++ticksWhileWriting;
+    });
+    timer.start();
+
+    auto* pdfButton = window->findChild<QPushButton*>("savePdf");
+    ASSERT_TRUE(window->savePdf());
+    // Back at once, with the file still to come.
+    EXPECT_TRUE(window->writingPdf());
+    EXPECT_FALSE(pdfButton->isEnabled());
+    EXPECT_TRUE(window->findChild<QLabel*>("writingPdf")->isVisibleTo(window));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("month.pdf")));
+    EXPECT_FALSE(window->savePdf());
+    EXPECT_EQ(asked, 1);
+
+    ASSERT_TRUE(runUntil([&] { return ticksWhileWriting > 0; }));
+    window->reject();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(alive); // kept until its file is written
+
+    ASSERT_TRUE(runUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(finishedWhy, "");
+    EXPECT_TRUE(told.isEmpty()) << told.join("; ").toStdString();
+    EXPECT_GT(QFileInfo(dir.filePath("month.pdf")).size(), 0);
 }

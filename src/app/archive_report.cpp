@@ -1,0 +1,218 @@
+#include "app/archive_report.h"
+
+#include <cstdio>
+#include <map>
+
+#include "app/archive_runs.h"
+#include "app/exit_codes.h"
+#include "app/report_run.h"
+#include "app/settings_file.h"
+#include "archive/archive.h"
+#include "archive/background_reads.h"
+#include "exchange/state_word.h"
+#include "frame/frame.h"
+#include "report/hookup.h"
+#include "rt/popup.h"
+
+namespace {
+
+constexpr const char* kRangeTitle = "Report on an archive range";
+
+void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+bool fahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
+
+// An error point keeps its code whatever the unit.
+double celsiusOf(double fahrenheitValue)
+{
+    return fahrenheitValue >= 10000.0 || fahrenheitValue != fahrenheitValue ? fahrenheitValue
+                                                                            : (fahrenheitValue - 32.0) * 5.0 / 9.0;
+}
+
+// What the window's request is doing, so that a second one waits its turn.
+enum class RangeStep { Idle, ListingLoggers, Choosing, ReadingReadings, MakingFigures };
+RangeStep g_step = RangeStep::Idle;
+
+void statusLine(const std::string& text)
+{
+    // A status line that an exchange has taken over is left to it.
+    if (wState == kStateIdle)
+        sendUserMessage(text.c_str(), kColorBlue);
+}
+
+void rangeFailed(const std::string& text)
+{
+    g_step = RangeStep::Idle;
+    statusLine("");
+    rt::MessagePopup(kRangeTitle, text);
+}
+
+void readingsRead(const report::RangePick& pick, archive::Result<std::vector<archive::StoredPoint>> points)
+{
+    if (!points) {
+        rangeFailed(points.error().message() + ".");
+        return;
+    }
+    if (points.value().empty()) {
+        rangeFailed("The archive holds no reading of " + pick.loggerId + " in that range.");
+        return;
+    }
+    g_step = RangeStep::MakingFigures;
+    statusLine("Computing the report of " + std::to_string(points.value().size()) + " readings...");
+    // The points are turned into readings on the report's thread, and freed
+    // there: a year of them is tens of megabytes.
+    auto stored = std::make_shared<std::vector<archive::StoredPoint>>(std::move(points.value()));
+    const std::optional<std::uint32_t> from = pick.from, to = pick.to;
+    const std::string loggerId = pick.loggerId;
+    report::openReportWindowInBackground(
+        [stored, loggerId, from, to] {
+            report::ReportInput input = reportInputOfArchive(loggerId, *stored, from, to);
+            stored->clear();
+            stored->shrink_to_fit();
+            return input;
+        },
+        report::programSettings(),
+        [loggerId](const std::string& title, const std::string& fileType) {
+            return askReportFile(loggerId, title, fileType);
+        },
+        [](const std::string& message) { rt::MessagePopup(kRangeTitle, message); },
+        [](const std::string& why) {
+            if (!why.empty()) {
+                rangeFailed("No report: " + why + ".");
+                return;
+            }
+            g_step = RangeStep::Idle;
+            statusLine("");
+        });
+}
+
+void rangePicked(const std::optional<report::RangePick>& pick)
+{
+    if (!pick) {
+        g_step = RangeStep::Idle;
+        return;
+    }
+    g_step = RangeStep::ReadingReadings;
+    statusLine("Reading " + pick->loggerId + " from the archive...");
+    archive::ReadingQuery query;
+    query.loggerId = pick->loggerId;
+    query.from = pick->from;
+    query.to = pick->to - 1; // the archive's range includes its end
+    const report::RangePick chosen = *pick;
+    archive::readReadingsInBackground(sArchive.database, query,
+                                      [chosen](archive::Result<std::vector<archive::StoredPoint>> points) {
+                                          readingsRead(chosen, std::move(points));
+                                      });
+}
+
+void loggersListed(archive::Result<std::vector<archive::LoggerInfo>> loggers)
+{
+    if (!loggers) {
+        rangeFailed(loggers.error().message() + ".");
+        return;
+    }
+    std::vector<report::ArchivedLogger> choice;
+    for (const archive::LoggerInfo& l : loggers.value())
+        if (l.points > 0)
+            choice.push_back({l.id, l.deviceName, l.firstClock, l.lastClock, l.points});
+    if (choice.empty()) {
+        rangeFailed("The archive holds no logger yet: every complete download goes into it, and "
+                    "TALVERION --import FILE puts saved record files in.");
+        return;
+    }
+    g_step = RangeStep::Choosing;
+    statusLine("");
+    report::openRangeChoice(std::move(choice), rangePicked);
+}
+
+} // namespace
+
+report::ReportInput reportInputOfArchive(const std::string& loggerId, const std::vector<archive::StoredPoint>& points,
+                                         std::optional<std::uint32_t> from, std::optional<std::uint32_t> to)
+{
+    report::ReportInput in;
+    in.loggerId = loggerId;
+    in.from = from;
+    in.to = to;
+    std::map<int, std::size_t> intervals;
+    std::size_t inFahrenheit = 0;
+    for (const archive::StoredPoint& p : points) {
+        ++intervals[p.intervalSeconds];
+        inFahrenheit += fahrenheit(p.unit) ? 1 : 0;
+    }
+    in.intervalS = 60;
+    std::size_t most = 0;
+    for (const auto& [seconds, count] : intervals)
+        if (count > most && seconds > 0) {
+            most = count;
+            in.intervalS = seconds;
+        }
+    const bool allFahrenheit = !points.empty() && inFahrenheit == points.size();
+    in.unit = allFahrenheit ? 'F' : 'C';
+    in.readings.reserve(points.size());
+    for (const archive::StoredPoint& p : points) {
+        const double t = !allFahrenheit && fahrenheit(p.unit) ? celsiusOf(p.temperature) : p.temperature;
+        in.readings.push_back(report::Reading{p.clock, t, p.co2, p.humidity});
+    }
+    return in;
+}
+
+int reportOnArchive(const HeadlessOptions& options)
+{
+    archive::Result<archive::Database> database = archive::Database::parse(archiveChoice(options).setting);
+    if (!database) {
+        say(database.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    archive::Result<archive::Archive> store = archive::Archive::open(database.value());
+    if (!store) {
+        say(store.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    archive::ReadingQuery query;
+    query.loggerId = options.loggerId;
+    query.from = options.from;
+    query.to = options.to;
+    const archive::Result<std::vector<archive::StoredPoint>> points = store.value().readings(query);
+    if (!points) {
+        say(points.error().message() + ".");
+        return kExitArchiveUnusable;
+    }
+    if (points.value().empty()) {
+        say("Report not written: the archive holds no reading of " + options.loggerId + " in that range.");
+        return kExitInputUnreadable;
+    }
+    // A range given states itself in the report; --to names its last second.
+    const std::optional<std::uint32_t> from =
+        options.from != 0 ? std::optional<std::uint32_t>(options.from) : std::nullopt;
+    const std::optional<std::uint32_t> to =
+        options.to != 0xFFFFFFFFu ? std::optional<std::uint32_t>(options.to + 1) : std::nullopt;
+    const report::ReportInput input = reportInputOfArchive(options.loggerId, points.value(), from, to);
+    const report::FilesOutcome out =
+        report::writeReportFiles(input, reportSettingsFor(options), options.reportPdf, options.reportJson);
+    if (out.end != report::FilesOutcome::Written) {
+        say("Report not written: " + out.why + ".");
+        return out.end == report::FilesOutcome::NoFigures ? kExitInputUnreadable : kExitNotWritten;
+    }
+    for (const std::string* path : {&options.reportJson, &options.reportPdf})
+        if (!path->empty())
+            say("Saved " + *path + ".");
+    return kExitOk;
+}
+
+bool rangeReportUnderWay() { return g_step != RangeStep::Idle; }
+
+void ReportRangeCallBack(int, int, void*, int)
+{
+    if (g_step != RangeStep::Idle) {
+        rt::MessagePopup(kRangeTitle, "A report on an archive range is already under way: one at a time.");
+        return;
+    }
+    if (!sArchive.enabled) {
+        rt::MessagePopup(kRangeTitle, "The archive is turned off ([Archive] Enabled = 0 in local.ini).");
+        return;
+    }
+    g_step = RangeStep::ListingLoggers;
+    statusLine("Reading the archive's loggers...");
+    archive::listLoggersInBackground(sArchive.database, loggersListed);
+}
