@@ -38,6 +38,8 @@ const rt::Handler kHandlers[] = {
     ctrl("tableSelectCallBack", tableSelectCallBack),
     // main menu
     menu("AutoConnectCallBack", AutoConnectCallBack),
+    menu("InfoMenuCallBack", InfoMenuCallBack),
+    menu("DownloadMenuCallBack", DownloadMenuCallBack),
     menu("LoadFileCallBack", LoadFileCallBack),
     menu("SaveFileCallBack", SaveFileCallBack),
     menu("PrintGraph", PrintGraph),
@@ -53,6 +55,7 @@ const rt::Handler kHandlers[] = {
     menu("RecentFileCallBack", RecentFileCallBack),
     menu("ExportChartCallBack", ExportChartCallBack),
     menu("ReportCallBack", ReportCallBack),
+    menu("elapsedTimeCallBack", elapsedTimeCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

@@ -31,6 +31,7 @@ enum MainPanelCtrl {
     MAINPANEL_REDRAW,
     MAINPANEL_CLEAR,
     MAINPANEL_TIMER,
+    MAINPANEL_SHIFTNOTE, // how far set 2 is moved when the sets are compared by elapsed time
 };
 
 enum MainMenuItem {
@@ -53,6 +54,8 @@ enum MainMenuItem {
     MENU_CHART_PNG_1, MENU_CHART_PNG_2, MENU_CHART_PNG_4, // chart as PNG at 1x, 2x, 4x the screen size
     MENU_CHART_SVG, MENU_CHART_PDF,
     MENU_REPORT, // Chart > Report...: the ventilation report of a set
+    MENU_INFO, MENU_DOWNLOAD, // Logger > Info, Download: the main panel's buttons
+    MENU_ELAPSED, // Chart > Compare sets by elapsed time
 };
 
 enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };
