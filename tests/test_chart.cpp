@@ -669,3 +669,89 @@ TEST_F(ChartTest, ARedrawRepaintsOnce)
     EXPECT_EQ(replots, 1);
     EXPECT_GT(drawn().points.size(), 250u);
 }
+
+// Chart > Compare sets by elapsed time: both sets from their first readings
+// on, set 2 shifted onto set 1 with the shift said beside the legend; the
+// error markers and trace labels move with their traces. Two sets that
+// start a week apart and are read at different intervals.
+TEST_F(ChartTest, TwoSetsComparedByElapsedTime)
+{
+    const unsigned start1 = 86400 * 30 + 8 * 3600;         // 2000-01-31 08:00
+    const unsigned start2 = start1 + 7 * 86400 + 2 * 3600; // a week and two hours later
+    fillSet(0, 30, start1, 60, 'C', ramp(20, 0.1), ramp(500, 10), ramp(40, 0.1));
+    fillSet(
+        1, 20, start2, 600, 'C', [](int i) { return i == 5 ? 10003.0 : 22.0 + 0.1 * i; }, ramp(700, 10), ramp(50, 0.1));
+    const int bar = rt::GetPanelMenuBar(hMainPanel);
+    refresh();
+    // Point by point, as ever, until the user asks.
+    EXPECT_FALSE(rt::GetMenuChecked(bar, MENU_ELAPSED));
+    Drawn d = drawn();
+    ASSERT_EQ(d.lines.size(), 6u);
+    EXPECT_EQ(d.lines[3].x[0], 1.0);
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_SHIFTNOTE), "");
+
+    elapsedTimeCallBack(bar, MENU_ELAPSED, nullptr, hMainPanel);
+    EXPECT_TRUE(rt::GetMenuChecked(bar, MENU_ELAPSED));
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_SHIFTNOTE), "Set 2 shifted by -7 d 02:00");
+    d = drawn();
+    ASSERT_EQ(d.lines.size(), 6u);
+    for (int line = 0; line < 6; ++line) {
+        const int interval = line < 3 ? 60 : 600;
+        SCOPED_TRACE(line);
+        ASSERT_EQ(d.lines[line].x.size(), line < 3 ? 30u : 20u);
+        for (size_t i = 0; i < d.lines[line].x.size(); ++i)
+            ASSERT_EQ(d.lines[line].x[i], double(i) * interval);
+    }
+    // Each trace label at its trace's start.
+    for (const rt::PlotInfo& t : d.texts)
+        EXPECT_EQ(t.x[0], 0.0);
+    // The failed temperature of set 2 (its sixth reading): its marker 50
+    // minutes in, at the value drawn there.
+    std::vector<std::pair<double, double>> markers;
+    for (const rt::PlotInfo& m : d.points)
+        if (m.color == 0xFF0000)
+            markers.emplace_back(m.x[0], m.y[0]);
+    EXPECT_THAT(markers, ElementsAre(std::make_pair(3000.0, d.lines[3].y[5])));
+    double lo, hi;
+    range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
+    EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(0.0, 19.0 * 600));
+    EXPECT_EQ(rt::GetXLabelFormat(hMainPanel, MAINPANEL_CHART), rt::LABEL_TIME);
+    EXPECT_THAT(rt::GetAxisTickLabels(hMainPanel, MAINPANEL_CHART, rt::X_AXIS), ::testing::Contains("1:00"));
+    // The readout of a set 2 point gives that point's own time, not set 1's.
+    EXPECT_EQ(rtcPtr[1][5], start2 + 3000);
+
+    // One set alone is drawn as ever, and the shift goes with the second set.
+    fileSecond = 0;
+    refresh();
+    EXPECT_EQ(drawn().lines[0].x[0], 1.0);
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_SHIFTNOTE), "");
+    EXPECT_EQ(rt::GetXLabelFormat(hMainPanel, MAINPANEL_CHART), rt::LABEL_NUMBERS);
+
+    // Unchecked: point by point again.
+    fileSecond = 1;
+    elapsedTimeCallBack(bar, MENU_ELAPSED, nullptr, hMainPanel);
+    EXPECT_FALSE(rt::GetMenuChecked(bar, MENU_ELAPSED));
+    EXPECT_EQ(drawn().lines[3].x[0], 1.0);
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_SHIFTNOTE), "");
+    EXPECT_EQ(compareByElapsed, 0);
+}
+
+TEST(ElapsedTimeText, HoursAndDaysWithSecondsWhenAsked)
+{
+    const struct {
+        double seconds;
+        bool withSeconds;
+        const char* text;
+    } cases[] = {
+        {0, false, "0:00"},
+        {9000, false, "2:30"},
+        {-612000, false, "-7 d 02:00"},
+        {86400, false, "1 d 00:00"},
+        {-45, true, "-0:00:45"},
+        {86399, true, "23:59:59"},
+        {-0.4, false, "0:00"},
+        {10 * 86400 + 61, true, "10 d 00:01:01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatElapsed(c.seconds, c.withSeconds), c.text) << c.seconds;
+}

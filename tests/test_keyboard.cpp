@@ -1,19 +1,24 @@
 // The program from the keyboard and for screen readers, on the real panels
 // with real key presses: Tab through the main panel and out of the table,
-// Ctrl+Q, the Alt keys of Info and Download, Escape on the logger settings,
+// Ctrl+Q, the Alt keys of Info and Download, the keys of the Logger menu,
+// Escape on the logger settings and on the progress popup,
 // and the texts that the status line, the port status and the progress
 // popup give to screen readers.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "exchange/operations.h"
+#include "exchange/result.h"
 #include "frame/frame.h"
 #include "link/logger_settings.h"
 #include "rt/table.h"
@@ -170,6 +175,78 @@ TEST_F(KeyboardTest, AltKeysPressInfoAndDownloadWhoseLabelsStayTheirOwn)
     }
 }
 
+// Auto connect, Info and Download from the Logger menu and from their keys,
+// which no other item of the window also claims.
+TEST_F(KeyboardTest, LoggerMenuKeysStartTheirExchanges)
+{
+    const int bar = rt::GetPanelMenuBar(hMainPanel);
+    QAction* logger = nullptr;
+    for (QAction* a : rt::panelWidget(hMainPanel)->findChild<QMenuBar*>()->actions())
+        if (a->menu() && a->menu()->objectName() == QStringLiteral("menuLogger"))
+            logger = a;
+    ASSERT_NE(logger, nullptr);
+    const QList<QAction*> items = logger->menu()->actions();
+
+    const struct {
+        int item;
+        QKeySequence key;
+        unsigned char download, scan;
+    } cases[] = {{MENU_AUTOCONNECT, QKeySequence(Qt::CTRL | Qt::Key_K), 0, 1},
+                 {MENU_INFO, QKeySequence(Qt::CTRL | Qt::Key_I), 0, 0},
+                 {MENU_DOWNLOAD, QKeySequence(Qt::CTRL | Qt::Key_D), 1, 0}};
+    for (const auto& c : cases) {
+        QAction* action = rt::menuAction(bar, c.item);
+        SCOPED_TRACE(rt::GetMenuItemText(bar, c.item));
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(items.contains(action));
+        EXPECT_EQ(action->shortcut(), c.key);
+
+        resetExchange();
+        downloadCmd = 1 - c.download;
+        scanCOMPort = 1 - c.scan;
+        activate(hMainPanel);
+        QTest::keySequence(rt::panelWidget(hMainPanel), c.key);
+        EXPECT_EQ(wState, kStateConnect);
+        EXPECT_EQ(downloadCmd, c.download);
+        EXPECT_EQ(scanCOMPort, c.scan);
+        EXPECT_EQ(rt::topPopup(), hProgressPanel);
+        rt::RemovePopup(1);
+    }
+    // Auto connect stays in the File menu too, as the same item.
+    EXPECT_EQ(rt::menuAction(bar, MENU_AUTOCONNECT)->associatedObjects().size(), 2);
+
+    // One key, one item: Qt does nothing at all for a key that two items
+    // claim. The Alt keys of the buttons count as well.
+    std::map<QKeySequence, QString> owners;
+    QWidget* window = rt::panelWidget(hMainPanel);
+    for (QAction* a : window->findChildren<QAction*>())
+        if (!a->shortcut().isEmpty()) {
+            EXPECT_TRUE(owners.emplace(a->shortcut(), a->objectName()).second)
+                << a->shortcut().toString().toStdString() << ": " << a->objectName().toStdString() << " and "
+                << owners[a->shortcut()].toStdString();
+        }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (!b->shortcut().isEmpty()) {
+            EXPECT_TRUE(owners.emplace(b->shortcut(), b->objectName()).second) << b->objectName().toStdString();
+        }
+}
+
+// Escape on the progress popup is its Quit: a connect stops as Quit stops it.
+TEST_F(KeyboardTest, EscapeOnTheProgressPopupQuits)
+{
+    resetExchange();
+    dataloggerInfoCallBack(hMainPanel, MAINPANEL_INFO, rt::EVENT_COMMIT, nullptr, 0, 0);
+    ASSERT_EQ(rt::topPopup(), hProgressPanel);
+    activate(hProgressPanel);
+    ASSERT_FALSE(quitNoted());
+    QTest::keyClick(rt::panelWidget(hProgressPanel), Qt::Key_Escape);
+    // The button shows itself pressed for a moment, then clicks.
+    EXPECT_TRUE(waitUntil([] { return quitNoted(); }, 2000));
+    EXPECT_EQ(genTimer, 100);
+    EXPECT_EQ(ackCmdChar, 0);
+    rt::RemovePopup(1);
+}
+
 TEST_F(KeyboardTest, EscapeLeavesTheLoggerSettingsButNotARunningSetting)
 {
     LoggerSetting(rt::GetPanelMenuBar(hMainPanel), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
@@ -179,13 +256,14 @@ TEST_F(KeyboardTest, EscapeLeavesTheLoggerSettingsButNotARunningSetting)
     EXPECT_EQ(rt::topPopup(), 0);
     EXPECT_FALSE(rt::panelWidget(hSetPanel)->isVisible());
 
-    // While a setting runs, the progress popup is on top: Escape there
-    // leaves both open, and the setting goes on.
+    // While a setting runs, the progress popup is on top: Escape there is
+    // its Quit, which stops the setting and leaves the settings panel open
+    // under it.
     LoggerSetting(rt::GetPanelMenuBar(hMainPanel), MENU_LOGGER_SETTINGS, nullptr, hMainPanel);
     setIDCallBack(hSetPanel, SETLOGGER_SETID, rt::EVENT_COMMIT, nullptr, 0, 0);
     activate(hProgressPanel);
     QTest::keyClick(rt::ctrlWidget(hProgressPanel, PROGRESS_QUIT), Qt::Key_Escape);
-    EXPECT_EQ(wState, kStateSetting);
+    EXPECT_TRUE(waitUntil([] { return genTimer == 100; }, 2000));
     EXPECT_EQ(rt::topPopup(), hProgressPanel);
     EXPECT_TRUE(rt::panelWidget(hSetPanel)->isVisible());
 }

@@ -28,6 +28,7 @@
 #include "link/serial_port.h"
 #include "records/store.h"
 #include "rt/panel.h"
+#include "rt/system.h"
 
 namespace {
 
@@ -224,27 +225,74 @@ TEST(StartUpLocale, NumbersKeepADecimalPointWhateverTheUserLocale)
 
 namespace {
 
-// Manual: the desktop's viewer is started on the manual next to the program.
-// A stand-in "xdg-open" earlier on PATH records what it was asked to open.
-TEST_F(ShellTest, ManualOpensTheShippedManualWithTheDesktopViewer)
+// Manual (F1): the desktop's viewer is started on the manual next to the
+// program. Stand-ins for xdg-open, alone on PATH, record what they were asked
+// to open and end as xdg-open does: 0 when a viewer took the file, 3 when it
+// found no program for it. Where nothing can show the manual, or it is
+// missing, a message says so and names the file's path.
+TEST_F(ShellTest, ManualOpensWithTheDesktopViewerOrSaysWhereItIs)
 {
-    QTemporaryDir bin;
-    const QString record = bin.path() + QStringLiteral("/opened");
-    QFile script(bin.path() + QStringLiteral("/xdg-open"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(record).toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The built manual, in the test's program folder.
+    const std::string manual = testProgramDir() + "/TLV4150QR.pdf";
+    QFile::remove(QString::fromStdString(manual));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVERION_BIN_DIR "/TLV4150QR.pdf"), QString::fromStdString(manual)));
+    const struct {
+        const char* name;
+        const char* script; // the stand-in xdg-open, or none on PATH at all
+        bool manualThere;
+        bool opened;
+        const char* message; // start of the message's text, or none
+    } cases[] = {
+        {"a viewer shows it", "exit 0", true, true, nullptr},
+        {"xdg-open finds no viewer", "exit 3", true, true, "No program to show PDF files was found"},
+        {"no xdg-open at all", nullptr, true, false, "No program to show PDF files was found"},
+        {"the manual is missing", "exit 0", false, false, "The manual is missing."},
+    };
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin.path().toStdString() + ":" + oldPath).c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.seen.clear();
+        QTemporaryDir bin;
+        const QString record = bin.path() + QStringLiteral("/opened");
+        if (c.script) {
+            QFile script(bin.path() + QStringLiteral("/xdg-open"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n%2\n").arg(record, QLatin1String(c.script)).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const std::string hidden = manual + ".away";
+        if (!c.manualThere) {
+            ASSERT_EQ(std::rename(manual.c_str(), hidden.c_str()), 0);
+        }
+        setenv("PATH", bin.path().toStdString().c_str(), 1);
 
-    ManualCallBack(hMainPanel, MENU_MANUAL, nullptr, hMainPanel);
-    for (int i = 0; i < 100 && !QFile::exists(record); ++i)
-        QThread::msleep(20);
-    setenv("PATH", oldPath.c_str(), 1);
+        ManualCallBack(hMainPanel, MENU_MANUAL, nullptr, hMainPanel);
+        for (int i = 0; i < 500 && rt::watchedLaunchesRunning() > 0; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        QCoreApplication::processEvents();
+        setenv("PATH", oldPath.c_str(), 1);
+        if (!c.manualThere) {
+            ASSERT_EQ(std::rename(hidden.c_str(), manual.c_str()), 0);
+        }
 
-    EXPECT_EQ(readFile(record.toStdString()), testProgramDir() + "/TLV4150QR.pdf\n");
-    EXPECT_TRUE(prompts.seen.empty());
+        EXPECT_EQ(rt::watchedLaunchesRunning(), 0);
+        EXPECT_EQ(QFile::exists(record), c.opened);
+        if (c.opened) {
+            EXPECT_EQ(readFile(record.toStdString()), manual + "\n");
+        }
+        if (!c.message) {
+            EXPECT_TRUE(prompts.seen.empty());
+            continue;
+        }
+        ASSERT_EQ(prompts.seen.size(), 1u);
+        EXPECT_EQ(prompts.seen[0].title, "Manual");
+        EXPECT_EQ(prompts.seen[0].text.rfind(c.message, 0), 0u) << prompts.seen[0].text;
+        EXPECT_NE(prompts.seen[0].text.find(manual), std::string::npos) << prompts.seen[0].text;
+    }
 }
 
 } // namespace

@@ -62,6 +62,9 @@ def legend_row():
         items.append(spacer(f'legendSpacer{s}'))
         if s == 0:
             items.append(item(label('AXISDATE', '', acc('Axis date'))))
+        else:
+            # How far set 2 was moved onto set 1 when both are drawn by elapsed time.
+            items.append(item(label('SHIFTNOTE', '', acc('Set 2 shift'))))
         rows.append(item(layout('QHBoxLayout', f'legendRow{s}', items, spacing=4)))
     return layout('QVBoxLayout', 'legendRows', rows, spacing=2)
 
@@ -151,7 +154,8 @@ def main_panel():
     recent_menu = widget('QMenu', 'menuRecent', prop('title', string('Recent &files')), children=''.join(
         action(f'MENU_RECENT_{n}', '(none)', 'RecentFileCallBack', enabled=False, visible=n == 1) for n in range(1, 9)))
     file_menu = widget('QMenu', 'menuFile', prop('title', string('&File')), children=''.join([
-        action('MENU_AUTOCONNECT', 'Auto &connect', 'AutoConnectCallBack'), sep,
+        # Also in the Logger menu, beside Info and Download (one action, one shortcut).
+        action('MENU_AUTOCONNECT', 'Auto &connect', 'AutoConnectCallBack', shortcut='Ctrl+K'), sep,
         action('MENU_LOAD_1', '&Load file into set 1...', 'LoadFileCallBack', shortcut='Ctrl+O'),
         action('MENU_LOAD_2', 'Load file into set &2...', 'LoadFileCallBack'),
         action('MENU_SAVE', '&Save set 1...', 'SaveFileCallBack', shortcut='Ctrl+S'), sep,
@@ -163,7 +167,12 @@ def main_panel():
         action('MENU_EXIT', 'E&xit', 'ExitProgram', shortcut='Ctrl+Q')]))
     port_menu = widget('QMenu', 'menuPort', prop('title', string('&Port')), children=''.join(
         action(f'MENU_COM{n}', f'COM{n}', 'COMPortSelectCallBack', checkable=True) for n in range(1, 17)))
+    # The three ways of reaching the logger, as the buttons of the main panel
+    # and File > Auto connect offer them, with keys of their own.
     logger_menu = widget('QMenu', 'menuLogger', prop('title', string('&Logger')), children=''.join([
+        '<addaction name="MENU_AUTOCONNECT"/>',
+        action('MENU_INFO', '&Info', 'InfoMenuCallBack', shortcut='Ctrl+I'),
+        action('MENU_DOWNLOAD', '&Download', 'DownloadMenuCallBack', shortcut='Ctrl+D'), sep,
         action('MENU_LOGGER_SETTINGS', 'Logger &settings...', 'LoggerSetting')]) + port_menu + '<addaction name="menuPort"/>')
     # The chart alone (both graphs, the CO2 scale and the legend row) as a picture.
     export_menu = widget('QMenu', 'menuExportChart', prop('title', string('&Export chart')), children=''.join([
@@ -177,6 +186,8 @@ def main_panel():
         action('MENU_ZOOM_2', 'Zoom &time axis only', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_3', 'Zoom &value axes only', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_4', 'Zoom with mouse &wheel', 'zoomStyleCallBack', checkable=True), sep,
+        # Two sets from their first readings on, in place of point by point.
+        action('MENU_ELAPSED', 'Compare sets by e&lapsed time', 'elapsedTimeCallBack', checkable=True), sep,
         action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>'
         # The ventilation report of a record set, in a window of its own.
         + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
@@ -208,7 +219,9 @@ def progress_panel():
                                   prop('format', string('%v of %m points')))),
                       item(label('TIMELEFT', '', prop('visible', '<bool>false</bool>'), acc('Time left'),
                                  prop('alignment', '<set>Qt::AlignCenter</set>'))),
-                      item(layout('QHBoxLayout', 'quitRow', [spacer('quitLeft'), item(button('QUIT', 'Quit', 'QuitDownloadCallBack')), spacer('quitRight')])),
+                      item(layout('QHBoxLayout', 'quitRow', [spacer('quitLeft'), item(button('QUIT', 'Quit', 'QuitDownloadCallBack',
+                          # Escape stops the exchange as a click on Quit does.
+                          prop('shortcut', string('Esc')), prop('toolTip', string('Quit (Esc)')))), spacer('quitRight')])),
                   ], spacing=10, margins=14))
 
 def settings_panel():

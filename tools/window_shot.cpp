@@ -3,7 +3,9 @@
 // Load commands load them, grabbed at a given size in the light palette or
 // in a dark one. Run it from the build directory (it reads the panel file
 // next to the executable):
-//   QT_QPA_PLATFORM=offscreen ./window_shot OUT.png 1024x600 [dark] [FILE1 [FILE2]]
+//   QT_QPA_PLATFORM=offscreen ./window_shot OUT.png 1024x600 [dark] [elapsed] [FILE1 [FILE2]]
+// ("elapsed": the two sets compared by elapsed time, as Chart > Compare sets
+// by elapsed time draws them)
 #include <QApplication>
 #include <QPalette>
 #include <QPixmap>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "chart/chart_commands.h"
 #include "files/record_file.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
@@ -50,7 +53,7 @@ QPalette darkPalette()
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_shot OUT.png WIDTHxHEIGHT [dark] [FILE1 [FILE2]]\n");
+        std::fprintf(stderr, "usage: window_shot OUT.png WIDTHxHEIGHT [dark] [elapsed] [FILE1 [FILE2]]\n");
         return 2;
     }
     if (rt::InitRunTime(argc, argv) == 0 || loadPanels() < 0)
@@ -61,6 +64,9 @@ int main(int argc, char** argv)
     int next = 3;
     const bool dark = argc > next && std::string(argv[next]) == "dark";
     if (dark)
+        ++next;
+    const bool elapsed = argc > next && std::string(argv[next]) == "elapsed";
+    if (elapsed)
         ++next;
     // Message boxes are not shown; file boxes pick the files given.
     std::vector<std::string> files(argv + next, argv + argc);
@@ -77,6 +83,8 @@ int main(int argc, char** argv)
     const int loads[] = {MENU_LOAD_1, MENU_LOAD_2};
     for (int i = 0; i < 2 && !files.empty(); ++i)
         LoadFileCallBack(rt::GetPanelMenuBar(hMainPanel), loads[i], nullptr, hMainPanel);
+    if (elapsed)
+        elapsedTimeCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_ELAPSED, nullptr, hMainPanel);
     QWidget* w = rt::panelWidget(hMainPanel);
     w->resize(width, height);
     w->show();

@@ -41,6 +41,8 @@ const rt::Handler kHandlers[] = {
     ctrl("tableSelectCallBack", tableSelectCallBack),
     // main menu
     menu("AutoConnectCallBack", AutoConnectCallBack),
+    menu("InfoMenuCallBack", InfoMenuCallBack),
+    menu("DownloadMenuCallBack", DownloadMenuCallBack),
     menu("LoadFileCallBack", LoadFileCallBack),
     menu("SaveFileCallBack", SaveFileCallBack),
     menu("PrintGraph", PrintGraph),
@@ -60,6 +62,7 @@ const rt::Handler kHandlers[] = {
     menu("ArchiveLoadCallBack", ArchiveLoadCallBack),
     menu("ImportArchiveCallBack", ImportArchiveCallBack),
     menu("ReportRangeCallBack", ReportRangeCallBack),
+    menu("elapsedTimeCallBack", elapsedTimeCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

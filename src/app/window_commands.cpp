@@ -1,5 +1,7 @@
 #include "app/window_commands.h"
 
+#include <string>
+
 #include "chart/y_axes.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
@@ -19,9 +21,18 @@ void ExitProgram(int, int, void*, int)
 void ManualCallBack(int, int, void*, int)
 {
     // The manual sits next to the executable, or in share/doc/talverion of an
-    // installed tree; the desktop's viewer shows it. Whether a viewer could
-    // be started is not reported.
-    rt::LaunchExecutable("xdg-open", rt::findDataFile(kManualFile, "doc/talverion"));
+    // installed tree; the desktop's viewer shows it. Where there is no viewer
+    // (a bare desktop, no xdg-open), the user is told where the file is, so
+    // that it can be opened some other way.
+    const std::string manual = rt::findDataFile(kManualFile, "doc/talverion");
+    if (!rt::fileExists(manual)) {
+        rt::MessagePopup("Manual", "The manual is missing. It belongs here:\n" + manual);
+        return;
+    }
+    rt::LaunchExecutableWatched("xdg-open", manual, [manual] {
+        rt::MessagePopup("Manual",
+                         "No program to show PDF files was found on this PC.\nThe manual is here:\n" + manual);
+    });
 }
 
 void AboutCallBack(int, int, void*, int) { rt::MessagePopup("About...", "  Talverion Ver 2.00  \n"); }

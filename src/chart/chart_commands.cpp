@@ -79,3 +79,10 @@ void zoomStyleCallBack(int menuBar, int menuItem, void*, int panel)
     if (menuItem >= MENU_ZOOM_1 && menuItem <= MENU_ZOOM_4)
         rt::SetZoomStyle(panel, MAINPANEL_CHART, menuItem - MENU_ZOOM_1);
 }
+
+void elapsedTimeCallBack(int menuBar, int menuItem, void*, int)
+{
+    compareByElapsed = compareByElapsed ? 0 : 1;
+    rt::SetMenuChecked(menuBar, menuItem, compareByElapsed != 0);
+    update_chart(1);
+}

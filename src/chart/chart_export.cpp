@@ -14,11 +14,12 @@ namespace {
 
 const char* const kExportError = "Chart Export Error! ";
 
-// The graphs, the six trace labels with their swatches, and the date under
-// the time axis: what a reader of the picture needs to read the traces.
+// The graphs, the six trace labels with their swatches, the date under the
+// time axis and the shift of set 2 when the sets are compared by elapsed
+// time: what a reader of the picture needs to read the traces.
 std::vector<int> exportedCtrls()
 {
-    std::vector<int> ids = {MAINPANEL_CHART, MAINPANEL_CO2AXIS, MAINPANEL_AXISDATE};
+    std::vector<int> ids = {MAINPANEL_CHART, MAINPANEL_CO2AXIS, MAINPANEL_AXISDATE, MAINPANEL_SHIFTNOTE};
     for (int set = 0; set < 2; ++set)
         for (int ch = 0; ch < 3; ++ch) {
             ids.push_back(traceLabelCtrl(set, ch));

@@ -1,6 +1,8 @@
 #include "chart/chart_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "chart/y_axes.h"
@@ -22,6 +24,7 @@ int arrPlotHandle[2][3] = {};
 const int arrPlotNameHandle[2][3] = {{MAINPANEL_TRACE_0_0, MAINPANEL_TRACE_0_1, MAINPANEL_TRACE_0_2},
                                      {MAINPANEL_TRACE_1_0, MAINPANEL_TRACE_1_1, MAINPANEL_TRACE_1_2}};
 unsigned char errorPointFlag[16000] = {};
+unsigned char compareByElapsed = 0;
 int plotTextHandle = -2;
 const char wTempC[] = "Temp.(C)";
 const char wTempF[] = "Temp.(F)";
@@ -46,6 +49,32 @@ bool unitsDiffered = false;
 // A marker that stands for a whole trace when it has nothing but failed
 // readings: a little above the bottom of its axis, inside the plot.
 constexpr double kNoReadingHeight = 0.05;
+
+// Whether the chart was last drawn by elapsed time (two sets, the menu item
+// checked): the time labels then count from each set's first reading.
+bool elapsedAxis = false;
+
+// Seconds since the set's first reading. A logger whose clock was set back
+// during the recording gives negative times, drawn where they fall.
+double elapsedAt(int set, int i) { return double(rtcPtr[set][i]) - double(rtcPtr[set][0]); }
+
+// The x range of two sets drawn by elapsed time: from the earliest to the
+// latest elapsed time of either.
+void elapsedRange(double* x1, double* x2)
+{
+    bool any = false;
+    for (int set = 0; set < 2; ++set)
+        for (int i = 0; i < std::min(loggedLength[set], kMaxPoints); ++i) {
+            const double e = elapsedAt(set, i);
+            *x1 = any ? std::min(*x1, e) : e;
+            *x2 = any ? std::max(*x2, e) : e;
+            any = true;
+        }
+    if (any && !(*x1 < *x2)) {
+        *x1 -= 60;
+        *x2 += 60;
+    }
+}
 
 void setSetControls(int set, bool enabled, bool nameEnabled)
 {
@@ -83,6 +112,26 @@ void xRange(int first, int last, bool timeAxis, double* x1, double* x2)
 
 } // namespace
 
+std::string formatElapsed(double seconds, bool withSeconds)
+{
+    long long t = std::llround(seconds);
+    const char* sign = t < 0 ? "-" : "";
+    t = t < 0 ? -t : t;
+    const long long days = t / 86400;
+    const int h = int(t / 3600 % 24), m = int(t / 60 % 60), sec = int(t % 60);
+    char text[48];
+    if (days > 0)
+        std::snprintf(text, sizeof text, "%s%lld d %02d:%02d", sign, days, h, m);
+    else
+        std::snprintf(text, sizeof text, "%s%d:%02d", sign, h, m);
+    std::string out(text);
+    if (withSeconds) {
+        std::snprintf(text, sizeof text, ":%02d", sec);
+        out += text;
+    }
+    return out;
+}
+
 void chartLook_Init()
 {
     const int p = hMainPanel;
@@ -93,6 +142,8 @@ void chartLook_Init()
     // Time labels: the time of day, and the date where a day begins or the
     // ticks are whole days apart, in the configured date order.
     rt::SetTimeLabelFormatter(p, MAINPANEL_CHART, [](double value, double step) {
+        if (elapsedAxis)
+            return formatElapsed(value, std::fmod(step, 60.0) != 0);
         const unsigned int t = value <= 0 ? 0u : value >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(value);
         char date[12], time[12];
         cRtc2Rtc(t, date, time);
@@ -137,11 +188,26 @@ void update_chart(unsigned char mode)
         rt::SetCtrlDimmed(p, MAINPANEL_XAXIS, true);
     }
 
+    // Two sets by elapsed time: a change between that and point numbers
+    // changes what x means, so the view starts again from the whole data.
+    const bool elapsed = shown == 2 && compareByElapsed != 0;
+    if (elapsed != elapsedAxis)
+        mode = 1;
+    elapsedAxis = elapsed;
+    std::string shiftNote;
+    if (elapsed && loggedLength[0] > 0 && loggedLength[1] > 0) {
+        const long long shift = static_cast<long long>(rtcPtr[0][0]) - static_cast<long long>(rtcPtr[1][0]);
+        shiftNote = "Set 2 shifted by " + formatElapsed(double(shift), shift % 60 != 0);
+    }
+    rt::SetCtrlText(p, MAINPANEL_SHIFTNOTE, shiftNote);
+
     if (mode == 1) {
         const unsigned char timeAxis = static_cast<unsigned char>(rt::GetCtrlInt(p, MAINPANEL_XAXIS));
-        rt::SetXLabelFormat(p, c, timeAxis == 1 ? rt::LABEL_TIME : rt::LABEL_NUMBERS);
+        rt::SetXLabelFormat(p, c, timeAxis == 1 || elapsed ? rt::LABEL_TIME : rt::LABEL_NUMBERS);
         double x1 = 1.0, x2 = 1000.0;
-        if (shown > 0 && (loggedLength[first] > 0 || loggedLength[end - 1] > 0))
+        if (elapsed)
+            elapsedRange(&x1, &x2);
+        else if (shown > 0 && (loggedLength[first] > 0 || loggedLength[end - 1] > 0))
             xRange(first, end - 1, timeAxis == 1, &x1, &x2);
         rt::SetAxisRange(p, c, rt::X_AXIS, x1, x2);
         rt::SetAxisRange(p, c, rt::LEFT_Y_AXIS, tmpMinVal[0], tmpMaxVal[0]);
@@ -234,7 +300,9 @@ void update_channel(int channel, unsigned char set)
         return;
 
     const bool timeAxis = static_cast<unsigned char>(rt::GetCtrlInt(p, MAINPANEL_XAXIS)) == 1;
-    auto xAt = [&](int i) { return timeAxis ? double(rtcPtr[set][i]) : double(xArrIdx[set][i]); };
+    auto xAt = [&](int i) {
+        return elapsedAxis ? elapsedAt(set, i) : timeAxis ? double(rtcPtr[set][i]) : double(xArrIdx[set][i]);
+    };
 
     // Markers sit on the last point of every run of failed readings, and on
     // at least every tenth point of a long run, so a logger that failed for
@@ -256,7 +324,12 @@ void update_channel(int channel, unsigned char set)
     // marker of the trace's colour (a failed reading has its red one).
     if (n == 1 && !errorPointFlag[0])
         rt::PlotPoint(p, c, xAt(0), y[0], kLonePointStyle, color);
-    if (timeAxis)
+    if (elapsedAxis) {
+        static int elapsedX[16000];
+        for (int i = 0; i < n; ++i)
+            elapsedX[i] = static_cast<int>(elapsedAt(set, i));
+        arrPlotHandle[set][channel] = rt::PlotXY(p, c, elapsedX, y, n, color);
+    } else if (timeAxis)
         arrPlotHandle[set][channel] = rt::PlotXY(p, c, rtcPtr[set], y, n, color);
     else
         arrPlotHandle[set][channel] = rt::PlotXY(p, c, xArrIdx[set], y, n, color);

@@ -83,6 +83,10 @@ int cDownloadCallBack(int, int, int event, void*, int, int)
     return 0;
 }
 
+void InfoMenuCallBack(int, int, void*, int) { startConnect(0); }
+
+void DownloadMenuCallBack(int, int, void*, int) { startConnect(1); }
+
 int QuitDownloadCallBack(int, int, int event, void*, int, int)
 {
     if (event != rt::EVENT_COMMIT)

@@ -31,6 +31,7 @@ enum MainPanelCtrl {
     MAINPANEL_REDRAW,
     MAINPANEL_CLEAR,
     MAINPANEL_TIMER,
+    MAINPANEL_SHIFTNOTE, // how far set 2 is moved when the sets are compared by elapsed time
 };
 
 enum MainMenuItem {
@@ -57,6 +58,8 @@ enum MainMenuItem {
     MENU_ARCHIVE_LOAD_1, MENU_ARCHIVE_LOAD_2, // Archive > Load into set 1 / 2...: a logger's range
     MENU_IMPORT_ARCHIVE,                      // File > Import into the archive...
     MENU_REPORT_RANGE, // Archive > Report on a range...: of a logger's range in the archive
+    MENU_INFO, MENU_DOWNLOAD, // Logger > Info, Download: the main panel's buttons
+    MENU_ELAPSED, // Chart > Compare sets by elapsed time
 };
 
 enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "rt/whole_file.h"
@@ -157,11 +156,21 @@ void Ini_Dispose(IniText ini) { delete ini; }
 
 int Ini_ReadFromFile(IniText ini, const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Read with the C library: a C++ file stream would make the standard
+    // library set up its whole locale (every facet of money, time and
+    // numbers, for two kinds of characters) at start-up, some 400 KiB of
+    // memory for a file of a few hundred bytes.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in)
         return -1;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string data;
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        data.append(chunk, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed)
         return -2;
     // A settings file is text: a NUL byte means something else was put there.
     if (data.find('\0') != std::string::npos)

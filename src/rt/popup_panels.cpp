@@ -1,5 +1,6 @@
 // Panels shown as popups: modal, returning at once, stacked so that the most
 // recent one is removed first.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QShortcut>
@@ -14,16 +15,22 @@ namespace {
 std::vector<int> g_popups;
 
 // Escape asks to close a popup, as its close box does: the panel's handler
-// decides (the logger settings leave as their Exit button does; the progress
-// popup has no handler and stays, Quit stops an exchange).
+// decides (the logger settings leave as their Exit button does). A popup with
+// a button of its own for Escape (the progress popup's Quit) gets that button
+// instead: two owners of one key would leave Qt to call it ambiguous and do
+// nothing.
 void escapeCloses(QWidget* popup)
 {
     if (popup->property("rtEscapeCloses").toBool())
         return;
+    popup->setProperty("rtEscapeCloses", true);
+    const QKeySequence escapeKey(Qt::Key_Escape);
+    for (const QAbstractButton* button : popup->findChildren<QAbstractButton*>())
+        if (button->shortcut() == escapeKey)
+            return;
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), popup);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(escape, &QShortcut::activated, popup, [popup] { popup->close(); });
-    popup->setProperty("rtEscapeCloses", true);
 }
 } // namespace
 

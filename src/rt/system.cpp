@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "rt/panel.h"
+
 namespace rt {
 namespace {
 std::string g_dirOverride;
@@ -98,5 +100,39 @@ bool LaunchExecutable(const std::string& program, const std::string& argument)
         args << QString::fromStdString(argument);
     return QProcess::startDetached(QString::fromStdString(program), args);
 }
+
+namespace {
+int g_watched = 0;
+} // namespace
+
+void LaunchExecutableWatched(const std::string& program, const std::string& argument, std::function<void()> failed)
+{
+    // No parent: a process object that is destroyed kills its program, and
+    // the program may outlive this one.
+    auto* process = new QProcess;
+    process->setProgram(QString::fromStdString(program));
+    if (!argument.empty())
+        process->setArguments({QString::fromStdString(argument)});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    ++g_watched;
+    auto ended = [process, failed = std::move(failed)](bool ok) {
+        --g_watched;
+        process->deleteLater();
+        if (!ok && failed)
+            runWhenIdle(failed);
+    };
+    QObject::connect(process, &QProcess::finished, process, [ended](int code, QProcess::ExitStatus status) {
+        ended(status == QProcess::NormalExit && code == 0);
+    });
+    // A program that cannot be started reports no end.
+    QObject::connect(process, &QProcess::errorOccurred, process, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended(false);
+    });
+    process->start();
+    process->closeWriteChannel();
+}
+
+int watchedLaunchesRunning() { return g_watched; }
 
 } // namespace rt

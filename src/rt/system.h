@@ -1,6 +1,7 @@
 // The program's own directory, the user's folders, starting another program.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace rt {
@@ -37,5 +38,13 @@ bool fileExists(const std::string& path);
 // Starts a program with arguments and returns at once; false when it could
 // not be started.
 bool LaunchExecutable(const std::string& program, const std::string& argument);
+// Starts a program with an argument and returns at once, and watches it:
+// when it cannot be started or ends with a status other than 0 (xdg-open
+// that finds no program for the file), `failed` runs later on the event
+// thread, outside any handler. A program still running when this one ends
+// is left running (a viewer the user has open).
+void LaunchExecutableWatched(const std::string& program, const std::string& argument, std::function<void()> failed);
+// Programs started that way that have not ended yet (for checks).
+int watchedLaunchesRunning();
 
 } // namespace rt

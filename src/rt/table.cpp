@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
 #include <cstring>
@@ -74,10 +75,31 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 &&
-            section < static_cast<int>(headings_.size()))
+        const bool heading =
+            orientation == Qt::Horizontal && section >= 0 && section < static_cast<int>(headings_.size());
+        if (role == Qt::DisplayRole && heading)
             return headings_[section];
+        if (role == Qt::SizeHintRole && heading && header_)
+            return headingSize(section);
         return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    // The headings are measured in the header's own font. Left to itself the
+    // header measures them in bold, for a heading drawn bold while its
+    // column holds the selection; the table never draws them so (see
+    // tableModel), and the bold face stays unloaded: a quarter of a MiB of
+    // font at every start.
+    void measureHeadingsWith(QHeaderView* header) { header_ = header; }
+    QSize headingSize(int section) const
+    {
+        QStyleOptionHeader opt;
+        opt.initFrom(header_);
+        opt.orientation = Qt::Horizontal;
+        opt.section = section;
+        opt.text = headings_[section];
+        opt.textAlignment = header_->defaultAlignment();
+        opt.iconAlignment = Qt::AlignVCenter;
+        return header_->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header_);
     }
 
     void deleteAll()
@@ -164,6 +186,7 @@ private:
     char* slot(int c, int r) { return texts_[c].data() + static_cast<size_t>(r) * kSlot; }
     const char* slot(int c, int r) const { return texts_[c].data() + static_cast<size_t>(r) * kSlot; }
 
+    QHeaderView* header_ = nullptr;
     int rows_ = 0;
     std::vector<std::vector<char>> texts_;
     std::vector<int> colors_;
@@ -378,6 +401,9 @@ TextTableModel* tableModel(int panel, int ctrl)
     auto* model = new TextTableModel(columns, view);
     for (int c = 0; c < headings.size(); ++c)
         model->setHeading(c, headings[c]);
+    // A selected row marks itself; the headings above it stay as they are.
+    view->horizontalHeader()->setHighlightSections(false);
+    model->measureHeadingsWith(view->horizontalHeader());
     view->setModel(model);
     view->setTabKeyNavigation(false);
     new TabLeavesTable(view);
