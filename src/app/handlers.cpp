@@ -53,6 +53,8 @@ const rt::Handler kHandlers[] = {
     menu("RecentFileCallBack", RecentFileCallBack),
     menu("ExportChartCallBack", ExportChartCallBack),
     menu("ReportCallBack", ReportCallBack),
+    menu("ChartHeaderCallBack", ChartHeaderCallBack),
+    menu("PrintChartCallBack", PrintChartCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel
