@@ -11,6 +11,7 @@
 #include "app/settings_file.h"
 #include "app/shell.h"
 #include "app_fixture.h"
+#include "chart/chart_export.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
@@ -46,6 +47,7 @@ protected:
     {
         writeSettingsFile(shippedSettings());
         dateFormat = 0;
+        exportChartHeader = false;
         AppTest::TearDown();
     }
     // Reads `content` as the settings file at start-up; returns the box texts.
@@ -207,6 +209,33 @@ TEST_F(SettingsFileTest, ChangedRateRewritesTheFileWithCrLfKeepingEverythingElse
                                       "Date Format = Y-M-D\nDefault Unit = C\n\n[COMPort]\nCOMPortNo = 5\n\n"
                                       "[DataLoggerSET]\nSampleRate = 120\n\n");
     EXPECT_EQ(readFile(iniPath()), expected);
+}
+
+// The header on the chart's SVG and PDF: off by default, and a file without
+// [Chart] does not grow one for it; once turned on it is written at exit,
+// read at the next start, and turned off again it stays written as off.
+TEST_F(SettingsFileTest, ChartHeaderChoiceIsKeptOnceMade)
+{
+    const std::string content = crlf(kGood);
+    exportChartHeader = true;
+    readAtStartUp(content);
+    EXPECT_FALSE(exportChartHeader);
+    load_iniFile(1);
+    EXPECT_EQ(readFile(iniPath()), content);
+
+    exportChartHeader = true;
+    load_iniFile(1);
+    const std::string on = readFile(iniPath());
+    EXPECT_NE(on.find("[Chart]\r\nExportHeader = 1\r\n"), std::string::npos) << on;
+    exportChartHeader = false;
+    load_iniFile(0);
+    EXPECT_TRUE(exportChartHeader);
+
+    exportChartHeader = false;
+    load_iniFile(1);
+    EXPECT_NE(readFile(iniPath()).find("ExportHeader = 0\r\n"), std::string::npos);
+    load_iniFile(0);
+    EXPECT_FALSE(exportChartHeader);
 }
 
 // A disk that fills up while the settings are written back: the file of

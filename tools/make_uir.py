@@ -180,7 +180,9 @@ def main_panel():
         action('MENU_CHART_PNG_2', 'PNG image, 2 x screen size...', 'ExportChartCallBack'),
         action('MENU_CHART_PNG_4', 'PNG image, 4 x screen size (for print)...', 'ExportChartCallBack'),
         action('MENU_CHART_SVG', '&SVG drawing...', 'ExportChartCallBack'),
-        action('MENU_CHART_PDF', '&PDF document...', 'ExportChartCallBack')]))
+        action('MENU_CHART_PDF', '&PDF document...', 'ExportChartCallBack'), sep,
+        # Logger, data range, file and date above the chart in SVG and PDF; kept in local.ini.
+        action('MENU_CHART_HEADER', '&Header on SVG and PDF', 'ChartHeaderCallBack', checkable=True)]))
     chart_menu = widget('QMenu', 'menuChart', prop('title', string('&Chart')), children=''.join([
         action('MENU_ZOOM_1', 'Zoom to &rectangle', 'zoomStyleCallBack', checkable=True),
         action('MENU_ZOOM_2', 'Zoom &time axis only', 'zoomStyleCallBack', checkable=True),
@@ -189,6 +191,8 @@ def main_panel():
         # Two sets from their first readings on, in place of point by point.
         action('MENU_ELAPSED', 'Compare sets by e&lapsed time', 'elapsedTimeCallBack', checkable=True), sep,
         action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>'
+        # The chart alone on a page, through the print preview.
+        + action('MENU_PRINT_CHART', 'Print c&hart...', 'PrintChartCallBack')
         # The ventilation report of a record set, in a window of its own.
         + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
     # The archive: a logger's history as a record set, the ventilation report

@@ -63,6 +63,8 @@ const rt::Handler kHandlers[] = {
     menu("ImportArchiveCallBack", ImportArchiveCallBack),
     menu("ReportRangeCallBack", ReportRangeCallBack),
     menu("elapsedTimeCallBack", elapsedTimeCallBack),
+    menu("ChartHeaderCallBack", ChartHeaderCallBack),
+    menu("PrintChartCallBack", PrintChartCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "app/window_place.h"
+#include "chart/chart_export.h"
 #include "files/recent_files.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
@@ -80,6 +81,23 @@ void readArchive(rt::IniText ini)
     int enabled = 1;
     if (rt::Ini_GetInt(ini, kArchive, kArchiveEnabled, &enabled) > 0)
         sArchive.enabled = enabled != 0;
+}
+
+// [Chart] ExportHeader: read at start-up; written at exit only where the
+// file has the key or the user turned the header on, so that a file
+// without [Chart] does not grow one for the default.
+int syncChart(rt::IniText ini, signed char mode)
+{
+    int stored = 0;
+    const bool found = rt::Ini_GetInt(ini, kChart, kChartExportHeader, &stored) > 0;
+    if (mode == 0) {
+        exportChartHeader = found && stored != 0;
+        return 0;
+    }
+    if (!found && !exportChartHeader)
+        return 0;
+    int value = exportChartHeader ? 1 : 0;
+    return syncInt(ini, mode, kChart, kChartExportHeader, value);
 }
 
 // One key of [Report]: a missing key keeps the default; a bad one keeps it
@@ -201,6 +219,7 @@ void load_iniFile(signed char mode)
             changed |= writeWindowPlace(ini);
         }
         changed |= syncRecentFiles(ini, mode);
+        changed |= syncChart(ini, mode);
     }
     // A failed write at exit is not reported: the program is ending and the
     // user can do nothing about it any more.

@@ -13,6 +13,7 @@
 #include "app/window_place.h"
 #include "archive/background_reads.h"
 #include "chart/chart_commands.h"
+#include "chart/chart_export.h"
 #include "chart/chart_view.h"
 #include "chart/y_axes.h"
 #include "exchange/operations.h"
@@ -188,6 +189,7 @@ void startUp_Init()
     rt::SetAxisColor(hMainPanel, MAINPANEL_CHART, rt::RIGHT_Y_AXIS, arrPlotColor[0][2]);
     rt::SetAxisColor(hMainPanel, MAINPANEL_CO2AXIS, rt::RIGHT_Y_AXIS, arrPlotColor[0][1]);
 
+    rt::SetMenuChecked(rt::GetPanelMenuBar(hMainPanel), MENU_CHART_HEADER, exportChartHeader);
     // The first zoom style, checked in the menu, as if the user had chosen it.
     zoomStyleCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_ZOOM_1, nullptr, hMainPanel);
 

@@ -1,5 +1,7 @@
 #include "chart/printing.h"
 
+#include "chart/chart_export.h"
+#include "frame/frame.h"
 #include "rt/popup.h"
 #include "rt/print.h"
 
@@ -13,5 +15,14 @@ void PrintGraph(int, int, void*, int panel)
     const int status = rt::PrintPanel(panel, true);
     // A cancelled dialog is the user's choice, not a failure.
     if (status > 0 && status != rt::kPrintCancelled)
+        rt::MessagePopup(warn9, warn20);
+}
+
+void PrintChartCallBack(int, int, void*, int)
+{
+    const std::vector<int> ids = chartExportCtrls();
+    const int status = rt::PrintPanelArea(hMainPanel, ids, chartHeader("Printed"), "TALVERION chart");
+    // Closing the preview is the user's choice, not a failure.
+    if (status != 0 && status != rt::kPrintCancelled)
         rt::MessagePopup(warn9, warn20);
 }

@@ -60,6 +60,8 @@ enum MainMenuItem {
     MENU_REPORT_RANGE, // Archive > Report on a range...: of a logger's range in the archive
     MENU_INFO, MENU_DOWNLOAD, // Logger > Info, Download: the main panel's buttons
     MENU_ELAPSED, // Chart > Compare sets by elapsed time
+    MENU_CHART_HEADER, // Chart > Export chart > Header on SVG and PDF
+    MENU_PRINT_CHART,  // Chart > Print chart...
 };
 
 enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };

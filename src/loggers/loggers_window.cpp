@@ -102,6 +102,7 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
         }
         done_ = "Renamed to " + id + ".";
         busy(true);
+        ++unanswered_;
         worker_.renameLogger(key, id.toStdString());
     });
     connect(merge_, &QPushButton::clicked, this, [this] {
@@ -113,6 +114,7 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
         }
         done_ = "Merged into " + mergeInto_->currentText() + ".";
         busy(true);
+        ++unanswered_;
         worker_.mergeLoggers(from, into);
     });
     connect(split_, &QPushButton::clicked, this, [this] {
@@ -123,6 +125,7 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
         }
         done_ = "The download is a logger of its own now.";
         busy(true);
+        ++unanswered_;
         worker_.splitDownload(downloadsShown_[static_cast<std::size_t>(row)].key);
     });
     connect(undo_, &QPushButton::clicked, this, [this] {
@@ -133,9 +136,20 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
         }
         done_ = "The merge of " + q(mergedLoggers_[static_cast<std::size_t>(row)].id) + " is undone.";
         busy(true);
+        ++unanswered_;
         worker_.unmergeLogger(mergedLoggers_[static_cast<std::size_t>(row)].key);
     });
 
+    // Every job answers with exactly one of these signals: the count of
+    // jobs not yet answered falls only once the answer is on this thread,
+    // where the worker's own count falls as soon as the job is done there.
+    const auto answered = [this] { --unanswered_; };
+    connect(&worker_, &archive::Worker::loggersListed, this, answered);
+    connect(&worker_, &archive::Worker::mergedListed, this, answered);
+    connect(&worker_, &archive::Worker::downloadsListed, this, answered);
+    connect(&worker_, &archive::Worker::loggerChanged, this, answered);
+    connect(&worker_, &archive::Worker::loggersMerged, this, answered);
+    connect(&worker_, &archive::Worker::failed, this, answered);
     connect(&worker_, &archive::Worker::loggersListed, this,
             [this](quint64, const archive::LoggerList& list) { showLoggers(list); });
     connect(&worker_, &archive::Worker::mergedListed, this, [this](quint64, const archive::LoggerList& list) {
@@ -172,7 +186,9 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
 
 void LoggersWindow::reload()
 {
+    ++unanswered_;
     worker_.listLoggers();
+    ++unanswered_;
     worker_.listMerged();
 }
 
@@ -220,8 +236,10 @@ void LoggersWindow::selectionChanged()
             mergeInto_->addItem(q(l.label.empty() ? l.id : l.label), QVariant::fromValue<qlonglong>(l.key));
     downloads_->clear();
     downloadsShown_.clear();
-    if (key != 0)
+    if (key != 0) {
+        ++unanswered_;
         downloadsJob_ = worker_.listDownloads(key);
+    }
     busy(false);
 }
 

@@ -37,8 +37,8 @@ public:
     QPushButton* splitButton() const { return split_; }
     QPushButton* undoButton() const { return undo_; }
     QLabel* status() const { return status_; }
-    // Jobs given to the worker and not yet answered.
-    int pending() const { return worker_.pending(); }
+    // Jobs given to the worker whose answers have not reached the window yet.
+    int pending() const { return unanswered_; }
 
     // Reads the loggers (and the merged ones) again.
     void reload();
@@ -56,6 +56,7 @@ private:
     archive::LoggerList mergedLoggers_;
     archive::DownloadList downloadsShown_;
     quint64 downloadsJob_ = 0;
+    int unanswered_ = 0;
     QString done_; // what the change under way is, for the status line
 
     QTableWidget* table_ = nullptr;

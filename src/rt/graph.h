@@ -142,8 +142,20 @@ void RefreshGraph(int panel, int ctrl);
 enum class ImageFormat { Png, Svg, Pdf };
 constexpr int kExportNoArea = -1;
 constexpr int kExportCannotWrite = -2;
+// Texts that say what a picture or a printed page shows, drawn above the
+// controls: lines at the left, one text at the right of the first line.
+// Empty: no header, and the picture is the area alone.
+struct PictureHeader {
+    std::vector<std::string> lines;
+    std::string right;
+    bool empty() const { return lines.empty() && right.empty(); }
+};
+struct PictureOptions {
+    PictureHeader header;   // Svg and Pdf (a Png never has one)
+    bool withCursor = true; // false: the graphs' cursor lines are left out
+};
 int SavePanelAreaImage(int panel, std::span<const int> ctrls, ImageFormat format, double scale, const std::string& path,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, const PictureOptions& options = {});
 // The rectangle those controls cover, relative to the panel: left, top,
 // width, height (all 0 when none exists).
 void GetPanelAreaRect(int panel, std::span<const int> ctrls, int* left, int* top, int* width, int* height);

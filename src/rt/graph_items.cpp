@@ -190,7 +190,17 @@ GraphState::GraphState(QCustomPlot* p) : QObject(p), plot(p), numberTicker(p->xA
     band = new QRubberBand(QRubberBand::Rectangle, p);
     band->hide();
     p->installEventFilter(this);
+    keepCornerLabelsApart();
     applyTextColors();
+}
+
+void GraphState::keepCornerLabelsApart()
+{
+    // The lowest label of a value axis stands on the plot's bottom edge,
+    // half of it below; the x axis's first or last label stands right under
+    // it there. The x labels keep that half height and a little clear.
+    const QFontMetrics fm(plot->yAxis->tickLabelFont());
+    plot->xAxis->setTickLabelPadding(std::max(5, (fm.height() + 1) / 2 + 3));
 }
 
 int GraphState::background() const
@@ -260,6 +270,7 @@ bool GraphState::eventFilter(QObject* obj, QEvent* ev)
         for (auto& [handle, rec] : plots)
             if (rec.kind == PlotRec::Text && rec.text)
                 rec.text->setFont(plot->font());
+        keepCornerLabelsApart();
         changed();
     }
     return false;

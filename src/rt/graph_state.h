@@ -151,6 +151,8 @@ public:
     // and every axis text and plot text in the colour asked for, made
     // readable on the background (rt/contrast.h).
     void applyTextColors();
+    // Room between the x axis and its labels, after the tick labels' font.
+    void keepCornerLabelsApart();
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
     QCPAxis* axis(GraphAxis a) const;

@@ -1,7 +1,13 @@
 // Printing a panel as it is on the screen, through the print dialog.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
+
+#include "rt/graph.h"
+
+class QPrintPreviewDialog;
 
 namespace rt {
 
@@ -22,5 +28,22 @@ int PrintPanel(int panel, bool showDialog);
 // print as cancelled when it is false. clearPrintToPdf restores the printer.
 void setPrintToPdf(const std::string& pdfPath, bool accept = true);
 void clearPrintToPdf();
+
+// Prints the rectangle that holds the given controls (as SavePanelAreaImage
+// draws it: graphs as vector drawings, no cursor line) on one page, under the
+// header, scaled to fill the page inside its margins. The print preview opens
+// first, on A4 (Letter where the desktop measures in inches), landscape; the
+// user may change printer, paper and orientation there. jobName names the
+// print job and a PDF written from the preview. Returns 0 printed,
+// kPrintCancelled when the preview was closed without printing,
+// kPrintFailed, or -1 when no such controls are shown.
+int PrintPanelArea(int panel, std::span<const int> ctrls, const PictureHeader& header, const std::string& jobName);
+
+// Seam for tests: while set, PrintPanelArea shows no preview but hands the
+// one it made to the responder, which may look at it, let it draw its pages
+// and change its printer (PDF output to a file, paper, orientation). true
+// prints on that printer as the preview's Print button would, false closes
+// the preview. An empty function restores the dialog.
+void setPrintPreviewResponder(std::function<bool(QPrintPreviewDialog&)> responder);
 
 } // namespace rt
