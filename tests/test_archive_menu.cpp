@@ -263,24 +263,27 @@ TEST_F(ArchiveMenuTest, ALongRangeOffersItsLastPoints)
 }
 
 // Set 1 asks before it discards an unsaved download, as Load file does; set
-// 2 discards nothing and asks nothing.
+// 2 discards nothing and asks nothing. A download that set 1 took while the
+// range was read is another one: the Yes given before does not cover it.
 TEST_F(ArchiveMenuTest, AnUnsavedDownloadIsAskedFor)
 {
     seed({download("LOGGER01", 20)});
     installWindowArchive(db());
     struct Case {
         int menu;
-        int answer;
+        std::vector<int> answers;
+        bool downloadMeanwhile; // set 1 takes 7 new points while the range is read
         std::size_t questions;
-        int set1Points; // after: 5 the download kept, 20 the range loaded
+        int set1Points; // after: 5 or 7 the download kept, 20 the range loaded
         int set2Points;
     } cases[] = {
-        {MENU_ARCHIVE_LOAD_1, 0, 1, 5, 0},
-        {MENU_ARCHIVE_LOAD_1, 1, 1, 20, 0},
-        {MENU_ARCHIVE_LOAD_2, 0, 0, 5, 20},
+        {MENU_ARCHIVE_LOAD_1, {0}, false, 1, 5, 0},    {MENU_ARCHIVE_LOAD_1, {1}, false, 1, 20, 0},
+        {MENU_ARCHIVE_LOAD_2, {0}, false, 0, 5, 20},   {MENU_ARCHIVE_LOAD_1, {1, 0}, true, 2, 7, 0},
+        {MENU_ARCHIVE_LOAD_1, {1, 1}, true, 2, 20, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.menu << " answer " << c.answer);
+        SCOPED_TRACE(testing::Message() << c.menu << " answers " << c.answers.size() << " meanwhile "
+                                        << c.downloadMeanwhile);
         resetRecordStore();
         for (int k = 0; k < 5; ++k)
             appendPoint(0, kStart + static_cast<unsigned int>(k), 20, 500, 40);
@@ -288,23 +291,32 @@ TEST_F(ArchiveMenuTest, AnUnsavedDownloadIsAskedFor)
         loggerDownloaded = 1;
         file1Saved = 0;
         prompts.seen.clear();
-        prompts.answers = {c.answer};
+        prompts.answers.assign(c.answers.begin(), c.answers.end());
         auto* dialog = openLoad(c.menu);
         ASSERT_NE(dialog, nullptr);
-        if (c.answer == 0 && c.questions == 1) {
+        if (c.answers == std::vector<int>{0} && c.questions == 1) {
             // No: nothing is read, and the download stays guarded.
             dialog->load();
             EXPECT_FALSE(dialog->busy());
+        } else if (c.downloadMeanwhile) {
+            QSignalSpy settled(dialog, &archive_dialogs::LoadDialog::settled);
+            dialog->load();
+            // The worker's answer waits for the event loop: the new download
+            // is in set 1 before the readings arrive.
+            resetRecordStore();
+            for (int k = 0; k < 7; ++k)
+                appendPoint(0, kStart + 100 + static_cast<unsigned int>(k), 21, 600, 41);
+            loggerDownloaded = 1;
+            ASSERT_TRUE(settled.count() > 0 || settled.wait(kWait));
         } else {
             ASSERT_TRUE(loadAndWait(dialog));
         }
         ASSERT_EQ(prompts.seen.size(), c.questions);
-        if (c.questions) {
-            EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
-        }
+        for (const auto& seen : prompts.seen)
+            EXPECT_EQ(seen.text, "The Data will be cleared! Are you Sure?");
         EXPECT_EQ(loggedLength[0], c.set1Points);
         EXPECT_EQ(loggedLength[1], c.set2Points);
-        EXPECT_EQ(loggerDownloaded, c.set1Points == 5 ? 1 : 0);
+        EXPECT_EQ(loggerDownloaded, c.set1Points == 20 ? 0 : 1);
         closeDialogs();
     }
 }

@@ -28,8 +28,23 @@ namespace {
 constexpr const char* kArchiveTitle = "Archive";
 
 // The user said Yes to discarding the unsaved download when the load began;
-// it is not asked again when the readings arrive.
+// it is not asked again when the readings arrive, unless set 1 has taken
+// another download meanwhile (its length or its first time differ).
 bool discardConfirmed = false;
+int confirmedLength = 0;
+unsigned int confirmedFirst = 0;
+
+void rememberConfirmedDownload()
+{
+    confirmedLength = loggedLength[0];
+    confirmedFirst = loggedLength[0] > 0 ? rtcPtr[0][0] : 0;
+}
+
+bool stillTheConfirmedDownload()
+{
+    return discardConfirmed && loggedLength[0] == confirmedLength &&
+           (loggedLength[0] <= 0 || rtcPtr[0][0] == confirmedFirst);
+}
 
 archive_dialogs::Boxes programBoxes()
 {
@@ -90,7 +105,7 @@ bool loadArchiveRange(const archive_dialogs::LoadedRange& range)
             rt::MessagePopup(kArchiveTitle, "The logger is busy (a download or its settings): set 1 was not loaded.");
             return false;
         }
-        if (!discardConfirmed && !confirmDataClear())
+        if (!stillTheConfirmedDownload() && !confirmDataClear())
             return false;
     }
     discardConfirmed = false;
@@ -146,6 +161,7 @@ void ArchiveLoadCallBack(int, int menuItem, void*, int)
         if (set != 0 || loggerDownloaded != 1)
             return true;
         discardConfirmed = confirmDataClear() == 1;
+        rememberConfirmedDownload();
         return discardConfirmed;
     };
     setup.load = loadArchiveRange;
