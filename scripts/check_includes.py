@@ -9,6 +9,8 @@
   nothing of the record store's globals.
 - report/ includes only report/ and records/ (what a reading is): it too
   takes its input as values.
+- history/ includes only history/, archive/ (its readings and summaries,
+  through the archive's worker) and records/ (what a reading is).
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -35,6 +37,7 @@ ALLOWED = {
     "records": {"rt", "records"},
     "archive": {"archive"},
     "report": {"report", "records"},
+    "history": {"history", "archive", "records"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {

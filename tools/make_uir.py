@@ -179,11 +179,14 @@ def main_panel():
         action('MENU_REDRAW', 'Re&draw', 'mRedrawCallBack', shortcut='F5'), sep]) + export_menu + '<addaction name="menuExportChart"/>'
         # The ventilation report of a record set, in a window of its own.
         + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
+    # The archive's windows: a logger's whole history.
+    archive_menu = widget('QMenu', 'menuArchive', prop('title', string('&Archive')), children=''.join([
+        action('MENU_HISTORY', '&History...', 'HistoryCallBack')]))
     help_menu = widget('QMenu', 'menuHelp', prop('title', string('&Help')), children=''.join([
         action('MENU_MANUAL', '&Manual', 'ManualCallBack', shortcut='F1'),
         action('MENU_ABOUT', '&About', 'AboutCallBack')]))
-    menubar = widget('QMenuBar', 'menubar', geom(0, 0, 1240, 24), children=file_menu + logger_menu + chart_menu + help_menu +
-                     ''.join(f'<addaction name="{m}"/>' for m in ('menuFile', 'menuLogger', 'menuChart', 'menuHelp')))
+    menubar = widget('QMenuBar', 'menubar', geom(0, 0, 1240, 24), children=file_menu + logger_menu + chart_menu + archive_menu + help_menu +
+                     ''.join(f'<addaction name="{m}"/>' for m in ('menuFile', 'menuLogger', 'menuChart', 'menuArchive', 'menuHelp')))
     form = widget('QMainWindow', 'MAINPANEL', geom(0, 0, 1240, 740), prop('windowTitle', string('TALVERION')),
                   cb('pMonitorCallBack'), children=central + menubar + ''.join(actions))
     return form

@@ -1,6 +1,7 @@
 // The program's handler table: every handler the panel file may name.
 #include "app/handlers.h"
 
+#include "app/history_run.h"
 #include "app/report_run.h"
 #include "app/view_refresh.h"
 #include "app/window_commands.h"
@@ -53,6 +54,7 @@ const rt::Handler kHandlers[] = {
     menu("RecentFileCallBack", RecentFileCallBack),
     menu("ExportChartCallBack", ExportChartCallBack),
     menu("ReportCallBack", ReportCallBack),
+    menu("HistoryCallBack", HistoryCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

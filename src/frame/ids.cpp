@@ -43,6 +43,7 @@ const rt::IdName kMainMenus[] = {
     {MENU_CHART_PNG_1, "MENU_CHART_PNG_1"}, {MENU_CHART_PNG_2, "MENU_CHART_PNG_2"},
     {MENU_CHART_PNG_4, "MENU_CHART_PNG_4"}, {MENU_CHART_SVG, "MENU_CHART_SVG"}, {MENU_CHART_PDF, "MENU_CHART_PDF"},
     {MENU_REPORT, "MENU_REPORT"},
+    {MENU_HISTORY, "MENU_HISTORY"},
 };
 
 const rt::IdName kProgressCtrls[] = {

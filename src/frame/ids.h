@@ -53,6 +53,7 @@ enum MainMenuItem {
     MENU_CHART_PNG_1, MENU_CHART_PNG_2, MENU_CHART_PNG_4, // chart as PNG at 1x, 2x, 4x the screen size
     MENU_CHART_SVG, MENU_CHART_PDF,
     MENU_REPORT, // Chart > Report...: the ventilation report of a set
+    MENU_HISTORY, // Archive > History...: a logger's whole history
 };
 
 enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };
