@@ -85,7 +85,8 @@ bool buildArchive(const QString& path, std::uint32_t start, int interval, const 
         d.loggerId = id;
         d.deviceName = "TLV4150";
         d.intervalSeconds = interval;
-        d.points.assign(all.begin() + static_cast<long>(i), all.begin() + static_cast<long>(std::min(all.size(), i + 5333)));
+        d.points.assign(all.begin() + static_cast<long>(i),
+                        all.begin() + static_cast<long>(std::min(all.size(), i + 5333)));
         if (auto r = opened.value().add(d); !r) {
             std::fprintf(stderr, "%s\n", r.error().message().c_str());
             return false;
@@ -172,9 +173,9 @@ Figures measure(const QString& path, const char* label, double baseRss)
 
     const double first = w->viewLower(), last = w->viewUpper();
     const double end = last - (last - first) * 0.3;
-    const std::pair<const char*, double> zooms[] = {{"all", last - first}, {"year", 365 * 86400.0},
+    const std::pair<const char*, double> zooms[] = {{"all", last - first},   {"year", 365 * 86400.0},
                                                     {"month", 30 * 86400.0}, {"week", 7 * 86400.0},
-                                                    {"day", 86400.0},      {"6 hours", 21600.0}};
+                                                    {"day", 86400.0},        {"6 hours", 21600.0}};
     std::printf("%-8s %-34s %12s %12s %10s\n", "zoom", "drawn from", "pan (ms)", "zoom (ms)", "load (ms)");
     for (const auto& [name, span] : zooms) {
         const double s = std::min(span, last - first);
@@ -309,7 +310,8 @@ int main(int argc, char** argv)
     // 2025-01-01 and 2016-01-01 of the logger's clock.
     if (!buildArchive(year, 788918400u, 60, "TLV-YEAR") || !buildArchive(decade, 504921600u, 600, "TLV-DECADE"))
         return 1;
-    std::printf("archives ready in %.1f s (made once, kept in %s)\n", static_cast<double>(b.elapsed()) / 1000.0, folder.toUtf8().constData());
+    std::printf("archives ready in %.1f s (made once, kept in %s)\n", static_cast<double>(b.elapsed()) / 1000.0,
+                folder.toUtf8().constData());
     // The program's baseline: the application object and one drawn chart widget.
     {
         QCustomPlot warm;

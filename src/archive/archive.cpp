@@ -748,6 +748,46 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
     return list;
 }
 
+Result<std::vector<LoggerInfo>> Archive::loggerRanges()
+{
+    Connection& c = *c_;
+    std::vector<LoggerInfo> list;
+    QSqlQuery query(c.db);
+    if (auto e = c.run(query,
+                       "SELECT l.logger_key, l.device_name,"
+                       " (SELECT COUNT(*) FROM download d WHERE d.logger_key = l.logger_key),"
+                       " (SELECT MIN(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
+                       " (SELECT MAX(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
+                       " (SELECT COALESCE(SUM(d.added), 0) FROM download d WHERE d.logger_key = l.logger_key)"
+                       " FROM logger l WHERE l.merged_into IS NULL ORDER BY l.logger_key",
+                       {}))
+        return *e;
+    while (query.next()) {
+        LoggerInfo info;
+        info.key = query.value(0).toLongLong();
+        info.deviceName = query.value(1).toString().toStdString();
+        info.downloads = query.value(2).toLongLong();
+        info.firstClock = static_cast<std::uint32_t>(query.value(3).toLongLong());
+        info.lastClock = static_cast<std::uint32_t>(query.value(4).toLongLong());
+        info.points = query.value(5).toLongLong();
+        list.push_back(info);
+    }
+    if (auto e = c.run(query, "SELECT logger_key, name FROM logger_name ORDER BY logger_key, since_utc", {}))
+        return *e;
+    while (query.next()) {
+        const qint64 key = query.value(0).toLongLong();
+        const std::string name = query.value(1).toString().toStdString();
+        for (LoggerInfo& info : list) {
+            if (info.key != key)
+                continue;
+            if (!info.id.empty() && info.id != name)
+                info.earlierIds.push_back(info.id);
+            info.id = name;
+        }
+    }
+    return list;
+}
+
 Result<std::vector<StoredPoint>> Archive::readings(const ReadingQuery& rq)
 {
     Connection& c = *c_;

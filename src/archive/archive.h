@@ -57,6 +57,12 @@ public:
     // Hourly or daily summaries of a logger's channels in a range.
     Result<std::vector<Summary>> summaries(const SummaryQuery& query);
 
+    // The loggers with their IDs, device, first and last time and downloads,
+    // without the work of counting readings and gaps: read by their keys
+    // alone, so that a window can show the list at once. `points` is the
+    // sum of what the downloads added.
+    Result<std::vector<LoggerInfo>> loggerRanges();
+
 private:
     struct Connection;
     explicit Archive(std::unique_ptr<Connection> connection);

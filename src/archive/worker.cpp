@@ -128,4 +128,11 @@ quint64 Worker::summaries(SummaryQuery query)
     });
 }
 
+quint64 Worker::listLoggerRanges()
+{
+    return post([this](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, archive.loggerRanges(), &Worker::loggersListed);
+    });
+}
+
 } // namespace archive

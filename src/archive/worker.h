@@ -36,6 +36,8 @@ public:
     quint64 listLoggers();
     quint64 readings(ReadingQuery query);
     quint64 summaries(SummaryQuery query);
+    // The loggers without counts of readings and gaps (Archive::loggerRanges), answered as loggersListed.
+    quint64 listLoggerRanges();
 
     // Jobs given and not yet answered.
     int pending() const;

@@ -99,8 +99,8 @@ void fold(Bucket& b, std::size_t c, double min, double max, double sum, std::int
 
 } // namespace
 
-std::vector<Bucket> bucketsOfSummaries(const std::vector<archive::Summary>& rows, std::uint32_t from,
-                                       std::uint32_t to, std::uint32_t width)
+std::vector<Bucket> bucketsOfSummaries(const std::vector<archive::Summary>& rows, std::uint32_t from, std::uint32_t to,
+                                       std::uint32_t width)
 {
     Folder folder(width);
     for (const archive::Summary& s : rows) {

@@ -21,7 +21,7 @@ struct Bucket {
     std::array<double, kChannels> min{};
     std::array<double, kChannels> max{};
     std::array<double, kChannels> sum{};
-    std::array<std::int64_t, kChannels> count{}; // readings that are no error point
+    std::array<std::int64_t, kChannels> count{};  // readings that are no error point
     std::array<std::int64_t, kChannels> errors{}; // error points (readings only: summaries leave them out)
 
     // The mean of a channel; NaN when the bucket holds no good reading of it.
@@ -51,8 +51,8 @@ std::uint32_t bucketWidth(double secondsPerPixel, std::uint32_t span);
 
 // The non-empty buckets of [from, to] in order. A summary goes whole into
 // the bucket of its start; a reading into the bucket of its clock value.
-std::vector<Bucket> bucketsOfSummaries(const std::vector<archive::Summary>& rows, std::uint32_t from,
-                                       std::uint32_t to, std::uint32_t width);
+std::vector<Bucket> bucketsOfSummaries(const std::vector<archive::Summary>& rows, std::uint32_t from, std::uint32_t to,
+                                       std::uint32_t width);
 std::vector<Bucket> bucketsOfSamples(const std::vector<Sample>& samples, std::uint32_t from, std::uint32_t to,
                                      std::uint32_t width);
 

@@ -28,6 +28,7 @@
 #include <limits>
 
 #include "archive/csv_rows.h"
+#include "history/band_plot.h"
 #include "records/reading.h"
 
 namespace history {
@@ -71,8 +72,7 @@ void widen(double& lo, double& hi, const Line& line)
 // max graph, the space between them filled), the mean or reading line and
 // the error markers.
 struct HistoryWindow::Series {
-    std::array<QCPGraph*, kChannels> low{};
-    std::array<QCPGraph*, kChannels> high{};
+    std::array<BandPlot*, kChannels> band{};
     std::array<QCPGraph*, kChannels> line{};
     std::array<QCPGraph*, kChannels> errors{};
     std::array<Line, kChannels> shown; // the lines as drawn, before any shift
@@ -83,19 +83,20 @@ struct HistoryWindow::Series {
 
     void clear()
     {
-        for (int c = 0; c < kChannels; ++c) {
-            const auto i = static_cast<std::size_t>(c);
-            for (QCPGraph* g : {low[i], high[i], line[i], errors[i]})
-                g->data()->clear();
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kChannels); ++i) {
+            band[i]->setBoxes({});
+            line[i]->data()->clear();
+            errors[i]->data()->clear();
             shown[i] = {};
         }
+        co2High = {};
         buckets.clear();
         samples.clear();
     }
 };
 
 HistoryWindow::HistoryWindow(const archive::Database& database, Seams seams, QWidget* parent)
-    : QWidget(parent), database_(database), seams_(std::move(seams))
+        : QWidget(parent), database_(database), seams_(std::move(seams))
 {
     setWindowTitle("History - TALVERION");
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -128,28 +129,27 @@ HistoryWindow::HistoryWindow(const archive::Database& database, Seams seams, QWi
     buildChart();
 
     worker_ = std::make_unique<archive::Worker>(database_);
-    connect(worker_.get(), &archive::Worker::loggersListed, this,
-            [this](quint64 job, const archive::LoggerList& list) {
-                if (job != listJob_)
-                    return;
-                listJob_ = 0;
-                loggers_.clear();
-                for (const archive::LoggerInfo& l : list)
-                    if (l.points > 0)
-                        loggers_.push_back(l);
-                loggerBox_->blockSignals(true);
-                loggerBox_->clear();
-                for (const archive::LoggerInfo& l : loggers_)
-                    loggerBox_->addItem(QString::fromStdString(l.id + (l.deviceName.empty() ? "" : " (" + l.deviceName + ")") +
-                                                               ", " + std::to_string(l.points) + " readings"));
-                loggerBox_->blockSignals(false);
-                if (loggers_.empty())
-                    failure_ = "The archive holds no readings yet: download a logger or import a record file.";
-                else
-                    chooseLogger(0);
-                setStatus();
-                emit loggersShown();
-            });
+    connect(worker_.get(), &archive::Worker::loggersListed, this, [this](quint64 job, const archive::LoggerList& list) {
+        if (job != listJob_)
+            return;
+        listJob_ = 0;
+        loggers_.clear();
+        for (const archive::LoggerInfo& l : list)
+            if (l.points > 0)
+                loggers_.push_back(l);
+        loggerBox_->blockSignals(true);
+        loggerBox_->clear();
+        for (const archive::LoggerInfo& l : loggers_)
+            loggerBox_->addItem(QString::fromStdString(l.id + (l.deviceName.empty() ? "" : " (" + l.deviceName + ")") +
+                                                       ", " + std::to_string(l.points) + " readings"));
+        loggerBox_->blockSignals(false);
+        if (loggers_.empty())
+            failure_ = "The archive holds no readings yet: download a logger or import a record file.";
+        else
+            chooseLogger(0);
+        setStatus();
+        emit loggersShown();
+    });
     connect(worker_.get(), &archive::Worker::failed, this, [this](quint64 job, const archive::Error& e) {
         if (job != listJob_)
             return;
@@ -158,7 +158,7 @@ HistoryWindow::HistoryWindow(const archive::Database& database, Seams seams, QWi
         setStatus();
         emit loggersShown();
     });
-    listJob_ = worker_->listLoggers();
+    listJob_ = worker_->listLoggerRanges();
     setStatus();
 }
 
@@ -268,9 +268,7 @@ void HistoryWindow::buildChart()
 
     // Shading of the time above each limit: under the traces.
     for (int k = 0; k < 4; ++k) {
-        QCPGraph* g = plot_->addGraph(plot_->xAxis, co2Axis_);
-        g->setPen(Qt::NoPen);
-        g->setAntialiasedFill(false);
+        auto* g = new BandPlot(plot_->xAxis, co2Axis_);
         g->setBrush(QColor(0xE0, 0x40, 0x20, k == 0 ? 36 : 56));
         g->setName(QString("above limit %1").arg(k + 1));
         shades_.push_back(g);
@@ -310,17 +308,11 @@ void HistoryWindow::buildChart()
             const auto i = static_cast<std::size_t>(c);
             QColor col = kColours[which][c];
             QCPAxis* axis = axes[i];
-            s->low[i] = plot_->addGraph(plot_->xAxis, axis);
-            s->high[i] = plot_->addGraph(plot_->xAxis, axis);
+            s->band[i] = new BandPlot(plot_->xAxis, axis);
             QColor fill = col;
             fill.setAlpha(which == 0 ? 45 : 30);
-            s->low[i]->setPen(Qt::NoPen);
-            s->high[i]->setPen(Qt::NoPen);
-            s->high[i]->setBrush(fill);
-            s->high[i]->setChannelFillGraph(s->low[i]);
-            // Bands are pixel columns: an antialiased fill of them costs
-            // the painter ten times as much and shows no difference.
-            s->high[i]->setAntialiasedFill(false);
+            s->band[i]->setBrush(fill);
+            s->band[i]->setName(QString(kChannelNames[c]) + (which == 1 ? " band (overlay)" : " band"));
             s->line[i] = plot_->addGraph(plot_->xAxis, axis);
             QPen pen(col, 1);
             if (which == 1)
@@ -482,8 +474,7 @@ void HistoryWindow::redraw()
     samples_ = main_->samples;
     if (overlaySource_ && overlay_) {
         const double off = static_cast<double>(overlay_->offset());
-        drawSeries(*second_, *overlaySource_, off, clockOfX(r.lower - off), clockOfX(r.upper - off),
-                   secondsPerPixel);
+        drawSeries(*second_, *overlaySource_, off, clockOfX(r.lower - off), clockOfX(r.upper - off), secondsPerPixel);
     }
     fitValueAxes();
     drawLimits();
@@ -527,8 +518,7 @@ void HistoryWindow::drawSeries(Series& series, Source& source, double offset, st
             series.shown[i] = lineOfSamples(series.samples, c);
             setLine(series.line[i], series.shown[i], offset);
             setLine(series.errors[i], errorMarkers(series.samples, c), offset);
-            series.low[i]->data()->clear();
-            series.high[i]->data()->clear();
+            series.band[i]->setBoxes({});
             continue;
         }
         if (c == 0)
@@ -537,11 +527,14 @@ void HistoryWindow::drawSeries(Series& series, Source& source, double offset, st
                                  : bucketsOfSummaries(source.summaries(level, lo, hi), lo, hi, width);
         series.shown[i] = lineOfBuckets(series.buckets, c, BandPart::Mean);
         setLine(series.line[i], series.shown[i], offset);
-        setLine(series.low[i], lineOfBuckets(series.buckets, c, BandPart::Min), offset);
-        Line high = lineOfBuckets(series.buckets, c, BandPart::Max);
-        setLine(series.high[i], high, offset);
+        std::vector<BandPlot::Box> boxes;
+        boxes.reserve(series.buckets.size());
+        for (const Bucket& b : series.buckets)
+            if (b.count[i] > 0)
+                boxes.push_back({chartX(b.start) + offset, chartX(b.start) + b.width + offset, b.min[i], b.max[i]});
+        series.band[i]->setBoxes(std::move(boxes));
         if (c == kCo2)
-            series.co2High = std::move(high);
+            series.co2High = lineOfBuckets(series.buckets, c, BandPart::Max);
         series.errors[i]->data()->clear();
     }
     if (offset != 0)
@@ -558,7 +551,7 @@ void HistoryWindow::drawLimits()
         const bool on = k < limits.size();
         limitLines_[k]->setVisible(on);
         if (!on) {
-            shades_[k]->data()->clear();
+            shades_[k]->setBoxes({});
             continue;
         }
         limitLines_[k]->point1->setCoords(0, limits[k]);
@@ -567,17 +560,12 @@ void HistoryWindow::drawLimits()
         // time of the buckets whose highest reading lies above: at most that
         // long, and no climb is hidden in a mean.
         above_[k] = timeAbove(level_ == Level::Readings ? main_->shown[kCo2] : main_->co2High, limits[k]);
-        // Up to the top of the CO2 axis, not beyond: a fill far outside the
-        // plot costs the painter as much as a fill of its whole size.
-        const double top = co2Axis_->range().upper;
-        QVector<double> x, y;
-        x.reserve(static_cast<qsizetype>(above_[k].size() * 3));
-        y.reserve(static_cast<qsizetype>(above_[k].size() * 3));
-        for (const Above& a : above_[k]) {
-            x << a.from << a.to << a.to;
-            y << top << top << kNaN;
-        }
-        shades_[k]->setData(x, y, true);
+        const QCPRange r = co2Axis_->range();
+        std::vector<BandPlot::Box> boxes;
+        boxes.reserve(above_[k].size());
+        for (const Above& a : above_[k])
+            boxes.push_back({a.from, a.to, r.lower, r.upper});
+        shades_[k]->setBoxes(std::move(boxes));
     }
     const HistorySettings& s = programSettings();
     temperatureBand_->topLeft->setCoords(0, s.temperatureHigh);
@@ -638,8 +626,8 @@ void HistoryWindow::showReadout(const std::optional<Readout>& readout)
     cursor_->setVisible(true);
     QString text = QString::fromStdString(readoutText(*readout));
     if (overlay_ && !second_->samples.empty() && level_ == Level::Readings) {
-        if (auto o = readoutAtSample(second_->samples, x - static_cast<double>(overlay_->offset()),
-                                     1.5 * interval_ + 1))
+        if (auto o =
+                readoutAtSample(second_->samples, x - static_cast<double>(overlay_->offset()), 1.5 * interval_ + 1))
             text += "\nOverlay  " + QString::fromStdString(readoutText(*o)).replace('\n', "   ");
     } else if (overlay_ && !second_->buckets.empty()) {
         if (auto o = readoutAtBucket(second_->buckets, x - static_cast<double>(overlay_->offset()), 0))
@@ -789,9 +777,10 @@ void HistoryWindow::showGaps()
                     table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(clockText(g.end))));
                     table->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(durationText(g.length()))));
                 }
-                note->setText(gaps->empty() ? "No gaps: every reading follows the one before within 1.5 intervals."
-                                            : QString("%1 gaps (readings further apart than 1.5 times the interval)")
-                                                  .arg(gaps->size()));
+                note->setText(
+                    gaps->empty()
+                        ? "No gaps: every reading follows the one before within 1.5 intervals."
+                        : QString("%1 gaps (readings further apart than 1.5 times the interval)").arg(gaps->size()));
             });
     connect(worker_.get(), &archive::Worker::failed, dialog, [job, note](quint64 j, const archive::Error& e) {
         if (j == job)
@@ -809,8 +798,8 @@ void HistoryWindow::showGaps()
 
 void HistoryWindow::setOverlay(const std::string& loggerId, std::uint32_t secondStart)
 {
-    const auto it = std::find_if(loggers_.begin(), loggers_.end(),
-                                 [&](const archive::LoggerInfo& l) { return l.id == loggerId; });
+    const auto it =
+        std::find_if(loggers_.begin(), loggers_.end(), [&](const archive::LoggerInfo& l) { return l.id == loggerId; });
     if (it == loggers_.end())
         return;
     overlaySource_ = std::make_unique<Source>(worker_.get(), it->id, it->firstClock, it->lastClock);
@@ -856,7 +845,8 @@ void HistoryWindow::askOverlay()
     start->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(viewLower() - length), Qt::UTC));
     form->addRow("Logger:", logger);
     form->addRow("Its range starts at:", start);
-    form->addRow(new QLabel("It is drawn dashed from the start of the view on, shifted by the time between the starts."));
+    form->addRow(
+        new QLabel("It is drawn dashed from the start of the view on, shifted by the time between the starts."));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -989,7 +979,8 @@ void HistoryWindow::loadIntoSet(int set)
                 if (points.size() > static_cast<std::size_t>(kSetCapacity)) {
                     tell("The visible range holds more than 5333 readings, more than a record set holds. Zoom in "
                          "to at most 5333 readings (" +
-                         durationText(static_cast<std::int64_t>(kSetCapacity) * interval_) + " at this logger's interval).");
+                         durationText(static_cast<std::int64_t>(kSetCapacity) * interval_) +
+                         " at this logger's interval).");
                     return;
                 }
                 const std::string why = seams_.loadIntoSet(set, points, id);

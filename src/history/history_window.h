@@ -35,6 +35,8 @@ class QPushButton;
 
 namespace history {
 
+class BandPlot;
+
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -122,7 +124,7 @@ private:
     QCPAxis* co2Axis_ = nullptr;
     std::unique_ptr<Series> main_;
     std::unique_ptr<Series> second_;
-    std::vector<QCPGraph*> shades_;
+    std::vector<BandPlot*> shades_;
     std::vector<QCPItemStraightLine*> limitLines_;
     QCPItemRect* temperatureBand_ = nullptr;
     QCPItemRect* humidityBand_ = nullptr;

@@ -94,9 +94,8 @@ std::optional<Readout> readoutAtBucket(const std::vector<Bucket>& buckets, doubl
     if (buckets.empty())
         return std::nullopt;
     // The first bucket that ends after x.
-    const auto it = std::lower_bound(buckets.begin(), buckets.end(), x, [](const Bucket& b, double v) {
-        return chartX(b.start) + b.width <= v;
-    });
+    const auto it = std::lower_bound(buckets.begin(), buckets.end(), x,
+                                     [](const Bucket& b, double v) { return chartX(b.start) + b.width <= v; });
     std::size_t i = static_cast<std::size_t>(it - buckets.begin());
     auto distance = [&](std::size_t k) {
         const double lo = chartX(buckets[k].start), hi = lo + buckets[k].width;

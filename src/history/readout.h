@@ -15,10 +15,10 @@ namespace history {
 
 struct Readout {
     bool band = false;
-    std::size_t index = 0;   // of the bucket or the reading, for stepping
-    std::uint32_t start = 0; // the reading's clock, or the bucket's first second
-    std::uint32_t end = 0;   // the bucket's last second; the reading's clock
-    std::array<double, kChannels> min{}; // NaN where the bucket holds no good reading
+    std::size_t index = 0;                // of the bucket or the reading, for stepping
+    std::uint32_t start = 0;              // the reading's clock, or the bucket's first second
+    std::uint32_t end = 0;                // the bucket's last second; the reading's clock
+    std::array<double, kChannels> min{};  // NaN where the bucket holds no good reading
     std::array<double, kChannels> mean{}; // for a reading: its values (error points as stored)
     std::array<double, kChannels> max{};
 };

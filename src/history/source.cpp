@@ -15,16 +15,12 @@ constexpr std::int64_t kPiecesPerRequest = 8;
 // (a year of one-minute readings is 525 600).
 constexpr std::size_t kMostReadings = 1'200'000;
 
-std::uint32_t clip(std::int64_t v)
-{
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, UINT32_MAX));
-}
+std::uint32_t clip(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, UINT32_MAX)); }
 
 } // namespace
 
-Source::Source(archive::Worker* worker, std::string loggerId, std::uint32_t first, std::uint32_t last,
-               QObject* parent)
-    : QObject(parent), worker_(worker), loggerId_(std::move(loggerId)), first_(first), last_(last)
+Source::Source(archive::Worker* worker, std::string loggerId, std::uint32_t first, std::uint32_t last, QObject* parent)
+        : QObject(parent), worker_(worker), loggerId_(std::move(loggerId)), first_(first), last_(last)
 {
     connect(worker_, &archive::Worker::summariesRead, this, &Source::takeSummaries);
     connect(worker_, &archive::Worker::readingsRead, this, &Source::takeReadings);
@@ -126,7 +122,8 @@ void Source::pump()
         queue_.pop_front();
         quint64 job = 0;
         if (r.level == Level::Daily) {
-            job = worker_->summaries(archive::SummaryQuery{loggerId_, archive::Span::Day, first_ - first_ % 86400, last_});
+            job = worker_->summaries(
+                archive::SummaryQuery{loggerId_, archive::Span::Day, first_ - first_ % 86400, last_});
         } else {
             const std::uint32_t len = pieceSeconds(r.level);
             const std::uint32_t a = clip(r.firstKey * len);

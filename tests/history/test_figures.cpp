@@ -141,9 +141,9 @@ TEST(HistoryBuckets, LevelAndWidthFollowTheZoom)
         Level level;
     };
     const Case cases[] = {
-        {30, 60, Level::Readings},   {179, 60, Level::Readings},   {180, 60, Level::ReadingBands},
-        {600, 60, Level::Hourly},    {14400, 60, Level::Daily},    {1000, 600, Level::Readings},
-        {2000, 600, Level::Hourly},  {5e5, 600, Level::Daily},     {10, 0, Level::ReadingBands},
+        {30, 60, Level::Readings},  {179, 60, Level::Readings}, {180, 60, Level::ReadingBands},
+        {600, 60, Level::Hourly},   {14400, 60, Level::Daily},  {1000, 600, Level::Readings},
+        {2000, 600, Level::Hourly}, {5e5, 600, Level::Daily},   {10, 0, Level::ReadingBands},
     };
     for (const Case& c : cases)
         EXPECT_EQ(levelFor(c.secondsPerPixel, c.interval), c.level) << c.secondsPerPixel << " " << c.interval;
@@ -157,12 +157,15 @@ TEST(HistoryGaps, FoundWhereReadingsAreFurtherApartThanOneAndAHalfIntervals)
 {
     const std::uint32_t t = clockOf(2026, 1, 5);
     const std::vector<Sample> s = {
-        sample(t, 20, 500, 40),        sample(t + 60, 20, 500, 40),  sample(t + 120, 20, 500, 40),
-        sample(t + 300, 20, 500, 40),  // 180 s after: a gap
-        sample(t + 390, 20, 500, 40),  // 90 s: exactly 1.5 intervals, no gap
-        sample(t + 450, 20, 10003, 40), sample(t + 510, 20, 520, 40),
-        sample(t + 1110, 20, 500, 40, 600),  // the interval changed to 10 minutes: 600 s is no gap
-        sample(t + 2100, 20, 500, 40, 600),  // 990 s > 900: a gap
+        sample(t, 20, 500, 40),
+        sample(t + 60, 20, 500, 40),
+        sample(t + 120, 20, 500, 40),
+        sample(t + 300, 20, 500, 40), // 180 s after: a gap
+        sample(t + 390, 20, 500, 40), // 90 s: exactly 1.5 intervals, no gap
+        sample(t + 450, 20, 10003, 40),
+        sample(t + 510, 20, 520, 40),
+        sample(t + 1110, 20, 500, 40, 600), // the interval changed to 10 minutes: 600 s is no gap
+        sample(t + 2100, 20, 500, 40, 600), // 990 s > 900: a gap
     };
     const auto gaps = findGaps(s);
     ASSERT_EQ(gaps.size(), 2u);
@@ -213,9 +216,15 @@ TEST(HistoryLimits, LimitsText)
         std::vector<double> limits;
     };
     const Case cases[] = {
-        {"1000,2000", true, {1000, 2000}}, {" 2000 ; 1000 ", true, {1000, 2000}}, {"", true, {}},
-        {"1400.5", true, {1400.5}},        {"abc", false, {}},                    {"0", false, {}},
-        {"1000,1000", false, {}},          {"1,2,3,4,5", false, {}},               {"1000,2000x", false, {}},
+        {"1000,2000", true, {1000, 2000}},
+        {" 2000 ; 1000 ", true, {1000, 2000}},
+        {"", true, {}},
+        {"1400.5", true, {1400.5}},
+        {"abc", false, {}},
+        {"0", false, {}},
+        {"1000,1000", false, {}},
+        {"1,2,3,4,5", false, {}},
+        {"1000,2000x", false, {}},
     };
     for (const Case& c : cases) {
         std::string why;

@@ -78,6 +78,10 @@ TEST_F(HistoryWindowTest, ShowsTheWholeHistoryAndZoomsToTheReadings)
     EXPECT_EQ(status(), "Loading..."); // nothing is waited for on the event thread
     ASSERT_TRUE(settled());
     ASSERT_EQ(window->loggers().size(), 1u);
+    // The quick list of loggers: the ends and the readings the download added.
+    EXPECT_EQ(window->loggers()[0].firstClock, start);
+    EXPECT_EQ(window->loggers()[0].lastClock, start + 400 * 86400 - kInterval);
+    EXPECT_EQ(window->loggers()[0].points, 400 * 144 - (gapTo - gapFrom) / kInterval);
     EXPECT_EQ(window->level(), Level::Daily);
     EXPECT_LE(window->viewLower(), chartX(start));
     EXPECT_GE(window->viewUpper(), chartX(start + 399 * 86400));
@@ -154,10 +158,12 @@ TEST_F(HistoryWindowTest, ReadoutGapsAndLimits)
     // The gap list: the one gap, with its ends and length.
     QTest::mouseClick(window->findChild<QPushButton*>("gaps"), Qt::LeftButton);
     QTableWidget* table = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        table = window->findChild<QTableWidget*>("gapsTable");
-        return table && table->rowCount() > 0;
-    }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            table = window->findChild<QTableWidget*>("gapsTable");
+            return table && table->rowCount() > 0;
+        },
+        20000));
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), "2025-05-31 23:50:00");
     EXPECT_EQ(table->item(0, 1)->text(), "2025-06-04 12:00:00");
@@ -169,7 +175,8 @@ TEST_F(HistoryWindowTest, ReadoutGapsAndLimits)
     EXPECT_GT(window->viewUpper(), chartX(gapTo));
     bool broken = false;
     for (int i = 0; i < window->plot()->graphCount(); ++i)
-        for (auto it = window->plot()->graph(i)->data()->constBegin(); it != window->plot()->graph(i)->data()->constEnd(); ++it)
+        for (auto it = window->plot()->graph(i)->data()->constBegin();
+             it != window->plot()->graph(i)->data()->constEnd(); ++it)
             broken |= std::isnan(it->value) && it->key > chartX(gapFrom - kInterval) && it->key < chartX(gapTo);
     EXPECT_TRUE(broken);
 }
