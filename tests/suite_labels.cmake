@@ -19,7 +19,7 @@ set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)
 set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive HeadlessReport RealDisplay)
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
   HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest ReportMenuTest
-  RecentFiles RecordFile RecordFileLocale ScreenFit SettingsFileTest SettingsLocationProgram
+  HistoryMenuTest RecentFiles RecordFile RecordFileLocale ScreenFit SettingsFileTest SettingsLocationProgram
   SettingsLocationTest ShellTest Summary TableCopy TableView WholeFiles WindowTest)
 # The run-time layer's test program: its labels are "rt" and the kind.
 set(TALVERION_RT_SUITES_pty LineReadingTest DispatchTest OpenResultTest)

@@ -40,8 +40,8 @@ void BandPlot::draw(QCPPainter* painter)
         return;
     const QCPRange shown = key->range();
     // The boxes in view: they are in order of time.
-    auto first = std::lower_bound(boxes_.begin(), boxes_.end(), shown.lower,
-                                  [](const Box& b, double k) { return b.key1 < k; });
+    auto first =
+        std::lower_bound(boxes_.begin(), boxes_.end(), shown.lower, [](const Box& b, double k) { return b.key1 < k; });
     // One pixel column after the other, as lines in one call: QPainter hands
     // large filled rectangles to threads of its own, which on a busy PC
     // costs more than the filling; lines of one pixel are drawn at once.

@@ -706,12 +706,31 @@ void HistoryWindow::setStatus()
         text = QString("Drawn: %1").arg(level);
         const std::vector<double>& limits = programSettings().co2Limits;
         const QCPRange v = plot_->xAxis->range();
-        for (std::size_t k = 0; k < limits.size() && k < above_.size(); ++k)
-            text += QString("\nAbove %1 ppm in view: %2 h")
+        for (std::size_t k = 0; k < limits.size() && k < above_.size(); ++k) {
+            if (level_ == Level::Readings) {
+                text += QString("\nAbove %1 ppm in view: %2 h")
+                            .arg(limits[k], 0, 'f', 0)
+                            .arg(secondsAbove(above_[k], v.lower, v.upper) / 3600, 0, 'f', 1);
+                continue;
+            }
+            // Among bands the time above is not known, only which buckets
+            // reached above: counted in days or hours of the view.
+            double reached = 0, all = 0;
+            for (const Bucket& b : buckets_) {
+                if (b.count[kCo2] == 0 || chartX(b.start) + b.width < v.lower || chartX(b.start) > v.upper)
+                    continue;
+                all += b.width;
+                if (b.max[kCo2] > limits[k])
+                    reached += b.width;
+            }
+            const bool days = level_ == Level::Daily;
+            const double unit = days ? 86400 : 3600;
+            text += QString("\n%1 ppm reached in %2 of %3 %4 in view")
                         .arg(limits[k], 0, 'f', 0)
-                        .arg(secondsAbove(above_[k], v.lower, v.upper) / 3600, 0, 'f', 1);
-        if (level_ != Level::Readings && !limits.empty())
-            text += "\n(at most: the bands that reach above; zoom in for the readings)";
+                        .arg(reached / unit, 0, 'f', days || level_ == Level::Hourly ? 0 : 1)
+                        .arg(all / unit, 0, 'f', days || level_ == Level::Hourly ? 0 : 1)
+                        .arg(days ? "days" : "hours");
+        }
     }
     status_->setText(text);
 }
@@ -1024,8 +1043,9 @@ std::string openHistoryWindow(const std::string& databaseSetting, const Seams& s
 
 void closeHistoryWindow()
 {
-    if (HistoryWindow* w = theWindow())
-        w->close();
+    // Deleted now, not at the next turn of the event loop: at the program's
+    // end there is none, and the worker's thread must end with the window.
+    delete theWindow().data();
 }
 
 } // namespace history

@@ -29,7 +29,7 @@ struct Seams {
 // else why not (an unusable setting).
 std::string openHistoryWindow(const std::string& databaseSetting, const Seams& seams);
 
-// Closes it, when open (the program's exit).
+// Closes and frees it, when open (the program's exit): its queries end with it.
 void closeHistoryWindow();
 
 } // namespace history
