@@ -10,8 +10,9 @@
 //   - the same year drawn the naive way (every reading in one QCustomPlot
 //     graph per channel) and by gnuplot (pngcairo), with the ratios.
 // Prints figures; asserts nothing.
-// Usage: bench_history [FOLDER]   bench_history --window ARCHIVE [SPAN_DAYS]
-//   (--window shows the window on the screen, for screenshots).
+// Usage: bench_history [FOLDER]   bench_history --window ARCHIVE [SPAN_DAYS [overlay]]
+//   (--window shows the window on the screen, for screenshots; overlay lays the
+//   span before over the view).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -298,6 +299,11 @@ int main(int argc, char** argv)
                     const double end = w->viewUpper() - (w->viewUpper() - w->viewLower()) * 0.3;
                     w->setView(end - days * 86400, end);
                     QTimer::singleShot(600, w, [w] { w->showReadoutAt((w->viewLower() + w->viewUpper()) / 2); });
+                    // With "overlay": the same span just before, laid over the view.
+                    if (qApp->arguments().contains("overlay"))
+                        QTimer::singleShot(300, w, [w, days] {
+                            w->setOverlay(w->loggers().front().id, history::clockOfX(w->viewLower() - days * 86400));
+                        });
                 });
             });
         return app.exec();

@@ -37,6 +37,13 @@ std::uint32_t spanOf(Level level)
 
 std::uint32_t bucketWidth(double secondsPerPixel, std::uint32_t span)
 {
+    if (span == 0) {
+        // Readings folded per pixel column: a width the clock reads at a
+        // glance, so that a bucket runs from 11:00 to 11:10, not to 11:08:13.
+        for (std::uint32_t nice : {1u, 2u, 5u, 10u, 15u, 20u, 30u, 60u, 120u, 300u, 600u, 900u, 1200u, 1800u, 3600u})
+            if (nice >= secondsPerPixel - 1e-9)
+                return nice;
+    }
     const double unit = std::max<std::uint32_t>(span, 1);
     const double units = std::max(1.0, std::ceil(secondsPerPixel / unit - 1e-9));
     const double w = std::min(units * unit, 4294967295.0);

@@ -45,8 +45,9 @@ Level levelFor(double secondsPerPixel, int intervalSeconds);
 // The seconds of one summary of the level (0 for the readings' levels).
 std::uint32_t spanOf(Level level);
 
-// The width of the buckets: the smallest multiple of `span` (at least one
-// second) that is not narrower than a pixel.
+// The width of the buckets, not narrower than a pixel: the smallest multiple
+// of `span`, or for readings (span 0) the smallest of 1, 2, 5, 10, 15, 20, 30
+// seconds, 1, 2, 5, 10, 15, 20, 30 minutes and an hour that is wide enough.
 std::uint32_t bucketWidth(double secondsPerPixel, std::uint32_t span);
 
 // The non-empty buckets of [from, to] in order. A summary goes whole into

@@ -120,10 +120,17 @@ HistoryWindow::HistoryWindow(const archive::Database& database, Seams seams, QWi
     readoutLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     readoutLabel_->setMinimumHeight(readoutLabel_->fontMetrics().height() * 4 + 4);
     readoutLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Long readouts are cut, never widen the window past the screen.
+    readoutLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    overlayReadout_ = new QLabel(this);
+    overlayReadout_->setObjectName("overlayReadout");
+    overlayReadout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    overlayReadout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_ = new QLabel(this);
     status_->setObjectName("status");
     status_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     bottom->addWidget(readoutLabel_, 1);
+    bottom->addWidget(overlayReadout_, 1);
     bottom->addWidget(status_);
     layout->addLayout(bottom);
     buildChart();
@@ -617,6 +624,7 @@ void HistoryWindow::showReadout(const std::optional<Readout>& readout)
     if (!readout) {
         cursor_->setVisible(false);
         readoutLabel_->clear();
+        overlayReadout_->clear();
         plot_->replot(QCustomPlot::rpQueuedReplot);
         return;
     }
@@ -624,16 +632,15 @@ void HistoryWindow::showReadout(const std::optional<Readout>& readout)
     cursor_->point1->setCoords(x, 0);
     cursor_->point2->setCoords(x, 1);
     cursor_->setVisible(true);
-    QString text = QString::fromStdString(readoutText(*readout));
-    if (overlay_ && !second_->samples.empty() && level_ == Level::Readings) {
-        if (auto o =
-                readoutAtSample(second_->samples, x - static_cast<double>(overlay_->offset()), 1.5 * interval_ + 1))
-            text += "\nOverlay  " + QString::fromStdString(readoutText(*o)).replace('\n', "   ");
-    } else if (overlay_ && !second_->buckets.empty()) {
-        if (auto o = readoutAtBucket(second_->buckets, x - static_cast<double>(overlay_->offset()), 0))
-            text += "\nOverlay  " + QString::fromStdString(readoutText(*o)).replace('\n', "   ");
-    }
-    readoutLabel_->setText(text);
+    readoutLabel_->setText(QString::fromStdString(readoutText(*readout)));
+    // The overlay's values at the same elapsed time, beside the view's.
+    std::optional<Readout> o;
+    const double under = x - (overlay_ ? static_cast<double>(overlay_->offset()) : 0);
+    if (overlay_ && level_ == Level::Readings)
+        o = readoutAtSample(second_->samples, under, 1.5 * interval_ + 1);
+    else if (overlay_)
+        o = readoutAtBucket(second_->buckets, under, 0);
+    overlayReadout_->setText(o ? "Overlay: " + QString::fromStdString(readoutText(*o)) : QString());
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 

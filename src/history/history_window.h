@@ -135,6 +135,7 @@ private:
     QCheckBox* comfortBox_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* readoutLabel_ = nullptr;
+    QLabel* overlayReadout_ = nullptr;
     QLabel* overlayLabel_ = nullptr;
     QPushButton* overlayButton_ = nullptr;
 

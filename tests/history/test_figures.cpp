@@ -149,7 +149,8 @@ TEST(HistoryBuckets, LevelAndWidthFollowTheZoom)
         EXPECT_EQ(levelFor(c.secondsPerPixel, c.interval), c.level) << c.secondsPerPixel << " " << c.interval;
     EXPECT_EQ(bucketWidth(700, 3600), 3600u);
     EXPECT_EQ(bucketWidth(3601, 3600), 7200u);
-    EXPECT_EQ(bucketWidth(50.2, 0), 51u);
+    EXPECT_EQ(bucketWidth(50.2, 0), 60u);
+    EXPECT_EQ(bucketWidth(493, 0), 600u);
     EXPECT_EQ(bucketWidth(0.3, 0), 1u);
 }
 
