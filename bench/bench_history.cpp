@@ -10,15 +10,16 @@
 //   - the same year drawn the naive way (every reading in one QCustomPlot
 //     graph per channel) and by gnuplot (pngcairo), with the ratios.
 // Prints figures; asserts nothing.
-// Usage: bench_history [FOLDER]   bench_history --window ARCHIVE [SPAN_DAYS [overlay]]
+// Usage: bench_history [FOLDER]   bench_history --window ARCHIVE [SPAN_DAYS [overlay] [gaps]]
 //   (--window shows the window on the screen, for screenshots; overlay lays the
-//   span before over the view).
+//   span before over the view, gaps opens the list of gaps).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -293,6 +294,12 @@ int main(int argc, char** argv)
         w->resize(1280, 720);
         w->show();
         const double days = argc >= 4 ? std::atof(argv[3]) : 0;
+        // With "gaps": the list of gaps open beside it.
+        if (app.arguments().contains("gaps"))
+            QObject::connect(w, &history::HistoryWindow::loggersShown, w, [w] {
+                if (auto* b = w->findChild<QPushButton*>("gaps"))
+                    b->click();
+            });
         if (days > 0)
             QObject::connect(w, &history::HistoryWindow::loggersShown, w, [w, days] {
                 QTimer::singleShot(300, w, [w, days] {

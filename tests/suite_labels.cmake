@@ -28,7 +28,8 @@ set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest 
 set(TALVERION_REPORT_SUITES_unit ReportAgainstPandas ReportFigures ReportJson ReportPdf ReportSettings)
 set(TALVERION_REPORT_SUITES_panels ReportWindowTest)
 # The History window's test program: "history" and the kind.
-set(TALVERION_HISTORY_SUITES_unit HistoryBuckets HistoryGaps HistoryLimits HistoryReadout HistoryOverlay)
+set(TALVERION_HISTORY_SUITES_unit HistoryBuckets HistoryGaps HistoryLimits HistoryReadout HistoryOverlay
+  HistorySource)
 set(TALVERION_HISTORY_SUITES_panels HistoryWindowTest)
 # The archive's test program: "archive" and the back-end a case runs on
 # (sqlite, postgresql), or unit for the cases of neither.

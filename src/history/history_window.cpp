@@ -803,10 +803,10 @@ void HistoryWindow::showGaps()
                     table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(clockText(g.end))));
                     table->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(durationText(g.length()))));
                 }
-                note->setText(
-                    gaps->empty()
-                        ? "No gaps: every reading follows the one before within 1.5 intervals."
-                        : QString("%1 gaps (readings further apart than 1.5 times the interval)").arg(gaps->size()));
+                note->setText(gaps->empty() ? "No gaps: every reading follows the one before within 1.5 intervals."
+                                            : QString("%1 %2 (readings further apart than 1.5 times the interval)")
+                                                  .arg(gaps->size())
+                                                  .arg(gaps->size() == 1 ? "gap" : "gaps"));
             });
     connect(worker_.get(), &archive::Worker::failed, dialog, [job, note](quint64 j, const archive::Error& e) {
         if (j == job)
