@@ -35,7 +35,6 @@ namespace history {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The main chart's colours: set 1 for the view, set 2 (dashed) for the overlay.
 const QColor kColours[2][kChannels] = {{QColor(0x80, 0x00, 0x00), QColor(0x80, 0x80, 0x00), QColor(0x00, 0x00, 0xFF)},
                                        {QColor(0xFF, 0x00, 0xFF), QColor(0xC0, 0xA0, 0x00), QColor(0x00, 0x00, 0x80)}};
@@ -517,21 +516,21 @@ void HistoryWindow::drawSeries(Series& series, Source& source, double offset, st
     series.buckets.clear();
     series.co2High = {};
     series.samples.clear();
+    if (level == Level::Readings)
+        series.samples = std::move(held);
+    else
+        series.buckets = level == Level::ReadingBands
+                             ? bucketsOfSamples(held, lo, hi, width)
+                             : bucketsOfSummaries(source.summaries(level, lo, hi), lo, hi, width);
     for (int c = 0; c < kChannels; ++c) {
         const auto i = static_cast<std::size_t>(c);
         if (level == Level::Readings) {
-            if (c == 0)
-                series.samples = std::move(held);
             series.shown[i] = lineOfSamples(series.samples, c);
             setLine(series.line[i], series.shown[i], offset);
             setLine(series.errors[i], errorMarkers(series.samples, c), offset);
             series.band[i]->setBoxes({});
             continue;
         }
-        if (c == 0)
-            series.buckets = level == Level::ReadingBands
-                                 ? bucketsOfSamples(held, lo, hi, width)
-                                 : bucketsOfSummaries(source.summaries(level, lo, hi), lo, hi, width);
         series.shown[i] = lineOfBuckets(series.buckets, c, BandPart::Mean);
         setLine(series.line[i], series.shown[i], offset);
         std::vector<BandPlot::Box> boxes;

@@ -79,10 +79,9 @@ std::optional<Readout> readoutAtSample(const std::vector<Sample>& samples, doubl
     const auto it = std::lower_bound(samples.begin(), samples.end(), x,
                                      [](const Sample& s, double v) { return chartX(s.clock) < v; });
     const std::size_t hi = static_cast<std::size_t>(it - samples.begin());
+    // The one before when x lies past the last, or nearer to it than to the one after.
     std::size_t best = hi;
-    if (hi == samples.size())
-        best = hi - 1;
-    else if (hi > 0 && x - chartX(samples[hi - 1].clock) <= chartX(samples[hi].clock) - x)
+    if (hi == samples.size() || (hi > 0 && x - chartX(samples[hi - 1].clock) <= chartX(samples[hi].clock) - x))
         best = hi - 1;
     if (std::abs(chartX(samples[best].clock) - x) > reach)
         return std::nullopt;
