@@ -21,7 +21,9 @@ Level levelFor(double secondsPerPixel, int intervalSeconds)
         return Level::Readings;
     if (secondsPerPixel >= 86400.0 / 6)
         return Level::Daily;
-    if (secondsPerPixel >= 3600.0 / 6)
+    // A logger read every few seconds would bring a million readings for a
+    // week of bands: past a hundred a pixel, the hourly summaries serve.
+    if (secondsPerPixel >= 3600.0 / 6 || secondsPerPixel >= 100.0 * std::max(intervalSeconds, 1))
         return Level::Hourly;
     return Level::ReadingBands;
 }

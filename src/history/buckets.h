@@ -39,7 +39,8 @@ enum class Level {
 // The level for a zoom of `secondsPerPixel` on a logger read every
 // `intervalSeconds`: readings while fewer than three fall on a pixel; past
 // that, bands: of the archive's summaries once an hour (a day) is at most six
-// pixels wide, else of the readings.
+// pixels wide or more than a hundred readings fall on a pixel, else of the
+// readings.
 Level levelFor(double secondsPerPixel, int intervalSeconds);
 
 // The seconds of one summary of the level (0 for the readings' levels).

@@ -141,9 +141,10 @@ TEST(HistoryBuckets, LevelAndWidthFollowTheZoom)
         Level level;
     };
     const Case cases[] = {
-        {30, 60, Level::Readings},  {179, 60, Level::Readings}, {180, 60, Level::ReadingBands},
-        {600, 60, Level::Hourly},   {14400, 60, Level::Daily},  {1000, 600, Level::Readings},
-        {2000, 600, Level::Hourly}, {5e5, 600, Level::Daily},   {10, 0, Level::ReadingBands},
+        {30, 60, Level::Readings},     {179, 60, Level::Readings}, {180, 60, Level::ReadingBands},
+        {600, 60, Level::Hourly},      {14400, 60, Level::Daily},  {1000, 600, Level::Readings},
+        {2000, 600, Level::Hourly},    {5e5, 600, Level::Daily},   {10, 0, Level::ReadingBands},
+        {150, 2, Level::ReadingBands}, {200, 2, Level::Hourly}, // a logger read every 2 s
     };
     for (const Case& c : cases)
         EXPECT_EQ(levelFor(c.secondsPerPixel, c.interval), c.level) << c.secondsPerPixel << " " << c.interval;
