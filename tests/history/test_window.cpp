@@ -1,14 +1,17 @@
 // The History window on its real widgets, over an SQLite archive in the
 // test's folder: 400 days of ten-minute readings with a gap, error points
 // and CO2 above 1500 ppm on working days.
+#include <QAction>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -30,6 +33,21 @@ protected:
     std::uint32_t gapFrom = clockOf(2025, 6, 1);
     std::uint32_t gapTo = clockOf(2025, 6, 4, 12);
     std::vector<std::string> told;
+    struct Loaded {
+        int set;
+        std::size_t points;
+        std::string id;
+    };
+    std::vector<Loaded> loaded;
+
+    // Chooses an entry of the Save menu by its text.
+    void choose(const QString& text)
+    {
+        for (QAction* a : window->findChild<QToolButton*>("save")->menu()->actions())
+            if (a->text() == text)
+                return a->trigger();
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    }
 
     void SetUp() override
     {
@@ -52,6 +70,10 @@ protected:
         ASSERT_TRUE(opened.value().add(d).ok());
         Seams seams;
         seams.tell = [this](const std::string& m) { told.push_back(m); };
+        seams.loadIntoSet = [this](int set, const std::vector<archive::StoredPoint>& points, const std::string& id) {
+            loaded.push_back({set, points.size(), id});
+            return std::string();
+        };
         window = std::make_unique<HistoryWindow>(database(), seams);
         window->resize(1100, 640);
         window->show();
@@ -220,4 +242,16 @@ TEST_F(HistoryWindowTest, OverlayAndPictures)
     }
     // A folder that is not there: a reason, and no file.
     EXPECT_NE(window->saveChart(dir.filePath("none/chart.png")), "");
+
+    // The week's readings into set 2; the whole history is more than a set holds.
+    choose("Load visible range into set 2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty(); }, 20000));
+    EXPECT_EQ(loaded[0].set, 1);
+    EXPECT_EQ(loaded[0].points, 7u * 144u + 1u); // both ends of the week included
+    EXPECT_EQ(loaded[0].id, "TLV-7");
+    window->showAll();
+    choose("Load visible range into set 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 20000));
+    EXPECT_NE(told[0].find("more than 5333 readings"), std::string::npos) << told[0];
+    EXPECT_EQ(loaded.size(), 1u);
 }
