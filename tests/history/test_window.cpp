@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/csv_rows.h"
 #include "history/history_window.h"
 #include "history_fixture.h"
 
@@ -39,6 +40,7 @@ protected:
         std::string id;
     };
     std::vector<Loaded> loaded;
+    std::string savePath; // what the file box answers
 
     // Chooses an entry of the Save menu by its text.
     void choose(const QString& text)
@@ -70,6 +72,7 @@ protected:
         ASSERT_TRUE(opened.value().add(d).ok());
         Seams seams;
         seams.tell = [this](const std::string& m) { told.push_back(m); };
+        seams.askSaveFile = [this](const std::string&, const std::string&, const std::string&) { return savePath; };
         seams.loadIntoSet = [this](int set, const std::vector<archive::StoredPoint>& points, const std::string& id) {
             loaded.push_back({set, points.size(), id});
             return std::string();
@@ -242,6 +245,19 @@ TEST_F(HistoryWindowTest, OverlayAndPictures)
     }
     // A folder that is not there: a reason, and no file.
     EXPECT_NE(window->saveChart(dir.filePath("none/chart.png")), "");
+
+    // The visible week as CSV at full resolution: the archive's export of the same range.
+    savePath = dir.filePath("week.csv").toStdString();
+    choose("Visible range as CSV...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(savePath)); }, 20000));
+    auto opened = archive::Archive::open(database());
+    ASSERT_TRUE(opened.ok());
+    const auto week = opened.value().readings({"TLV-7", clockOf(2025, 3, 10), clockOf(2025, 3, 17)});
+    ASSERT_TRUE(week.ok());
+    QFile csv(QString::fromStdString(savePath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return csv.size() > 0; }, 20000));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(), archive::csvText(week.value(), {"TLV-7", 23}));
 
     // The week's readings into set 2; the whole history is more than a set holds.
     choose("Load visible range into set 2");
