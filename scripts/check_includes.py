@@ -15,6 +15,9 @@
 - archive_dialogs/ (the archive's dialogs) includes only archive_dialogs/
   and archive/: the program hands it the archive's worker, its boxes and
   what fills a record set.
+- loggers/ (Archive > Loggers...) includes only loggers/ and archive/.
+- history/ includes only history/, archive/ (its readings and summaries,
+  through the archive's worker) and records/ (what a reading is).
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -43,6 +46,7 @@ ALLOWED = {
     "report": {"report", "records"},
     "loggers": {"loggers", "archive"},
     "archive_dialogs": {"archive_dialogs", "archive"},
+    "history": {"history", "archive", "records"},
 }
 # folder -> single headers it may include beyond its folders.
 ALLOWED_HEADERS = {

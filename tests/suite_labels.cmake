@@ -19,14 +19,19 @@ set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)
 set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive HeadlessReport RealDisplay)
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
   HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest ReportMenuTest
-  RecentFiles RecordFile RecordFileLocale ScreenFit LoggersWindowTest SettingsFileTest SettingsLocationProgram
-  SettingsLocationTest ShellTest Summary TableCopy TableView WholeFiles WindowTest ArchiveMenuTest)
+  HistoryMenuTest RecentFiles RecordFile RecordFileLocale ScreenFit LoggersWindowTest SettingsFileTest
+  SettingsLocationProgram SettingsLocationTest ShellTest Summary TableCopy TableView WholeFiles WindowTest
+  ArchiveMenuTest)
 # The run-time layer's test program: its labels are "rt" and the kind.
 set(TALVERION_RT_SUITES_pty LineReadingTest DispatchTest OpenResultTest)
 set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest PopupTest TableModelTest)
 # The ventilation report's test program: its labels are "report" and the kind.
 set(TALVERION_REPORT_SUITES_unit ReportAgainstPandas ReportFigures ReportJson ReportPdf ReportSettings)
 set(TALVERION_REPORT_SUITES_panels ReportWindowTest)
+# The History window's test program: "history" and the kind.
+set(TALVERION_HISTORY_SUITES_unit HistoryBuckets HistoryGaps HistoryLimits HistoryReadout HistoryOverlay
+  HistorySource)
+set(TALVERION_HISTORY_SUITES_panels HistoryWindowTest)
 # The archive's test program: "archive" and the back-end a case runs on
 # (sqlite, postgresql), or unit for the cases of neither.
 set(TALVERION_ARCHIVE_SUITES_unit ArchiveDatabaseValue ArchiveFailure ArchiveTest ArchiveTimes ArchiveWorker)

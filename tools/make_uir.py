@@ -195,9 +195,11 @@ def main_panel():
         + action('MENU_PRINT_CHART', 'Print c&hart...', 'PrintChartCallBack')
         # The ventilation report of a record set, in a window of its own.
         + action('MENU_REPORT', 'Re&port...', 'ReportCallBack'))
-    # The archive: a logger's history as a record set, the ventilation report
-    # of a logger's range (any length), and its loggers renamed, merged or split.
+    # The archive: a logger's whole history (months on one chart), its
+    # history as a record set, the ventilation report of a logger's range
+    # (any length), and its loggers renamed, merged or split.
     archive_menu = widget('QMenu', 'menuArchive', prop('title', string('&Archive')), children=''.join([
+        action('MENU_HISTORY', '&History (months on one chart)...', 'HistoryCallBack', shortcut='Ctrl+H'), sep,
         action('MENU_ARCHIVE_LOAD_1', '&Load into set 1...', 'ArchiveLoadCallBack'),
         action('MENU_ARCHIVE_LOAD_2', 'Load into set &2...', 'ArchiveLoadCallBack'), sep,
         action('MENU_REPORT_RANGE', '&Report on a range...', 'ReportRangeCallBack'), sep,

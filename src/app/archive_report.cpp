@@ -114,7 +114,7 @@ void loggersListed(archive::Result<std::vector<archive::LoggerInfo>> loggers)
     std::vector<report::ArchivedLogger> choice;
     for (const archive::LoggerInfo& l : loggers.value())
         if (l.points > 0)
-            choice.push_back({l.id, l.deviceName, l.firstClock, l.lastClock, l.points});
+            choice.push_back({archive::loggerName(l), l.deviceName, l.firstClock, l.lastClock, l.points});
     if (choice.empty()) {
         rangeFailed("The archive holds no logger yet: every complete download goes into it, and "
                     "TALVERION --import FILE puts saved record files in.");

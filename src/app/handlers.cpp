@@ -4,6 +4,7 @@
 #include "app/archive_menu.h"
 #include "app/archive_report.h"
 #include "app/archive_window.h"
+#include "app/history_run.h"
 #include "app/report_run.h"
 #include "app/view_refresh.h"
 #include "app/window_commands.h"
@@ -65,6 +66,7 @@ const rt::Handler kHandlers[] = {
     menu("elapsedTimeCallBack", elapsedTimeCallBack),
     menu("ChartHeaderCallBack", ChartHeaderCallBack),
     menu("PrintChartCallBack", PrintChartCallBack),
+    menu("HistoryCallBack", HistoryCallBack),
     // progress popup
     ctrl("QuitDownloadCallBack", QuitDownloadCallBack),
     // logger settings panel

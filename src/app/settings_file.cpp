@@ -7,6 +7,7 @@
 #include "app/window_place.h"
 #include "chart/chart_export.h"
 #include "files/recent_files.h"
+#include "history/limits.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
@@ -132,6 +133,47 @@ void readReport(rt::IniText ini, const std::string& path)
                   [&s](const report::OccupiedHours& v) { s.occupied = v; });
 }
 
+// [History] as read at start-up: the exit writes back only what the user
+// changed in the History window since.
+std::string historyLimitsRead;
+bool historyComfortRead = false;
+
+void readHistory(rt::IniText ini, const std::string& path)
+{
+    history::HistorySettings& s = history::programSettings();
+    s = history::HistorySettings{};
+    const char* value = nullptr;
+    if (rt::Ini_GetPointerToRawString(ini, kHistory, kHistoryCo2Limits, &value) > 0) {
+        std::string why;
+        if (const auto limits = history::parseCo2Limits(value, &why))
+            s.co2Limits = *limits;
+        else
+            iniError(path, std::string("[") + kHistory + "] " + kHistoryCo2Limits + " = " + value + ": " + why +
+                               ". The History window uses " + history::co2LimitsText(s.co2Limits) + ".");
+    }
+    int comfort = 0;
+    if (rt::Ini_GetInt(ini, kHistory, kHistoryComfortBands, &comfort) > 0)
+        s.comfortBands = comfort != 0;
+    historyLimitsRead = history::co2LimitsText(s.co2Limits);
+    historyComfortRead = s.comfortBands;
+}
+
+int writeHistory(rt::IniText ini)
+{
+    const history::HistorySettings& s = history::programSettings();
+    int changed = 0;
+    const std::string limits = history::co2LimitsText(s.co2Limits);
+    if (limits != historyLimitsRead) {
+        rt::Ini_PutRawString(ini, kHistory, kHistoryCo2Limits, limits);
+        changed = 1;
+    }
+    if (s.comfortBands != historyComfortRead) {
+        rt::Ini_PutInt(ini, kHistory, kHistoryComfortBands, s.comfortBands ? 1 : 0);
+        changed = 1;
+    }
+    return changed;
+}
+
 // Keys COM1 ... COM16 name the device behind a port number, where the
 // default table does not fit the PC (a USB adapter, the logger simulator).
 void readPortDevices(rt::IniText ini)
@@ -215,8 +257,10 @@ void load_iniFile(signed char mode)
             readWindowPlace(ini);
             readArchive(ini);
             readReport(ini, path);
+            readHistory(ini, path);
         } else {
             changed |= writeWindowPlace(ini);
+            changed |= writeHistory(ini);
         }
         changed |= syncRecentFiles(ini, mode);
         changed |= syncChart(ini, mode);

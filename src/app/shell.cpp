@@ -21,6 +21,7 @@
 #include "files/record_file.h"
 #include "frame/flags.h"
 #include "frame/ids.h"
+#include "history/hookup.h"
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
@@ -129,8 +130,10 @@ int talverionMain(int argc, char** argv)
     if (std::getenv("TALVERION_REPORT_IDLE"))
         rt::reportIdleWhenShown();
     rt::RunUserInterface();
-    // A download handed to the archive, and a report's PDF being written,
-    // are finished before the program ends.
+    // The History window's queries end with it; a download handed to the
+    // archive, and a report's PDF being written, are finished before the
+    // program ends.
+    history::closeHistoryWindow();
     removeWindowArchive();
     archive::stopBackgroundReads();
     report::finishReportWork();

@@ -841,6 +841,39 @@ struct Archive::Identity {
         return std::nullopt;
     }
 
+    // The IDs, labels and downloads of each logger of `list`, those of the
+    // loggers merged into it counted as its own; with `pointsAdded`, its
+    // points as the sum of what those downloads added (no reading counted).
+    static std::optional<Error> name(Connection& c, std::vector<LoggerInfo>& list, bool pointsAdded)
+    {
+        auto dir = directory(c);
+        if (!dir)
+            return dir.error();
+        QSqlQuery query(c.db);
+        std::map<qint64, qint64> downloads, added;
+        if (auto e = c.run(
+                query, "SELECT logger_key, COUNT(*), COALESCE(SUM(added), 0) FROM download GROUP BY logger_key", {}))
+            return e;
+        while (query.next()) {
+            const qint64 root = dir.value().root(query.value(0).toLongLong());
+            downloads[root] += query.value(1).toLongLong();
+            added[root] += query.value(2).toLongLong();
+        }
+        const std::map<qint64, std::string> labels = dir.value().labels();
+        for (LoggerInfo& info : list) {
+            info.id = dir.value().currentId(info.key);
+            info.label = labels.count(info.key) ? labels.at(info.key) : info.id;
+            info.downloads = downloads[info.key];
+            if (pointsAdded)
+                info.points = added[info.key];
+            for (const NameRow& n : dir.value().names(info.key))
+                if (n.name != info.id &&
+                    std::find(info.earlierIds.begin(), info.earlierIds.end(), n.name) == info.earlierIds.end())
+                    info.earlierIds.push_back(n.name);
+        }
+        return std::nullopt;
+    }
+
     // The summaries of a logger's days from..to made again from its readings.
     static std::optional<Error> rebuildSummaries(Connection& c, qint64 logger, qint64 fromClock, qint64 toClock)
     {
@@ -1204,25 +1237,8 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
         info.points = query.value(5).toLongLong();
         list.push_back(info);
     }
-    // IDs and downloads of the loggers merged into one count as its own.
-    auto dir = Identity::directory(c);
-    if (!dir)
-        return dir.error();
-    std::map<qint64, qint64> downloads;
-    if (auto e = c.run(query, "SELECT logger_key, COUNT(*) FROM download GROUP BY logger_key", {}))
+    if (auto e = Identity::name(c, list, false))
         return *e;
-    while (query.next())
-        downloads[dir.value().root(query.value(0).toLongLong())] += query.value(1).toLongLong();
-    const std::map<qint64, std::string> labels = dir.value().labels();
-    for (LoggerInfo& info : list) {
-        info.id = dir.value().currentId(info.key);
-        info.label = labels.count(info.key) ? labels.at(info.key) : info.id;
-        info.downloads = downloads[info.key];
-        for (const NameRow& n : dir.value().names(info.key))
-            if (n.name != info.id &&
-                std::find(info.earlierIds.begin(), info.earlierIds.end(), n.name) == info.earlierIds.end())
-                info.earlierIds.push_back(n.name);
-    }
     // A gap: a spacing above one and a half times the interval that the
     // later point was recorded at.
     if (auto e = c.run(query,
@@ -1241,6 +1257,32 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
             }
         }
     }
+    return list;
+}
+
+Result<std::vector<LoggerInfo>> Archive::loggerRanges()
+{
+    Connection& c = *c_;
+    std::vector<LoggerInfo> list;
+    QSqlQuery query(c.db);
+    if (auto e = c.run(query,
+                       "SELECT l.logger_key, l.device_name,"
+                       " (SELECT MIN(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
+                       " (SELECT MAX(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key)"
+                       " FROM logger l WHERE l.merged_into IS NULL ORDER BY l.logger_key",
+                       {}))
+        return *e;
+    while (query.next()) {
+        LoggerInfo info;
+        info.key = query.value(0).toLongLong();
+        info.deviceName = query.value(1).toString().toStdString();
+        info.firstClock = static_cast<std::uint32_t>(query.value(2).toLongLong());
+        info.lastClock = static_cast<std::uint32_t>(query.value(3).toLongLong());
+        list.push_back(info);
+    }
+    query.finish();
+    if (auto e = Identity::name(c, list, true))
+        return *e;
     return list;
 }
 

@@ -91,6 +91,11 @@ public:
     // The loggers merged into another (key, current ID; earlierIds holds
     // the survivor's label), for the undo of a merge.
     Result<std::vector<LoggerInfo>> mergedLoggers();
+    // The loggers with their IDs, device, first and last time and downloads,
+    // without the work of counting readings and gaps: read by their keys
+    // alone, so that a window can show the list at once. `points` is the
+    // sum of what the downloads added.
+    Result<std::vector<LoggerInfo>> loggerRanges();
 
 private:
     struct Connection;

@@ -92,6 +92,11 @@ struct LoggerMerge {
     std::int64_t conflicting = 0; // held by both with other values: the survivor's stay
 };
 
+// The name that tells a logger apart from every other (its label where
+// loggers share an ID, else its ID): what lists show and what every query
+// of the archive takes, so that a look-alike is never read for another.
+inline const std::string& loggerName(const LoggerInfo& l) { return l.label.empty() ? l.id : l.label; }
+
 // A stored reading, with what the export and a loaded set need besides the values.
 struct StoredPoint {
     std::uint32_t clock = 0;

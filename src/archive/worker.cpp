@@ -236,4 +236,11 @@ quint64 Worker::importFile(std::string path, FileReader read, std::shared_ptr<co
     return job;
 }
 
+quint64 Worker::listLoggerRanges()
+{
+    return post([this](Archive& archive, State& state, quint64 job) {
+        deliver(state, job, archive.loggerRanges(), &Worker::loggersListed);
+    });
+}
+
 } // namespace archive

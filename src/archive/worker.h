@@ -58,6 +58,8 @@ public:
     // cancelled import stops after the file being merged.
     using FileReader = std::function<FileRead(const std::string& path)>;
     quint64 importFile(std::string path, FileReader read, std::shared_ptr<const std::atomic<bool>> cancel);
+    // The loggers without counts of readings and gaps (Archive::loggerRanges), answered as loggersListed.
+    quint64 listLoggerRanges();
 
     // Jobs given and not yet answered.
     int pending() const;

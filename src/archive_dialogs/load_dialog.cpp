@@ -26,7 +26,7 @@ QString clockText(std::uint32_t clock) { return clockDateTime(clock).toString(QS
 // "LOGGER01 (earlier TLV-7, OFFICE)": the earlier IDs tell a renamed logger.
 QString loggerLabel(const archive::LoggerInfo& l)
 {
-    QString text = QString::fromStdString(l.id);
+    QString text = QString::fromStdString(archive::loggerName(l));
     if (!l.earlierIds.empty()) {
         QStringList earlier;
         for (const std::string& id : l.earlierIds)
@@ -175,7 +175,7 @@ archive::ReadingQuery LoadDialog::query() const
     archive::ReadingQuery q;
     const int index = logger_->currentIndex();
     if (index >= 0 && index < static_cast<int>(loggers_.size()))
-        q.loggerId = loggers_[static_cast<std::size_t>(index)].id;
+        q.loggerId = archive::loggerName(loggers_[static_cast<std::size_t>(index)]);
     q.from = dateTimeClock(from_->dateTime());
     q.to = dateTimeClock(to_->dateTime());
     return q;

@@ -62,6 +62,7 @@ enum MainMenuItem {
     MENU_ELAPSED, // Chart > Compare sets by elapsed time
     MENU_CHART_HEADER, // Chart > Export chart > Header on SVG and PDF
     MENU_PRINT_CHART,  // Chart > Print chart...
+    MENU_HISTORY, // Archive > History...: a logger's whole history
 };
 
 enum ProgressCtrl { PROGRESS_MSG = 1, PROGRESS_QUIT, PROGRESS_BAR, PROGRESS_TIMELEFT };

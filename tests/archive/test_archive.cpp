@@ -244,6 +244,17 @@ TEST_P(ArchiveTest, RangesAndGaps)
     ASSERT_EQ(loggers.value().size(), 1u);
     EXPECT_EQ(loggers.value()[0].gaps, 1);
     EXPECT_EQ(loggers.value()[0].longestGapSeconds, 11 * 600);
+    // The quick list of the History window: the same ends and readings,
+    // counted from what the downloads added (a download held again adds none).
+    ASSERT_TRUE(a.add(download("TLV009", stretch(t0, 20, 600), 600)).ok());
+    auto quick = a.loggerRanges();
+    ASSERT_TRUE(quick.ok()) << quick.error().message();
+    ASSERT_EQ(quick.value().size(), 1u);
+    EXPECT_EQ(quick.value()[0].id, "TLV009");
+    EXPECT_EQ(quick.value()[0].points, 155);
+    EXPECT_EQ(quick.value()[0].downloads, 4);
+    EXPECT_EQ(quick.value()[0].firstClock, loggers.value()[0].firstClock);
+    EXPECT_EQ(quick.value()[0].lastClock, loggers.value()[0].lastClock);
 
     auto none = a.readings({"NO-SUCH"});
     ASSERT_FALSE(none.ok());

@@ -182,6 +182,17 @@ TEST_P(ArchiveTest, TwoLoggersWithOneIdKeepTwoHistories)
     const std::vector<std::uint32_t> second = clocksOf(a, "TV-316 (2)");
     ASSERT_EQ(second.size(), 140u);
     EXPECT_EQ(second.front(), t0 + 20 * 60);
+    // The quick list that the windows show names them apart too, and its
+    // name reads that logger's readings, not the other's.
+    auto quick = a.loggerRanges();
+    ASSERT_TRUE(quick.ok()) << quick.error().message();
+    ASSERT_EQ(quick.value().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(archive::loggerName(quick.value()[i]), loggers[i].label);
+        EXPECT_EQ(quick.value()[i].points, loggers[i].points);
+        EXPECT_EQ(quick.value()[i].downloads, loggers[i].downloads);
+    }
+    EXPECT_EQ(clocksOf(a, archive::loggerName(quick.value()[1])), second);
 
     ASSERT_TRUE(a.renameLogger(two.loggerKey, "Bedroom").ok());
     auto taken = a.renameLogger(two.loggerKey, "TV-316");

@@ -1,0 +1,154 @@
+// The History window: a logger's whole history from the archive on one
+// calendar axis, drawn as the main chart draws a set (temperature on the
+// left axis, humidity on the right, CO2 on its own ppm axis at the far
+// right, the same colours), fast at every zoom (docs/history.md).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/worker.h"
+#include "history/buckets.h"
+#include "history/gaps.h"
+#include "history/hookup.h"
+#include "history/limits.h"
+#include "history/overlay.h"
+#include "history/readout.h"
+#include "history/source.h"
+
+class QCustomPlot;
+class QCPAxis;
+class QCPGraph;
+class QCPItemRect;
+class QCPItemStraightLine;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace history {
+
+class BandPlot;
+
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    HistoryWindow(const archive::Database& database, Seams seams, QWidget* parent = nullptr);
+    ~HistoryWindow() override;
+
+    // The view, in chart x (seconds of the logger's wall clock since 1970).
+    void setView(double lower, double upper);
+    double viewLower() const;
+    double viewUpper() const;
+    // Back to the whole history.
+    void showAll();
+    // Draws the view now from what is held (asking for what is missing),
+    // rather than at the next turn of the event loop.
+    void drawNow() { redraw(); }
+
+    // What the chart shows now, for tests and the benchmark.
+    Level level() const { return level_; }
+    bool loading() const;
+    bool drawn() const { return drawn_; }
+    const std::vector<Bucket>& buckets() const { return buckets_; }
+    const std::vector<Sample>& samples() const { return samples_; }
+    const std::vector<Above>& above(std::size_t limit) const { return above_[limit]; }
+    std::optional<Readout> readout() const { return readout_; }
+    // The readout at a chart x, as hovering there shows it.
+    void showReadoutAt(double x);
+    QCustomPlot* plot() const { return plot_; }
+    // Lays a range of a logger over the view, shifted so that it starts where the view starts.
+    void setOverlay(const std::string& loggerId, std::uint32_t secondStart);
+    void clearOverlay();
+    std::optional<OverlayRange> overlayRange() const;
+    // Writes the chart as PNG (scale times its size), SVG or PDF, whole or
+    // not at all; the reason when it could not be written.
+    std::string saveChart(const QString& path, int pngScale = 1);
+    const std::vector<archive::LoggerInfo>& loggers() const { return loggers_; }
+
+signals:
+    // The chart was drawn from what it needs (nothing left to load).
+    void viewDrawn();
+    // The list of loggers came in.
+    void loggersShown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Series;
+    void buildChart();
+    void buildControls(QWidget* bar);
+    void chooseLogger(int index);
+    void scheduleRedraw();
+    void redraw();
+    void drawSeries(Series& series, Source& source, double offset, std::uint32_t from, std::uint32_t to,
+                    double secondsPerPixel);
+    void drawLimits();
+    void fitValueAxes();
+    void clampView();
+    void setSpan(double seconds);
+    void zoomBy(double factor, double centre);
+    void panBy(double fraction);
+    void stepReadout(int step);
+    void showReadout(const std::optional<Readout>& readout);
+    void applyLimitsText();
+    void showGaps();
+    void askOverlay();
+    void saveCsv();
+    void savePicture(const QString& kind);
+    void loadIntoSet(int set);
+    void tell(const std::string& message);
+    void setStatus();
+    const archive::LoggerInfo* currentLogger() const;
+
+    archive::Database database_;
+    Seams seams_;
+    std::unique_ptr<archive::Worker> worker_;
+    std::vector<archive::LoggerInfo> loggers_;
+    quint64 listJob_ = 0;
+    std::unique_ptr<Source> source_;
+    std::unique_ptr<Source> overlaySource_;
+    std::optional<OverlayRange> overlay_;
+    int interval_ = 60;
+
+    QCustomPlot* plot_ = nullptr;
+    QCPAxis* co2Axis_ = nullptr;
+    std::unique_ptr<Series> main_;
+    std::unique_ptr<Series> second_;
+    std::vector<BandPlot*> shades_;
+    std::vector<QCPItemStraightLine*> limitLines_;
+    QCPItemRect* temperatureBand_ = nullptr;
+    QCPItemRect* humidityBand_ = nullptr;
+    QCPItemStraightLine* cursor_ = nullptr;
+
+    QComboBox* loggerBox_ = nullptr;
+    QLineEdit* limitsEdit_ = nullptr;
+    QCheckBox* comfortBox_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* readoutLabel_ = nullptr;
+    QLabel* overlayReadout_ = nullptr;
+    QLabel* overlayLabel_ = nullptr;
+    QPushButton* overlayButton_ = nullptr;
+
+    Level level_ = Level::Daily;
+    std::vector<Bucket> buckets_;
+    std::vector<Sample> samples_;
+    std::vector<Line> co2Lines_; // what the limits are measured on: the view's and the overlay's CO2
+    std::array<std::vector<Above>, 4> above_;
+    std::optional<Readout> readout_;
+    bool drawn_ = false;
+    bool redrawQueued_ = false;
+    bool clamping_ = false;
+    QString failure_;
+};
+
+} // namespace history

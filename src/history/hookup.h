@@ -1,0 +1,35 @@
+// What the logger program calls of the History window, in plain C++ types:
+// the program's side knows nothing of Qt, and this header keeps it so.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/types.h"
+
+namespace history {
+
+// The program's own boxes and its record sets, handed in by start-up.
+struct Seams {
+    // A save box: title, file type entry ("PNG images(*.png)") and the
+    // suggested name; the chosen path, or empty when cancelled.
+    std::function<std::string(const std::string& title, const std::string& fileType, const std::string& name)>
+        askSaveFile;
+    // A message box.
+    std::function<void(const std::string& message)> tell;
+    // Puts readings into record set 0 or 1 of the main window; empty when
+    // done, else why not. Unset: the window offers no loading.
+    std::function<std::string(int set, const std::vector<archive::StoredPoint>& points, const std::string& loggerId)>
+        loadIntoSet;
+};
+
+// Opens the History window over the archive the Database setting names
+// (docs/archive.md), or raises it when it is open. Empty when it opened,
+// else why not (an unusable setting).
+std::string openHistoryWindow(const std::string& databaseSetting, const Seams& seams);
+
+// Closes and frees it, when open (the program's exit): its queries end with it.
+void closeHistoryWindow();
+
+} // namespace history

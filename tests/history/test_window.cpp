@@ -1,0 +1,273 @@
+// The History window on its real widgets, over an SQLite archive in the
+// test's folder: 400 days of ten-minute readings with a gap, error points
+// and CO2 above 1500 ppm on working days.
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <memory>
+
+#include "archive/archive.h"
+#include "archive/csv_rows.h"
+#include "history/history_window.h"
+#include "history_fixture.h"
+
+using namespace history;
+using history_test::clockOf;
+
+namespace {
+
+class HistoryWindowTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kInterval = 600;
+    std::uint32_t start = clockOf(2025, 1, 1);
+    std::uint32_t gapFrom = clockOf(2025, 6, 1);
+    std::uint32_t gapTo = clockOf(2025, 6, 4, 12);
+    std::vector<std::string> told;
+    struct Loaded {
+        int set;
+        std::size_t points;
+        std::string id;
+    };
+    std::vector<Loaded> loaded;
+    std::string savePath; // what the file box answers
+
+    // Chooses an entry of the Save menu by its text.
+    void choose(const QString& text)
+    {
+        for (QAction* a : window->findChild<QToolButton*>("save")->menu()->actions())
+            if (a->text() == text)
+                return a->trigger();
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto opened = archive::Archive::open(database());
+        ASSERT_TRUE(opened.ok()) << opened.error().message();
+        archive::Download d;
+        d.loggerId = "TLV-7";
+        d.intervalSeconds = kInterval;
+        for (std::uint32_t c = start; c < start + 400u * 86400u; c += kInterval) {
+            if (c >= gapFrom && c < gapTo)
+                continue;
+            const std::uint32_t hour = c % 86400 / 3600;
+            const bool working = (c / 86400 + 5) % 7 < 5 && hour >= 8 && hour < 16;
+            archive::Point p{c, 21.0 + (hour % 6) * 0.5, working ? 1800.0 : 600.0, 45};
+            if ((c - start) / kInterval % 500 == 7)
+                p.co2 = 10004;
+            d.points.push_back(p);
+        }
+        ASSERT_TRUE(opened.value().add(d).ok());
+        Seams seams;
+        seams.tell = [this](const std::string& m) { told.push_back(m); };
+        seams.askSaveFile = [this](const std::string&, const std::string&, const std::string&) { return savePath; };
+        seams.loadIntoSet = [this](int set, const std::vector<archive::StoredPoint>& points, const std::string& id) {
+            loaded.push_back({set, points.size(), id});
+            return std::string();
+        };
+        window = std::make_unique<HistoryWindow>(database(), seams);
+        window->resize(1100, 640);
+        window->show();
+    }
+
+    archive::Database database() const { return archive::Database::sqliteFile(dir.filePath("a.sqlite").toStdString()); }
+
+    // Until the view is drawn from all it needs.
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return !window->loading() && window->drawn(); }, 20000);
+    }
+
+    QString status() const { return window->findChild<QLabel*>("status")->text(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<HistoryWindow> window;
+};
+
+} // namespace
+
+TEST_F(HistoryWindowTest, ShowsTheWholeHistoryAndZoomsToTheReadings)
+{
+    EXPECT_EQ(status(), "Loading..."); // nothing is waited for on the event thread
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(window->loggers().size(), 1u);
+    // The quick list of loggers: the ends and the readings the download added.
+    EXPECT_EQ(window->loggers()[0].firstClock, start);
+    EXPECT_EQ(window->loggers()[0].lastClock, start + 400 * 86400 - kInterval);
+    EXPECT_EQ(window->loggers()[0].points, 400 * 144 - (gapTo - gapFrom) / kInterval);
+    EXPECT_EQ(window->level(), Level::Daily);
+    EXPECT_LE(window->viewLower(), chartX(start));
+    EXPECT_GE(window->viewUpper(), chartX(start + 399 * 86400));
+    // A band per day at most: the year is drawn from the daily summaries.
+    EXPECT_GE(window->buckets().size(), 390u);
+    EXPECT_LE(window->buckets().size(), 401u);
+    EXPECT_TRUE(window->samples().empty());
+
+    QTest::mouseClick(window->findChild<QPushButton*>("rangeMonth"), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window->level(), Level::Hourly);
+    EXPECT_NEAR(window->viewUpper() - window->viewLower(), 30 * 86400.0, 1);
+
+    QTest::mouseClick(window->findChild<QPushButton*>("rangeWeek"), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window->level(), Level::Readings);
+    EXPECT_GE(window->samples().size(), 6u * 144u); // the week ends just past the last reading
+    // The error points are red markers on the CO2 axis.
+    int markers = 0;
+    for (int i = 0; i < window->plot()->graphCount(); ++i) {
+        QCPGraph* g = window->plot()->graph(i);
+        if (g->lineStyle() == QCPGraph::lsNone && g->pen().color() == QColor(0xFF, 0, 0))
+            markers += g->dataCount();
+    }
+    EXPECT_GE(markers, 1);
+
+    // The keys: Home back to everything, + zooms in about the middle.
+    window->plot()->setFocus();
+    const double before = window->viewUpper() - window->viewLower();
+    QTest::keyClick(window->plot(), Qt::Key_Plus);
+    EXPECT_NEAR(window->viewUpper() - window->viewLower(), before / 1.5, 1);
+    QTest::keyClick(window->plot(), Qt::Key_Home);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window->level(), Level::Daily);
+}
+
+TEST_F(HistoryWindowTest, ReadoutGapsAndLimits)
+{
+    ASSERT_TRUE(settled());
+    // Hovering a band reads its bucket; the arrow key steps to the next day.
+    const double x = chartX(clockOf(2025, 3, 5, 12));
+    window->showReadoutAt(x);
+    auto r = window->readout();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->band);
+    EXPECT_DOUBLE_EQ(r->min[kCo2], 600);
+    EXPECT_DOUBLE_EQ(r->max[kCo2], 1800);
+    const QString text = window->findChild<QLabel*>("readout")->text();
+    EXPECT_TRUE(text.contains("CO2  min 600")) << text.toStdString();
+    QTest::keyClick(window->plot(), Qt::Key_Right);
+    ASSERT_TRUE(window->readout());
+    EXPECT_EQ(window->readout()->index, r->index + 1);
+
+    // The limits: in a week of readings, 1500 ppm is crossed on the five
+    // working days three quarters of the way from 07:50 (600) to 08:00
+    // (1800), and back a quarter of the way from 15:50 (1800) to 16:00
+    // (600): 7 h 55 min a day.
+    window->setView(chartX(clockOf(2025, 3, 10)), chartX(clockOf(2025, 3, 17)));
+    ASSERT_TRUE(settled());
+    auto* limits = window->findChild<QLineEdit*>("limits");
+    limits->setText("1500");
+    QMetaObject::invokeMethod(limits, "editingFinished");
+    EXPECT_EQ(programSettings().co2Limits, std::vector<double>{1500});
+    ASSERT_EQ(window->above(0).size(), 5u);
+    EXPECT_DOUBLE_EQ(window->above(0)[0].from, chartX(clockOf(2025, 3, 10, 7, 57, 30)));
+    EXPECT_DOUBLE_EQ(window->above(0)[0].to, chartX(clockOf(2025, 3, 10, 15, 52, 30)));
+    EXPECT_TRUE(status().contains("Above 1500 ppm in view: 39.6 h")) << status().toStdString();
+    limits->setText("1500,x");
+    QMetaObject::invokeMethod(limits, "editingFinished");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(limits->text(), "1500"); // the limits in force stay
+    programSettings() = HistorySettings{};
+
+    // The gap list: the one gap, with its ends and length.
+    QTest::mouseClick(window->findChild<QPushButton*>("gaps"), Qt::LeftButton);
+    QTableWidget* table = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            table = window->findChild<QTableWidget*>("gapsTable");
+            return table && table->rowCount() > 0;
+        },
+        20000));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "2025-05-31 23:50:00");
+    EXPECT_EQ(table->item(0, 1)->text(), "2025-06-04 12:00:00");
+    EXPECT_EQ(table->item(0, 2)->text(), "3 d 12:10:00");
+    // A double click shows the gap, and the lines break there.
+    emit table->cellDoubleClicked(0, 0);
+    ASSERT_TRUE(settled());
+    EXPECT_LT(window->viewLower(), chartX(gapFrom));
+    EXPECT_GT(window->viewUpper(), chartX(gapTo));
+    bool broken = false;
+    for (int i = 0; i < window->plot()->graphCount(); ++i)
+        for (auto it = window->plot()->graph(i)->data()->constBegin();
+             it != window->plot()->graph(i)->data()->constEnd(); ++it)
+            broken |= std::isnan(it->value) && it->key > chartX(gapFrom - kInterval) && it->key < chartX(gapTo);
+    EXPECT_TRUE(broken);
+}
+
+TEST_F(HistoryWindowTest, OverlayAndPictures)
+{
+    ASSERT_TRUE(settled());
+    window->setView(chartX(clockOf(2025, 3, 10)), chartX(clockOf(2025, 3, 17)));
+    ASSERT_TRUE(settled());
+    window->setOverlay("TLV-7", clockOf(2025, 3, 3));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(window->overlayRange());
+    EXPECT_EQ(window->overlayRange()->offset(), 7 * 86400);
+    auto* caption = window->findChild<QLabel*>("overlayCaption");
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_TRUE(caption->text().contains("shifted by +7 d 00:00:00")) << caption->text().toStdString();
+    // The overlay's readings lie over the view, a week later than they were taken.
+    double lowest = 1e300, highest = -1e300;
+    for (int i = 0; i < window->plot()->graphCount(); ++i) {
+        QCPGraph* g = window->plot()->graph(i);
+        if (!g->name().endsWith("(overlay)") || g->dataCount() == 0)
+            continue;
+        lowest = std::min(lowest, g->data()->constBegin()->key);
+        highest = std::max(highest, (g->data()->constEnd() - 1)->key);
+    }
+    EXPECT_NEAR(lowest, chartX(clockOf(2025, 3, 10)), 5 * kInterval);
+    EXPECT_NEAR(highest, chartX(clockOf(2025, 3, 17)), 5 * kInterval);
+
+    for (const char* name : {"chart.png", "chart.svg", "chart.pdf"}) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(window->saveChart(path, 2), "") << name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray head = f.read(8);
+        if (path.endsWith("png"))
+            EXPECT_EQ(QImage(path).width(), window->plot()->width() * 2);
+        else if (path.endsWith("pdf"))
+            EXPECT_TRUE(head.startsWith("%PDF"));
+        else
+            EXPECT_TRUE(head.startsWith("<?xml"));
+    }
+    // A folder that is not there: a reason, and no file.
+    EXPECT_NE(window->saveChart(dir.filePath("none/chart.png")), "");
+
+    // The visible week as CSV at full resolution: the archive's export of the same range.
+    savePath = dir.filePath("week.csv").toStdString();
+    choose("Visible range as CSV...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(savePath)); }, 20000));
+    auto opened = archive::Archive::open(database());
+    ASSERT_TRUE(opened.ok());
+    const auto week = opened.value().readings({"TLV-7", clockOf(2025, 3, 10), clockOf(2025, 3, 17)});
+    ASSERT_TRUE(week.ok());
+    QFile csv(QString::fromStdString(savePath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return csv.size() > 0; }, 20000));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(), archive::csvText(week.value(), {"TLV-7", 23}));
+
+    // The week's readings into set 2; the whole history is more than a set holds.
+    choose("Load visible range into set 2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty(); }, 20000));
+    EXPECT_EQ(loaded[0].set, 1);
+    EXPECT_EQ(loaded[0].points, 7u * 144u + 1u); // both ends of the week included
+    EXPECT_EQ(loaded[0].id, "TLV-7");
+    window->showAll();
+    choose("Load visible range into set 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 20000));
+    EXPECT_NE(told[0].find("more than 5333 readings"), std::string::npos) << told[0];
+    EXPECT_EQ(loaded.size(), 1u);
+}
