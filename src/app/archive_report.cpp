@@ -159,21 +159,7 @@ report::ReportInput reportInputOfArchive(const std::string& loggerId, const std:
 
 int reportOnArchive(const HeadlessOptions& options)
 {
-    archive::Result<archive::Database> database = archive::Database::parse(archiveChoice(options).setting);
-    if (!database) {
-        say(database.error().message() + ".");
-        return kExitArchiveUnusable;
-    }
-    archive::Result<archive::Archive> store = archive::Archive::open(database.value());
-    if (!store) {
-        say(store.error().message() + ".");
-        return kExitArchiveUnusable;
-    }
-    archive::ReadingQuery query;
-    query.loggerId = options.loggerId;
-    query.from = options.from;
-    query.to = options.to;
-    const archive::Result<std::vector<archive::StoredPoint>> points = store.value().readings(query);
+    const archive::Result<std::vector<archive::StoredPoint>> points = readArchiveRange(options);
     if (!points) {
         say(points.error().message() + ".");
         return kExitArchiveUnusable;
@@ -188,16 +174,7 @@ int reportOnArchive(const HeadlessOptions& options)
     const std::optional<std::uint32_t> to =
         options.to != 0xFFFFFFFFu ? std::optional<std::uint32_t>(options.to + 1) : std::nullopt;
     const report::ReportInput input = reportInputOfArchive(options.loggerId, points.value(), from, to);
-    const report::FilesOutcome out =
-        report::writeReportFiles(input, reportSettingsFor(options), options.reportPdf, options.reportJson);
-    if (out.end != report::FilesOutcome::Written) {
-        say("Report not written: " + out.why + ".");
-        return out.end == report::FilesOutcome::NoFigures ? kExitInputUnreadable : kExitNotWritten;
-    }
-    for (const std::string* path : {&options.reportJson, &options.reportPdf})
-        if (!path->empty())
-            say("Saved " + *path + ".");
-    return kExitOk;
+    return writeReportOfRun(input, options, kExitOk);
 }
 
 bool rangeReportUnderWay() { return g_step != RangeStep::Idle; }

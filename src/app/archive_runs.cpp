@@ -211,18 +211,21 @@ int listArchive(const HeadlessOptions& options)
     return kExitOk;
 }
 
-int exportFromArchive(const HeadlessOptions& options)
+archive::Result<std::vector<archive::StoredPoint>> readArchiveRange(const HeadlessOptions& options)
 {
     archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
-    if (!store) {
-        say(store.error().message() + ".");
-        return kExitArchiveUnusable;
-    }
+    if (!store)
+        return store.error();
     archive::ReadingQuery query;
     query.loggerId = options.loggerId;
     query.from = options.from;
     query.to = options.to;
-    const archive::Result<std::vector<archive::StoredPoint>> points = store.value().readings(query);
+    return store.value().readings(query);
+}
+
+int exportFromArchive(const HeadlessOptions& options)
+{
+    const archive::Result<std::vector<archive::StoredPoint>> points = readArchiveRange(options);
     if (!points) {
         say(points.error().message() + ".");
         return kExitArchiveUnusable;

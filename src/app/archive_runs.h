@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
+#include "archive/result.h"
 #include "archive/types.h"
 
 // Which archive a run uses: --no-archive and --archive-db VALUE over
@@ -34,6 +36,11 @@ std::string mergeCountsText(const archive::MergeCounts& counts);
 // logger whose ID it carries, or that looks like another logger.
 std::string lookAlikeText(const archive::MergeCounts& counts);
 std::string sameLoggerText(const archive::MergeCounts& counts);
+
+// The readings of --logger ID in --from..--to of the run's archive, oldest
+// first; the error names the archive and the reason (or that it holds no
+// such logger).
+archive::Result<std::vector<archive::StoredPoint>> readArchiveRange(const HeadlessOptions& options);
 
 // The tasks of their own; each returns the run's exit code.
 int importIntoArchive(const HeadlessOptions& options);

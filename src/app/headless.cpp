@@ -278,18 +278,7 @@ int reportOnFile(const HeadlessOptions& options)
     const int read = readRecordFileIntoSet1(options.recordFile);
     if (read < 0)
         return kExitInputUnreadable;
-    const report::ReportInput input = reportInputOfSet(0);
-    const report::ReportSettings settings = reportSettingsFor(options);
-    const report::FilesOutcome out = report::writeReportFiles(input, settings, options.reportPdf, options.reportJson);
-    if (out.end != report::FilesOutcome::Written) {
-        say("Report not written: " + out.why + ".");
-        // A set with no reading to report on is the input's fault.
-        return out.end == report::FilesOutcome::NoFigures ? kExitInputUnreadable : kExitNotWritten;
-    }
-    for (const std::string* path : {&options.reportJson, &options.reportPdf})
-        if (!path->empty())
-            say("Saved " + *path + ".");
-    return read > 0 ? kExitInputPartial : kExitOk;
+    return writeReportOfRun(reportInputOfSet(0), options, read > 0 ? kExitInputPartial : kExitOk);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/settings_file.h"
+#include "app/window_commands.h"
 #include "exchange/state_word.h"
 #include "frame/flags.h"
 #include "frame/frame.h"
@@ -17,18 +18,6 @@
 namespace {
 
 constexpr const char* kHistoryTitle = "History";
-
-std::string askHistoryFile(const std::string& title, const std::string& fileType, const std::string& name)
-{
-    const std::string folder = rt::documentsFolder();
-    rt::MakeDir(folder);
-    std::string path;
-    if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, name, fileType, title, &path))
-        return {};
-    if (rt::fileExists(path) && !rt::ConfirmPopup("Warning!", "File  " + path + "  existed. Replace it?"))
-        return {};
-    return path;
-}
 
 } // namespace
 
@@ -87,7 +76,7 @@ std::string loadArchiveReadingsIntoSet(int set, const std::vector<archive::Store
 void HistoryCallBack(int, int, void*, int)
 {
     history::Seams seams;
-    seams.askSaveFile = askHistoryFile;
+    seams.askSaveFile = askFileToWrite;
     seams.tell = [](const std::string& message) { rt::MessagePopup(kHistoryTitle, message); };
     seams.loadIntoSet = loadArchiveReadingsIntoSet;
     const std::string why = history::openHistoryWindow(sArchive.database, seams);

@@ -1,5 +1,9 @@
 #include "app/report_run.h"
 
+#include <cstdio>
+
+#include "app/exit_codes.h"
+#include "app/window_commands.h"
 #include "records/store.h"
 #include "rt/popup.h"
 #include "rt/system.h"
@@ -14,17 +18,25 @@ bool holdsReadings(int set) { return (set == 0 ? fileFirst : fileSecond) && logg
 
 std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType)
 {
-    const std::string folder = rt::documentsFolder();
-    rt::MakeDir(folder);
     const bool pdf = fileType.find(".pdf") != std::string::npos;
     const std::string name =
         "report-" + (loggerId.empty() ? std::string("logger") : loggerId) + (pdf ? ".pdf" : ".json");
-    std::string path;
-    if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, name, fileType, title, &path))
-        return {};
-    if (rt::fileExists(path) && !rt::ConfirmPopup("Warning!", "File  " + path + "  existed. Replace it?"))
-        return {};
-    return path;
+    return askFileToWrite(title, fileType, name);
+}
+
+int writeReportOfRun(const report::ReportInput& input, const HeadlessOptions& options, int done)
+{
+    const report::FilesOutcome out =
+        report::writeReportFiles(input, reportSettingsFor(options), options.reportPdf, options.reportJson);
+    if (out.end != report::FilesOutcome::Written) {
+        std::fprintf(stderr, "Report not written: %s.\n", out.why.c_str());
+        // A set or range with no reading to report on is the input's fault.
+        return out.end == report::FilesOutcome::NoFigures ? kExitInputUnreadable : kExitNotWritten;
+    }
+    for (const std::string* path : {&options.reportJson, &options.reportPdf})
+        if (!path->empty())
+            std::fprintf(stderr, "Saved %s.\n", path->c_str());
+    return done;
 }
 
 report::ReportInput reportInputOfSet(signed char set)

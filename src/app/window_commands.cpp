@@ -49,3 +49,15 @@ int pMonitorCallBack(int panel, int event, void*, int, int)
     }
     return 0;
 }
+
+std::string askFileToWrite(const std::string& title, const std::string& fileType, const std::string& name)
+{
+    const std::string folder = rt::documentsFolder();
+    rt::MakeDir(folder);
+    std::string path;
+    if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, name, fileType, title, &path))
+        return {};
+    if (rt::fileExists(path) && !rt::ConfirmPopup("Warning!", "File  " + path + "  existed. Replace it?"))
+        return {};
+    return path;
+}

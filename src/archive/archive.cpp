@@ -841,6 +841,34 @@ struct Archive::Identity {
         return std::nullopt;
     }
 
+    // The loggers that are no other's part, with their first and last time,
+    // IDs, labels and downloads; their points counted from the readings
+    // (`countReadings`) or, at once, as the sum of what their downloads added.
+    static std::optional<Error> list(Connection& c, bool countReadings, std::vector<LoggerInfo>& list)
+    {
+        QSqlQuery query(c.db);
+        const QString points =
+            countReadings ? ", (SELECT COUNT(*) FROM reading r WHERE r.logger_key = l.logger_key)" : ", 0";
+        if (auto e = c.run(query,
+                           "SELECT l.logger_key, l.device_name,"
+                           " (SELECT MIN(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
+                           " (SELECT MAX(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key)" +
+                               points + " FROM logger l WHERE l.merged_into IS NULL ORDER BY l.logger_key",
+                           {}))
+            return e;
+        while (query.next()) {
+            LoggerInfo info;
+            info.key = query.value(0).toLongLong();
+            info.deviceName = query.value(1).toString().toStdString();
+            info.firstClock = static_cast<std::uint32_t>(query.value(2).toLongLong());
+            info.lastClock = static_cast<std::uint32_t>(query.value(3).toLongLong());
+            info.points = query.value(4).toLongLong();
+            list.push_back(info);
+        }
+        query.finish();
+        return name(c, list, !countReadings);
+    }
+
     // The IDs, labels and downloads of each logger of `list`, those of the
     // loggers merged into it counted as its own; with `pointsAdded`, its
     // points as the sum of what those downloads added (no reading counted).
@@ -1217,28 +1245,9 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
 {
     Connection& c = *c_;
     std::vector<LoggerInfo> list;
+    if (auto e = Identity::list(c, true, list))
+        return *e;
     QSqlQuery query(c.db);
-    if (auto e = c.run(query,
-                       "SELECT l.logger_key, l.device_name,"
-                       " (SELECT COUNT(*) FROM download d WHERE d.logger_key = l.logger_key),"
-                       " (SELECT MIN(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
-                       " (SELECT MAX(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
-                       " (SELECT COUNT(*) FROM reading r WHERE r.logger_key = l.logger_key)"
-                       " FROM logger l WHERE l.merged_into IS NULL ORDER BY l.logger_key",
-                       {}))
-        return *e;
-    while (query.next()) {
-        LoggerInfo info;
-        info.key = query.value(0).toLongLong();
-        info.deviceName = query.value(1).toString().toStdString();
-        info.downloads = query.value(2).toLongLong();
-        info.firstClock = static_cast<std::uint32_t>(query.value(3).toLongLong());
-        info.lastClock = static_cast<std::uint32_t>(query.value(4).toLongLong());
-        info.points = query.value(5).toLongLong();
-        list.push_back(info);
-    }
-    if (auto e = Identity::name(c, list, false))
-        return *e;
     // A gap: a spacing above one and a half times the interval that the
     // later point was recorded at.
     if (auto e = c.run(query,
@@ -1262,26 +1271,8 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
 
 Result<std::vector<LoggerInfo>> Archive::loggerRanges()
 {
-    Connection& c = *c_;
     std::vector<LoggerInfo> list;
-    QSqlQuery query(c.db);
-    if (auto e = c.run(query,
-                       "SELECT l.logger_key, l.device_name,"
-                       " (SELECT MIN(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
-                       " (SELECT MAX(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key)"
-                       " FROM logger l WHERE l.merged_into IS NULL ORDER BY l.logger_key",
-                       {}))
-        return *e;
-    while (query.next()) {
-        LoggerInfo info;
-        info.key = query.value(0).toLongLong();
-        info.deviceName = query.value(1).toString().toStdString();
-        info.firstClock = static_cast<std::uint32_t>(query.value(2).toLongLong());
-        info.lastClock = static_cast<std::uint32_t>(query.value(3).toLongLong());
-        list.push_back(info);
-    }
-    query.finish();
-    if (auto e = Identity::name(c, list, true))
+    if (auto e = Identity::list(*c_, false, list))
         return *e;
     return list;
 }

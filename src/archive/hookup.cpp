@@ -44,6 +44,22 @@ std::optional<Answer::Job> takeJob(quint64 job)
     return kind;
 }
 
+// Hands the answer of the window's own job to the installed handler, as
+// `fill` completes it; a job of another window is left to that window.
+template <class Fill>
+void answer(quint64 job, Fill fill)
+{
+    const std::optional<Answer::Job> kind = takeJob(job);
+    if (!kind)
+        return;
+    Answer a;
+    a.job = *kind;
+    a.database = windowArchive().database;
+    fill(a);
+    if (windowArchive().handler)
+        windowArchive().handler(a);
+}
+
 } // namespace
 
 Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handler)
@@ -71,49 +87,21 @@ Worker& windowWorker(WindowArchive& w)
         return *w.worker;
     w.worker = std::make_unique<Worker>(*w.setting);
     QObject::connect(w.worker.get(), &Worker::added, [](quint64 job, MergeCounts counts) {
-        if (!takeJob(job))
-            return;
-        Answer a;
-        a.ok = true;
-        a.counts = counts;
-        a.database = windowArchive().database;
-        if (windowArchive().handler)
-            windowArchive().handler(a);
+        answer(job, [&](Answer& a) {
+            a.ok = true;
+            a.counts = counts;
+        });
     });
-    QObject::connect(w.worker.get(), &Worker::loggerChanged, [](quint64 job, std::int64_t) {
-        const std::optional<Answer::Job> kind = takeJob(job);
-        if (!kind)
-            return;
-        Answer a;
-        a.job = *kind;
-        a.ok = true;
-        a.database = windowArchive().database;
-        if (windowArchive().handler)
-            windowArchive().handler(a);
-    });
+    QObject::connect(w.worker.get(), &Worker::loggerChanged,
+                     [](quint64 job, std::int64_t) { answer(job, [](Answer& a) { a.ok = true; }); });
     QObject::connect(w.worker.get(), &Worker::loggersMerged, [](quint64 job, LoggerMerge merge) {
-        const std::optional<Answer::Job> kind = takeJob(job);
-        if (!kind)
-            return;
-        Answer a;
-        a.job = *kind;
-        a.ok = true;
-        a.merge = merge;
-        a.database = windowArchive().database;
-        if (windowArchive().handler)
-            windowArchive().handler(a);
+        answer(job, [&](Answer& a) {
+            a.ok = true;
+            a.merge = merge;
+        });
     });
-    QObject::connect(w.worker.get(), &Worker::failed, [](quint64 job, Error error) {
-        const std::optional<Answer::Job> kind = takeJob(job);
-        if (!kind)
-            return;
-        Answer a;
-        a.job = *kind;
-        a.database = windowArchive().database;
-        a.error = std::move(error);
-        if (windowArchive().handler)
-            windowArchive().handler(a);
-    });
+    QObject::connect(w.worker.get(), &Worker::failed,
+                     [](quint64 job, Error error) { answer(job, [&](Answer& a) { a.error = std::move(error); }); });
     return *w.worker;
 }
 
