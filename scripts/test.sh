@@ -10,6 +10,7 @@
 #   --lint      clang-tidy and cppcheck over the program (on build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+start=$SECONDS
 case "${1:-}" in
   --sanitize)
     bash scripts/setup.sh build-asan -DTALVERION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
@@ -31,6 +32,7 @@ case "${1:-}" in
   *)
     echo "usage: test.sh [--sanitize | --clang | --lint]" >&2; exit 2 ;;
 esac
+echo "test.sh: built in $((SECONDS - start)) s"
 # Who may include whom (see docs/architecture.md); a breach fails the run.
 python3 ../scripts/check_includes.py ..
 if [ "${TALVERION_TEST_PG:-}" = off ]; then
