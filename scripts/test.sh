@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the include rules, builds and runs the
 # whole test suite headless. The archive's PostgreSQL cases run against a
-# throwaway cluster that pg_virtualenv starts around the suite (also as
-# root); TALVERION_TEST_PG=off runs them as skipped where PostgreSQL is not
-# wanted.
+# throwaway cluster of this run's own (scripts/pg_cluster.sh), so that two
+# runs at once, also as root, never meet; TALVERION_TEST_PG=off runs them as
+# skipped where PostgreSQL is not wanted.
 # Usage: test.sh [--sanitize | --clang | --lint]
 #   --sanitize  AddressSanitizer + UBSan build (build-asan)
 #   --clang     the same suite built with clang (build-clang)
@@ -38,5 +38,5 @@ python3 ../scripts/check_includes.py ..
 if [ "${TALVERION_TEST_PG:-}" = off ]; then
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
 else
-  pg_virtualenv -t env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+  bash ../scripts/pg_cluster.sh env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
 fi
