@@ -13,7 +13,9 @@ cd "$(dirname "$0")/.."
 start=$SECONDS
 case "${1:-}" in
   --sanitize)
-    bash scripts/setup.sh build-asan -DTALVERION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    # The benchmarks are built (and kept compiling) by the plain build; here
+    # only the tests run.
+    bash scripts/setup.sh build-asan -DTALVERION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTALVERION_BENCHMARKS=OFF
     # Leaks are checked too; tests/lsan.supp names the one third-party
     # library whose caches live until exit. Every other finding fails.
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -21,7 +23,10 @@ case "${1:-}" in
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     cd build-asan ;;
   --clang)
-    CC=clang CXX=clang++ bash scripts/setup.sh build-clang
+    # Optimised as the plain build is, but without debug information, which
+    # nothing here reads; no benchmarks, as for the sanitizers.
+    CC=clang CXX=clang++ bash scripts/setup.sh build-clang -DTALVERION_BENCHMARKS=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
     cd build-clang ;;
   --lint)
     bash scripts/setup.sh build
