@@ -14,6 +14,18 @@
 # Configuring with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them;
 # scripts/lint.sh does so for clang-tidy, which cannot read gcc's precompiled
 # headers, and so also checks that every file of src/rt includes what it uses.
-target_precompile_headers(talverion_rt PRIVATE
+set(_talverion_rt_headers
   <string> <vector> <functional> <algorithm> <memory> <optional> <cstdio> <cstdlib> <cstring> <cmath> <ctime>
   <qcustomplot.h> <QApplication> <QTimer> <QDir> <QFile> <QTemporaryDir>)
+target_precompile_headers(talverion_rt PRIVATE ${_talverion_rt_headers})
+
+# clang has no such false warnings, and there the window and chart tests,
+# which compile most of Qt Widgets through the tests' fixture, compile in
+# about half the time with the same headers and GoogleTest's precompiled.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  foreach(_target IN ITEMS talverion_tests talverion_fuzz_targets)
+    if(TARGET ${_target})
+      target_precompile_headers(${_target} PRIVATE ${_talverion_rt_headers} <gtest/gtest.h> <QProcess>)
+    endif()
+  endforeach()
+endif()
