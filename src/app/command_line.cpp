@@ -41,12 +41,13 @@ std::string showVersion(CommandLine& cl, const std::string&)
     return {};
 }
 
-// --download, --convert, --report, --import, --list and --export name the
-// task; a run does one of them.
+// --download, --convert, --report, --import, --list, --export,
+// --merge-logger and --rename-logger name the task; a run does one of them.
 std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::string& file)
 {
     if (cl.task.taskGiven)
-        return "only one of --download, --convert, --report, --import, --list and --export at a time";
+        return "only one of --download, --convert, --report, --import, --list, --export, --merge-logger and "
+               "--rename-logger at a time";
     cl.task.taskGiven = true;
     cl.task.task = task;
     if (task == HeadlessOptions::Import)
