@@ -335,7 +335,7 @@ TEST_F(ArchiveMenuTest, ImportsSeveralFilesWithALineEach)
     auto* dialog = openDialog<archive_dialogs::ImportDialog>("archiveImportDialog");
     ASSERT_NE(dialog, nullptr);
     QSignalSpy finished(dialog, &archive_dialogs::ImportDialog::finished);
-    ASSERT_TRUE(dialog->done() || finished.wait(kWait));
+    ASSERT_TRUE(dialog->allAnswered() || finished.wait(kWait));
 
     ASSERT_EQ(dialog->lines()->count(), 3);
     EXPECT_EQ(dialog->lines()->item(0)->text().toStdString(), "monday.txt: 60 new, 0 already held, 0 conflicting.");
@@ -372,7 +372,7 @@ TEST_F(ArchiveMenuTest, CancelLeavesNoFileInPart)
     QTimer::singleShot(kWait, &firstIn, &QEventLoop::quit);
     firstIn.exec();
     dialog->cancel();
-    ASSERT_TRUE(dialog->done() || finished.wait(kWait));
+    ASSERT_TRUE(dialog->allAnswered() || finished.wait(kWait));
     int in = 0;
     for (int k = 0; k < dialog->lines()->count(); ++k) {
         const std::string line = dialog->lines()->item(k)->text().toStdString();
@@ -409,7 +409,7 @@ TEST_F(ArchiveMenuTest, AnArchiveThatCannotBeOpenedIsSaid)
     auto* import = openDialog<archive_dialogs::ImportDialog>("archiveImportDialog");
     ASSERT_NE(import, nullptr);
     QSignalSpy finished(import, &archive_dialogs::ImportDialog::finished);
-    ASSERT_TRUE(import->done() || finished.wait(kWait));
+    ASSERT_TRUE(import->allAnswered() || finished.wait(kWait));
     EXPECT_TRUE(contains(import->lines()->item(0)->text().toStdString(), "a.txt: not archived. " + named));
     const std::string second = import->lines()->item(1)->text().toStdString();
     EXPECT_TRUE(contains(second, "b.txt: not archived.") || second == "b.txt: not imported (stopped).") << second;

@@ -98,7 +98,7 @@ void rangePicked(const std::optional<report::RangePick>& pick)
     query.loggerId = pick->loggerId;
     query.from = pick->from;
     query.to = pick->to - 1; // the archive's range includes its end
-    const report::RangePick chosen = *pick;
+    const report::RangePick& chosen = *pick;
     archive::readReadingsInBackground(sArchive.database, query,
                                       [chosen](archive::Result<std::vector<archive::StoredPoint>> points) {
                                           readingsRead(chosen, std::move(points));

@@ -66,7 +66,7 @@ Worker* workerFor(const std::string& setting, Error* error)
         if (ReadingsRead done = take(reads().readings, job))
             done(points);
     });
-    QObject::connect(w, &Worker::failed, w, [](quint64 job, Error e) {
+    QObject::connect(w, &Worker::failed, w, [](quint64 job, const Error& e) {
         if (LoggersRead done = take(reads().loggers, job))
             done(e);
         else if (ReadingsRead doneReading = take(reads().readings, job))

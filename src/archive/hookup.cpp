@@ -86,7 +86,7 @@ Worker& windowWorker(WindowArchive& w)
     if (w.worker)
         return *w.worker;
     w.worker = std::make_unique<Worker>(*w.setting);
-    QObject::connect(w.worker.get(), &Worker::added, [](quint64 job, MergeCounts counts) {
+    QObject::connect(w.worker.get(), &Worker::added, [](quint64 job, const MergeCounts& counts) {
         answer(job, [&](Answer& a) {
             a.ok = true;
             a.counts = counts;
@@ -94,7 +94,7 @@ Worker& windowWorker(WindowArchive& w)
     });
     QObject::connect(w.worker.get(), &Worker::loggerChanged,
                      [](quint64 job, std::int64_t) { answer(job, [](Answer& a) { a.ok = true; }); });
-    QObject::connect(w.worker.get(), &Worker::loggersMerged, [](quint64 job, LoggerMerge merge) {
+    QObject::connect(w.worker.get(), &Worker::loggersMerged, [](quint64 job, const LoggerMerge& merge) {
         answer(job, [&](Answer& a) {
             a.ok = true;
             a.merge = merge;

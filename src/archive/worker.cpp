@@ -130,7 +130,7 @@ quint64 Worker::summaries(SummaryQuery query)
 
 namespace {
 // A change that gives nothing back but success answers with the logger it concerns.
-Result<std::int64_t> keyOnSuccess(Result<Done> done, std::int64_t key)
+Result<std::int64_t> keyOnSuccess(const Result<Done>& done, std::int64_t key)
 {
     if (!done)
         return done.error();

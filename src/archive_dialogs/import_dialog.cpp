@@ -122,7 +122,7 @@ QString ImportDialog::summaryText() const { return summary_->text(); }
 
 void ImportDialog::cancel()
 {
-    if (done())
+    if (allAnswered())
         return;
     cancel_flag_->store(true);
     cancel_->setEnabled(false);

@@ -32,7 +32,7 @@ public:
     QProgressBar* bar() const { return bar_; }
     QPushButton* cancelButton() const { return cancel_; }
     QString summaryText() const;
-    bool done() const { return jobs_.empty(); }
+    bool allAnswered() const { return jobs_.empty(); }
 
 signals:
     // Every file has its line.
