@@ -255,12 +255,21 @@ void naive(const QString& path, double oursOpenMs, double oursPanMs)
     QTemporaryDir dir;
     const QString data = dir.filePath("year.dat");
     {
+        // The peer is timed only on every row: a data file that could not be
+        // written whole leaves it out.
         QFile f(data);
-        f.open(QIODevice::WriteOnly);
+        bool written = f.open(QIODevice::WriteOnly);
         QTextStream out(&f);
-        for (qsizetype i = 0; i < x.size(); ++i)
+        for (qsizetype i = 0; written && i < x.size(); ++i)
             if (y[1][i] < 10000)
                 out << qint64(x[i]) << ' ' << y[0][i] << ' ' << y[1][i] << ' ' << y[2][i] << '\n';
+        out.flush();
+        written = written && out.status() == QTextStream::Ok && f.error() == QFileDevice::NoError;
+        f.close();
+        if (!written || f.error() != QFileDevice::NoError) {
+            std::printf("gnuplot left out: its data file %s could not be written\n", qPrintable(data));
+            return;
+        }
     }
     const QString script = QString("set terminal pngcairo size 1280,680; set output '%1'; set xdata time; "
                                    "set timefmt '%s'; set y2tics; "

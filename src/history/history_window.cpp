@@ -773,7 +773,7 @@ void HistoryWindow::showGaps()
     auto* dialog = new QDialog(this);
     dialog->setObjectName("gapsDialog");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QString::fromStdString("Gaps of " + l->id));
+    dialog->setWindowTitle(QString::fromStdString("Gaps of " + archive::loggerName(*l)));
     auto* layout = new QVBoxLayout(dialog);
     auto* note = new QLabel("Loading...", dialog);
     note->setObjectName("gapsNote");
@@ -787,7 +787,8 @@ void HistoryWindow::showGaps()
     layout->addWidget(table);
     layout->addWidget(new QLabel("Double-click a gap to show it.", dialog));
     dialog->resize(560, 420);
-    const quint64 job = worker_->readings(archive::ReadingQuery{l->id, l->firstClock, l->lastClock, 0});
+    const quint64 job =
+        worker_->readings(archive::ReadingQuery{archive::loggerName(*l), l->firstClock, l->lastClock, 0});
     QPointer<QDialog> guard(dialog);
     auto gaps = std::make_shared<std::vector<Gap>>();
     connect(worker_.get(), &archive::Worker::readingsRead, dialog,
@@ -828,11 +829,11 @@ void HistoryWindow::setOverlay(const std::string& loggerId, std::uint32_t second
                                  [&](const archive::LoggerInfo& l) { return archive::loggerName(l) == loggerId; });
     if (it == loggers_.end())
         return;
-    overlaySource_ = std::make_unique<Source>(worker_.get(), it->id, it->firstClock, it->lastClock);
+    overlaySource_ = std::make_unique<Source>(worker_.get(), archive::loggerName(*it), it->firstClock, it->lastClock);
     connect(overlaySource_.get(), &Source::arrived, this, &HistoryWindow::scheduleRedraw);
     overlay_ = OverlayRange{clockOfX(viewLower()), secondStart};
     second_->clear();
-    overlayLabel_->setText(QString::fromStdString(overlayCaption(it->id, *overlay_)));
+    overlayLabel_->setText(QString::fromStdString(overlayCaption(archive::loggerName(*it), *overlay_)));
     overlayLabel_->show();
     overlayButton_->setText("No overlay");
     scheduleRedraw();
@@ -946,7 +947,7 @@ void HistoryWindow::saveCsv()
     std::string path = seams_.askSaveFile("Save the visible range as CSV", "CSV files(*.csv)", l->id + "_history.csv");
     if (path.empty())
         return;
-    const archive::ReadingQuery q{l->id, std::max(l->firstClock, clockOfX(viewLower())),
+    const archive::ReadingQuery q{archive::loggerName(*l), std::max(l->firstClock, clockOfX(viewLower())),
                                   std::min(l->lastClock, clockOfX(viewUpper())), 0};
     const quint64 job = worker_->readings(q);
     const std::string id = l->id;
@@ -988,7 +989,7 @@ void HistoryWindow::loadIntoSet(int set)
     if (!l || !seams_.loadIntoSet)
         return;
     // One more than a set holds: enough to know that the range is too long.
-    const archive::ReadingQuery q{l->id, std::max(l->firstClock, clockOfX(viewLower())),
+    const archive::ReadingQuery q{archive::loggerName(*l), std::max(l->firstClock, clockOfX(viewLower())),
                                   std::min(l->lastClock, clockOfX(viewUpper())), kSetCapacity + 1};
     const quint64 job = worker_->readings(q);
     const std::string id = l->id;

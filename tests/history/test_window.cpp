@@ -3,6 +3,7 @@
 // and CO2 above 1500 ppm on working days.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,4 +271,50 @@ TEST_F(HistoryWindowTest, OverlayAndPictures)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 20000));
     EXPECT_NE(told[0].find("more than 5333 readings"), std::string::npos) << told[0];
     EXPECT_EQ(loaded.size(), 1u);
+}
+
+// A second logger that came with the same ID but other readings is kept
+// apart as "TLV-7 (2)": choosing it reads its own readings, never those of
+// the logger whose ID it shares.
+TEST_F(HistoryWindowTest, ALookAlikeIsReadUnderItsOwnName)
+{
+    ASSERT_TRUE(settled());
+    const std::uint32_t day = clockOf(2025, 3, 12);
+    {
+        auto opened = archive::Archive::open(database());
+        ASSERT_TRUE(opened.ok());
+        archive::Download other;
+        other.loggerId = "TLV-7";
+        other.intervalSeconds = 60;
+        for (std::uint32_t c = day + 300; c < day + 86400; c += 60)
+            other.points.push_back({c, 19.0, 777.0, 60});
+        const auto merged = opened.value().add(other);
+        ASSERT_TRUE(merged.ok());
+        ASSERT_TRUE(merged.value().keptApart);
+    }
+    // The window opened anew lists both.
+    Seams seams;
+    seams.askSaveFile = [this](const std::string&, const std::string&, const std::string&) { return savePath; };
+    window = std::make_unique<HistoryWindow>(database(), seams);
+    window->resize(1100, 640);
+    window->show();
+    auto* box = window->findChild<QComboBox*>("logger");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->count() == 2; }, 20000));
+    EXPECT_TRUE(box->itemText(1).startsWith("TLV-7 (2)")) << box->itemText(1).toStdString();
+    box->setCurrentIndex(1);
+    ASSERT_TRUE(settled());
+    window->setView(chartX(day), chartX(day + 86400));
+    ASSERT_TRUE(settled());
+
+    savePath = dir.filePath("look-alike.csv").toStdString();
+    choose("Visible range as CSV...");
+    QFile csv(QString::fromStdString(savePath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return csv.exists() && csv.size() > 0; }, 20000));
+    auto opened = archive::Archive::open(database());
+    ASSERT_TRUE(opened.ok());
+    const auto own = opened.value().readings({"TLV-7 (2)", day, day + 86400});
+    ASSERT_TRUE(own.ok());
+    ASSERT_EQ(own.value().size(), 1435u);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(), archive::csvText(own.value(), {"TLV-7", 23}));
 }
