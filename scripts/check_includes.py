@@ -18,6 +18,11 @@
 - loggers/ (Archive > Loggers...) includes only loggers/ and archive/.
 - history/ includes only history/, archive/ (its readings and summaries,
   through the archive's worker) and records/ (what a reading is).
+- records/reading and records/csv_columns (what a reading is, the columns
+  of the CSV export) are a library of their own that the archive links as
+  the program does: they include nothing of the program but
+  records/reading.h, records/csv_columns.h and records/clock.h (of which
+  they use only the inline calendar), so no Qt and no record store.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -52,6 +57,12 @@ ALLOWED = {
 ALLOWED_HEADERS = {
     "archive": {"rt/whole_file.h"},
     "report": {"rt/whole_file.h"},
+}
+# unit -> the only headers of the program it may include: the units of the
+# small libraries that the archive and the report link beside the program.
+ONLY_HEADERS = {
+    "records/reading": {"records/reading.h"},
+    "records/csv_columns": {"records/csv_columns.h", "records/reading.h", "records/clock.h"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {
@@ -92,6 +103,10 @@ def units_of(src):
             if allowed is not None and to_folder not in allowed and included not in ALLOWED_HEADERS.get(folder, set()):
                 breaches.append(f"{rel.as_posix()}: includes {included}; {folder}/ may include only "
                                 + ", ".join(sorted(f + "/" for f in allowed)))
+            only = ONLY_HEADERS.get(unit)
+            if only is not None and included not in only:
+                breaches.append(f"{rel.as_posix()}: includes {included}; {unit} may include only "
+                                + ", ".join(sorted(only)))
             if to_folder == "app" and folder != "app":
                 breaches.append(f"{rel.as_posix()}: includes {included}; nothing outside app/ includes app/")
             if to_folder in FORBIDDEN.get(folder, set()):

@@ -12,5 +12,7 @@
 // Reads the file at `path`; record files under the date order
 // `configuredOrder` (as dateFormat) where their rows leave it open. A record
 // file longer than a set goes in up to the set's capacity, and the note says
-// so; a CSV export goes in whole, whatever its length.
+// so; a CSV export goes in whole, whatever its length, or not at all when a
+// row is damaged (records/csv_columns). A record file's rows whose date or
+// time no date order reads are left out and the note says so.
 archive::FileRead readImportFile(const std::string& path, unsigned char configuredOrder);

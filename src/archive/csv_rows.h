@@ -1,6 +1,7 @@
 // Archived readings as the CSV of the export (docs/files.md): the same
 // columns, the same rules, so that a sheet or a script reads a logger's
-// history as it reads one set's export.
+// history as it reads one set's export; every row is written by the
+// export's one writer (records/csv_columns).
 //
 // The time is the logger's wall-clock time with the UTC offset the archive
 // gave it when the reading came in; interval_s is the interval of the

@@ -1,67 +1,33 @@
 #include "files/csv_format.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "records/clock.h"
+#include "records/csv_columns.h"
 #include "records/reading.h"
 #include "records/store.h"
 #include "rt/whole_file.h"
 
 namespace {
 
-void appendNumber(std::string& out, double value, int decimals)
+// The wall-clock time of a clock value as the set shows it (a value past
+// 2100 reads as the last day of 2100), with the PC's offset at that time.
+void setTime(unsigned int clockValue, CsvRow* row)
 {
-    char buf[kMeasurementChars];
-    const int n = formatMeasurement(value, decimals, buf);
-    std::string_view text(buf, static_cast<size_t>(n));
-    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
-        text.remove_prefix(1); // -0.0 reads as an odd value in a sheet
-    out.append(text);
-}
-
-// The value cell and the error cell of one reading.
-void appendReading(std::string& out, double value, int decimals)
-{
-    if (isErrorReading(value)) {
-        char code[16];
-        const int n = formatErrorText(value, code, sizeof code);
-        out += ',';
-        out.append(code, static_cast<size_t>(n));
-    } else {
-        appendNumber(out, value, decimals);
-        out += ',';
-    }
-}
-
-// An identifier with a comma, a quote or a line break is quoted as CSV asks.
-void appendText(std::string& out, const char* text)
-{
-    if (!std::strpbrk(text, ",\"\r\n")) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char* p = text; *p; ++p) {
-        if (*p == '"')
-            out += '"';
-        out += *p;
-    }
-    out += '"';
+    int y, mo, d, h, mi, s;
+    cRtc2BRtc(clockValue, &y, &mo, &d, &h, &mi, &s);
+    const long long wall = civilSeconds(y, mo, d, h, mi, s);
+    row->clock = static_cast<std::uint32_t>(wall - civilSeconds(2000, 1, 1, 0, 0, 0));
+    row->offset = utcOffsetOfWallTime(wall);
 }
 
 } // namespace
 
 std::string isoLocalTime(unsigned int clockValue)
 {
-    int y, mo, d, h, mi, s;
-    cRtc2BRtc(clockValue, &y, &mo, &d, &h, &mi, &s);
-    const long long off = utcOffsetOfWallTime(civilSeconds(y, mo, d, h, mi, s));
-    const long long a = off < 0 ? -off : off;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", y, mo, d, h, mi, s,
-                  off < 0 ? '-' : '+', a / 3600, a % 3600 / 60);
-    return buf;
+    CsvRow row;
+    setTime(clockValue, &row);
+    std::string text;
+    appendCsvTime(text, row.clock, row.offset);
+    return text;
 }
 
 std::string recordSetCsv(signed char set)
@@ -71,28 +37,21 @@ std::string recordSetCsv(signed char set)
     const int n = loggedLength[set] < 0 ? 0 : (loggedLength[set] > kMaxPoints ? kMaxPoints : loggedLength[set]);
     std::string out;
     out.reserve(static_cast<size_t>(n) * 110 + 200);
-    out += "point,time,";
-    out += isFahrenheit(eUnit[set]) ? "temperature_degF" : "temperature_degC";
-    out += ",temperature_error,co2_ppm,co2_error,humidity_pct,humidity_error,logger_id,interval_s,record_count,"
-           "device\r\n";
+    appendCsvHeading(out, isFahrenheit(eUnit[set]));
 
     // The set's information is the same on every row.
-    std::string info = ",";
-    appendText(info, eId[set]);
-    info += ',' + std::to_string(eSampleRate[set]) + ',' + std::to_string(eLength[set]) + ',' +
-            std::to_string(currDeviceId[set]) + "\r\n";
-
+    CsvRow row;
+    row.loggerId = eId[set];
+    row.intervalSeconds = eSampleRate[set];
+    row.recordCount = eLength[set];
+    row.device = currDeviceId[set];
     for (int k = 0; k < n; ++k) {
-        out += std::to_string(k + 1);
-        out += ',';
-        out += isoLocalTime(rtcPtr[set][k]);
-        out += ',';
-        appendReading(out, vTemPtr[set][k], 1);
-        out += ',';
-        appendReading(out, vTem2Ptr[set][k], 0);
-        out += ',';
-        appendReading(out, vRhPtr[set][k], 1);
-        out += info;
+        row.point = k + 1;
+        setTime(rtcPtr[set][k], &row);
+        row.temperature = vTemPtr[set][k];
+        row.co2 = vTem2Ptr[set][k];
+        row.humidity = vRhPtr[set][k];
+        appendCsvRow(out, row);
     }
     return out;
 }
