@@ -473,6 +473,49 @@ TEST_F(HeadlessArchive, OverlappingDownloadsAndImportsMakeOneHistory)
     EXPECT_TRUE(readFile(imported) == readFile(history)) << "the imported history differs from the downloaded one";
 }
 
+// Times that do not exist are never moved into the archive: a record
+// file's row whose date no date order reads is left out and said (status
+// 7, as --convert), and a CSV row of 2150 or of February 31 refuses its
+// file as damaged (status 6).
+TEST_F(HeadlessArchive, ImportLeavesOutTimesThatDoNotExist)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    auto write = [this](const char* name, const std::string& text) {
+        QFile f(QString::fromStdString(outPath(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        return outPath(name);
+    };
+    const std::string rows = write("rows.txt", "   #23\r\nDate: 2024-01-31\r\nID= TLV001\r\nSample_Rate= 00:01:30\r\n"
+                                               "Total_Records= 9\r\nUnit: C\r\n"
+                                               "    1  2024-01-31 14:25:30   23.5    850   45.2 \r\n"
+                                               "    2  2024-13-45 14:27:00   23.6    851   45.3 \r\n"
+                                               "    3  2024-01-31 14:28:30   23.7    852   45.4 \r\n");
+    RunResult r = run({"--import", rows, "--archive-db", db()});
+    EXPECT_EQ(r.code, kExitInputPartial) << r.err;
+    EXPECT_EQ(r.err, rows + ": 2 new, 0 already held, 0 conflicting. Only part of the file: The date or time of 1 "
+                            "row could not be read; it is left out.\n");
+
+    const std::string heading = "point,time,temperature_degC,temperature_error,co2_ppm,co2_error,humidity_pct,"
+                                "humidity_error,logger_id,interval_s,record_count,device\r\n";
+    const std::string future =
+        write("future.csv", heading + "1,2150-06-01T10:00:00+02:00,23.5,,850,,45.2,,TLV002,90,6,23\r\n");
+    const std::string feb31 =
+        write("feb31.csv", heading + "1,2025-02-28T10:00:00+01:00,23.5,,850,,45.2,,TLV002,90,6,23\r\n" +
+                               "2,2025-02-31T10:00:00+01:00,23.5,,850,,45.2,,TLV002,90,6,23\r\n");
+    r = run({"--import", future, feb31, "--archive-db", db()});
+    EXPECT_EQ(r.code, kExitInputUnreadable) << r.err;
+    EXPECT_EQ(r.err, future + ": refused, line 2 is damaged.\n" + feb31 + ": refused, line 3 is damaged.\n");
+
+    // The row left out is a gap of the history, not a reading of 2000.
+    r = run({"--list", "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Archive " + db() +
+                         ": 1 logger\n"
+                         "TLV001: 2024-01-31 14:25:30 to 2024-01-31 14:28:30, 2 points, 1 download, 1 gap (longest "
+                         "0h03m00s)\n");
+}
+
 // A team's PostgreSQL database, reached as a cron job on one of its PCs
 // reaches it: the keyword form of --archive-db and libpq's own environment
 // (the test cluster's PGHOST, PGPORT, PGUSER). Overlapping downloads make

@@ -137,18 +137,16 @@ int daysInMonth(int year, int month)
 // clock and the record file take, in the export's one form.
 bool readTime(std::string_view text, CsvRow* row)
 {
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
         return false;
     const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
     const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
-    if (year < 2000 || year > kLastYear || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
+    if (year < 2000 || year > kLastYear || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
         return false;
     if (day > daysInMonth(year, month))
         return false;
-    row->clock =
-        static_cast<std::uint32_t>(civilSeconds(year, month, day, hour, minute, second) - kClockEpoch);
+    row->clock = static_cast<std::uint32_t>(civilSeconds(year, month, day, hour, minute, second) - kClockEpoch);
     return readOffset(text.substr(19), &row->offset);
 }
 
@@ -161,8 +159,8 @@ bool readMeasurement(std::string_view text, double* value)
         text.remove_prefix(1);
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, *value);
-    return !text.empty() && r.ec == std::errc() && r.ptr == end && std::isfinite(*value) &&
-           *value >= kLowestReading && !isErrorReading(*value);
+    return !text.empty() && r.ec == std::errc() && r.ptr == end && std::isfinite(*value) && *value >= kLowestReading &&
+           !isErrorReading(*value);
 }
 
 // A value cell and its error cell as the program keeps the reading: an
@@ -258,9 +256,8 @@ void appendCsvRow(std::string& out, const CsvRow& row)
 
 char csvHeadingUnit(std::string_view line)
 {
-    if (line.size() != kHeadingStart.size() + 1 + kHeadingRest.size() || line.substr(0, kHeadingStart.size()) !=
-                                                                              kHeadingStart ||
-        line.substr(kHeadingStart.size() + 1) != kHeadingRest)
+    if (line.size() != kHeadingStart.size() + 1 + kHeadingRest.size() ||
+        line.substr(0, kHeadingStart.size()) != kHeadingStart || line.substr(kHeadingStart.size() + 1) != kHeadingRest)
         return 0;
     const char unit = line[kHeadingStart.size()];
     return unit == 'C' || unit == 'F' ? unit : 0;
