@@ -4,8 +4,9 @@
 # through the same target functions, one CTest test per target, labelled
 # "fuzz". A clang build with TALVERION_FUZZ=ON adds one libFuzzer program per
 # target, fuzz_<target>, which scripts/fuzz.sh runs.
-set(FUZZ_TARGETS record_file settings_file logger_id answer_fields exchange_lines)
-set(FUZZ_FUNCTIONS fuzzRecordFile fuzzSettingsFile fuzzLoggerId fuzzAnswerFields fuzzExchangeLines)
+set(FUZZ_TARGETS record_file settings_file logger_id answer_fields exchange_lines csv_import)
+set(FUZZ_FUNCTIONS fuzzRecordFile fuzzSettingsFile fuzzLoggerId fuzzAnswerFields fuzzExchangeLines
+  fuzzCsvImport)
 set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
 
 set(_fuzz_sources ${FUZZ_DIR}/fuzz_check.cpp)

@@ -22,6 +22,12 @@ int fuzzLoggerId(const std::uint8_t* data, std::size_t size);
 // field reader runs past its line.
 int fuzzAnswerFields(const std::uint8_t* data, std::size_t size);
 
+// A file read as the program's CSV export, as the import into the archive
+// reads it: refused whole, or every row a time of 2000 to 2099 and readings
+// a file holds; what it took, written by the export's writer, reads back
+// as the same kinds of readings at the same times and writes the same bytes.
+int fuzzCsvImport(const std::uint8_t* data, std::size_t size);
+
 // Lines from the logger and presses of Info, Download and Quit through the
 // parser and the exchange on the real panels, the timer ticked by hand.
 int fuzzExchangeLines(const std::uint8_t* data, std::size_t size);
