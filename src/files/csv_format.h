@@ -13,7 +13,9 @@
 // the desktop's language, with the record file's precision (one decimal,
 // CO2 whole ppm). An error point leaves its value cell empty and puts the
 // logger's code (E05) in the channel's error column. The set's information
-// stands in the last four columns of every row.
+// stands in the last four columns of every row. The cells are written by
+// the export's one writer (records/csv_columns), which the archive's export
+// of a logger's history uses too.
 #pragma once
 
 #include <string>
