@@ -18,6 +18,9 @@
 - loggers/ (Archive > Loggers...) includes only loggers/ and archive/.
 - history/ includes only history/, archive/ (its readings and summaries,
   through the archive's worker) and records/ (what a reading is).
+- ventilation/ (the ventilation figures) includes only ventilation/ and
+  records/reading.h (what an error point is), and no Qt header: it is plain
+  C++ over readings handed to it.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -47,9 +50,11 @@ ALLOWED = {
     "loggers": {"loggers", "archive"},
     "archive_dialogs": {"archive_dialogs", "archive"},
     "history": {"history", "archive", "records"},
+    "ventilation": {"ventilation"},
 }
 # folder -> single headers it may include beyond its folders.
 ALLOWED_HEADERS = {
+    "ventilation": {"records/reading.h"},
     "archive": {"rt/whole_file.h"},
     "report": {"rt/whole_file.h"},
 }
@@ -63,7 +68,7 @@ FORBIDDEN = {
 # The folders of the logger program, which reach Qt only through rt/. The
 # folders beyond it (the archive, the history, the report) are Qt code of
 # their own and meet the program through seams that start-up installs.
-NO_QT = {"app", "frame", "link", "exchange", "records", "files", "chart", "table"}
+NO_QT = {"app", "frame", "link", "exchange", "records", "files", "chart", "table", "ventilation"}
 
 
 def units_of(src):

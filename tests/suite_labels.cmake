@@ -32,6 +32,9 @@ set(TALVERION_REPORT_SUITES_panels ReportWindowTest)
 set(TALVERION_HISTORY_SUITES_unit HistoryBuckets HistoryGaps HistoryLimits HistoryReadout HistoryOverlay
   HistorySource)
 set(TALVERION_HISTORY_SUITES_panels HistoryWindowTest)
+# The ventilation figures' test program: "ventilation" and the kind.
+set(TALVERION_VENTILATION_SUITES_unit VentilationDecay VentilationFinder VentilationOutdoor VentilationSteadyState
+  VentilationSensor VentilationJson VentilationCalendar)
 # The archive's test program: "archive" and the back-end a case runs on
 # (sqlite, postgresql), or unit for the cases of neither.
 set(TALVERION_ARCHIVE_SUITES_unit ArchiveDatabaseValue ArchiveFailure ArchiveTest ArchiveTimes ArchiveWorker)
