@@ -107,9 +107,13 @@ std::size_t indexAtOrAfter(const Series& s, std::int64_t t)
 {
     const auto& rs = s.readings;
     return static_cast<std::size_t>(
-        std::lower_bound(rs.begin(), rs.end(), t, [](const Reading& r, std::int64_t v) { return r.t < v; }) - rs.begin());
+        std::lower_bound(rs.begin(), rs.end(), t, [](const Reading& r, std::int64_t v) { return r.t < v; }) -
+        rs.begin());
 }
 
+// The candidates, each moved to where its fall begins, in time order. A note
+// says more than the hours, the hours more than a peak: where two begin at
+// one reading, the first kept is the one that names the stretch.
 std::vector<Candidate> candidates(const Series& s, const std::vector<Mark>& marks, const RoomFacts& room)
 {
     std::vector<Candidate> out;
@@ -121,10 +125,10 @@ std::vector<Candidate> candidates(const Series& s, const std::vector<Mark>& mark
         for (std::int64_t end : occupiedEnds(*room.occupied, rs.front().t, rs.back().t))
             out.push_back({indexAtOrAfter(s, end), DecayTrigger::OccupiedEnd});
     addPeaks(s, out);
+    for (Candidate& c : out)
+        c.index = c.index < rs.size() ? beginningOfFall(s, c.index) : rs.size();
     std::erase_if(out, [&](const Candidate& c) { return c.index >= rs.size(); });
-    // A note says more than the hours, the hours more than a peak: at one
-    // reading, the first kept is the one that names the stretch.
-    std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
+    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
         return a.index != b.index ? a.index < b.index : a.trigger < b.trigger;
     });
     return out;
@@ -143,22 +147,28 @@ std::vector<DecayFit> findDecays(const Series& series, const std::vector<Mark>& 
     std::vector<DecayFit> found;
     if (series.readings.size() < 2)
         return found;
-    std::size_t taken = 0; // readings before this belong to a listed stretch
-    bool any = false;
-    for (const Candidate& c : candidates(series, marks, room)) {
-        if (any && c.index < taken)
-            continue;
-        const std::size_t first = beginningOfFall(series, c.index);
-        if (first >= series.readings.size() || (any && first < taken))
-            continue;
+    // The stronger triggers first, so that a peak a reading before the end
+    // of the occupied hours (the last pupil's breath) gives way to the
+    // stretch from the end itself; a stretch that overlaps one already taken
+    // is the same decay.
+    auto all = candidates(series, marks, room);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.trigger < b.trigger; });
+    std::vector<std::pair<std::size_t, std::size_t>> taken;
+    for (const Candidate& c : all) {
+        const std::size_t first = c.index;
         const std::size_t last = endOfFall(series, first, outdoorPpm);
+        const bool overlaps = std::any_of(taken.begin(), taken.end(),
+                                          [&](const auto& t) { return first <= t.second && last >= t.first; });
+        if (overlaps)
+            continue;
         DecayFit fit = fitDecay(series, first, last, outdoorPpm, c.trigger);
         if (c.trigger != DecayTrigger::Note && !passesFinder(fit))
             continue;
         found.push_back(std::move(fit));
-        taken = last + 1;
-        any = true;
+        taken.emplace_back(first, last);
     }
+    std::sort(found.begin(), found.end(), [](const DecayFit& a, const DecayFit& b) { return a.start < b.start; });
     return found;
 }
 

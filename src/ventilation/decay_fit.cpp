@@ -75,8 +75,7 @@ void applyRules(DecayFit& fit)
 
 } // namespace
 
-DecayFit fitDecay(const Series& series, std::size_t first, std::size_t last, double outdoorPpm,
-                  DecayTrigger trigger)
+DecayFit fitDecay(const Series& series, std::size_t first, std::size_t last, double outdoorPpm, DecayTrigger trigger)
 {
     DecayFit fit;
     fit.trigger = trigger;
@@ -113,8 +112,10 @@ DecayFit fitDecay(const Series& series, std::size_t first, std::size_t last, dou
 DecayFit fitSelection(const Series& series, std::int64_t from, std::int64_t to, double outdoorPpm)
 {
     const auto& rs = series.readings;
-    const auto lo = std::lower_bound(rs.begin(), rs.end(), from, [](const Reading& r, std::int64_t t) { return r.t < t; });
-    const auto hi = std::upper_bound(rs.begin(), rs.end(), to, [](std::int64_t t, const Reading& r) { return t < r.t; });
+    const auto lo =
+        std::lower_bound(rs.begin(), rs.end(), from, [](const Reading& r, std::int64_t t) { return r.t < t; });
+    const auto hi =
+        std::upper_bound(rs.begin(), rs.end(), to, [](std::int64_t t, const Reading& r) { return t < r.t; });
     if (lo >= hi) {
         DecayFit fit;
         fit.trigger = DecayTrigger::Selection;

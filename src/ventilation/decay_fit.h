@@ -46,8 +46,7 @@ struct DecayFit {
 
 // Fits the readings [first, last] of the series (error points and readings
 // less than kFitFloorExcessPpm above outdoor left out) and applies the rules.
-DecayFit fitDecay(const Series& series, std::size_t first, std::size_t last, double outdoorPpm,
-                  DecayTrigger trigger);
+DecayFit fitDecay(const Series& series, std::size_t first, std::size_t last, double outdoorPpm, DecayTrigger trigger);
 
 // The user's own stretch: the readings with from <= t <= to.
 DecayFit fitSelection(const Series& series, std::int64_t from, std::int64_t to, double outdoorPpm);

@@ -78,14 +78,10 @@ OutdoorLevel outdoorLevel(const Series& series, const RoomFacts& room, const std
 const char* outdoorSourceText(OutdoorSource source)
 {
     switch (source) {
-    case OutdoorSource::Setting:
-        return "setting";
-    case OutdoorSource::Note:
-        return "note";
-    case OutdoorSource::Estimated:
-        return "estimated";
-    case OutdoorSource::Assumed:
-        break;
+    case OutdoorSource::Setting: return "setting";
+    case OutdoorSource::Note: return "note";
+    case OutdoorSource::Estimated: return "estimated";
+    case OutdoorSource::Assumed: break;
     }
     return "assumed";
 }

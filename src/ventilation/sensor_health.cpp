@@ -64,8 +64,8 @@ BaselineHealth baselineHealth(const Series& series, double outdoorPpm)
         }
     }
     if (h.ppmPerMonth && std::fabs(*h.ppmPerMonth) > kBaselineTolerancePpm) {
-        std::snprintf(text, sizeof text, "the baseline %s by %.0f ppm a month",
-                      *h.ppmPerMonth > 0 ? "rises" : "falls", std::fabs(*h.ppmPerMonth));
+        std::snprintf(text, sizeof text, "the baseline %s by %.0f ppm a month", *h.ppmPerMonth > 0 ? "rises" : "falls",
+                      std::fabs(*h.ppmPerMonth));
         h.flag = kCalibrationFlag;
         h.reason = text;
     }

@@ -75,8 +75,8 @@ PerPerson figureOf(const Series& s, std::size_t first, std::size_t last, Occupan
 
 } // namespace
 
-std::vector<PerPerson> outdoorAirPerPerson(const Series& series, const std::vector<Mark>& marks,
-                                           const RoomFacts& room, double outdoorPpm, const Occupant& occupant)
+std::vector<PerPerson> outdoorAirPerPerson(const Series& series, const std::vector<Mark>& marks, const RoomFacts& room,
+                                           double outdoorPpm, const Occupant& occupant)
 {
     std::vector<PerPerson> out;
     const auto& rs = series.readings;

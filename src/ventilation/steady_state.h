@@ -36,8 +36,8 @@ struct PerPerson {
 
 // The plateaus of the series with known occupants: an occupants note over
 // them, else the room's design occupancy during its occupied hours.
-std::vector<PerPerson> outdoorAirPerPerson(const Series& series, const std::vector<Mark>& marks,
-                                           const RoomFacts& room, double outdoorPpm, const Occupant& occupant);
+std::vector<PerPerson> outdoorAirPerPerson(const Series& series, const std::vector<Mark>& marks, const RoomFacts& room,
+                                           double outdoorPpm, const Occupant& occupant);
 
 // EN 16798-1's category of an outdoor air flow per person (L/s): I from 10,
 // II from 7, III from 4, IV from 2.5.

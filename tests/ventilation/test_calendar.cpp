@@ -10,7 +10,7 @@ using roomsim::clockOf;
 
 TEST(VentilationCalendar, WeekdaysAndTexts)
 {
-    EXPECT_EQ(weekday(0), 5); // 2000-01-01, a Saturday
+    EXPECT_EQ(weekday(0), 5);                       // 2000-01-01, a Saturday
     EXPECT_EQ(weekday(clockOf(2026, 3, 2, 12)), 0); // a Monday
     EXPECT_EQ(weekday(clockOf(2028, 2, 29, 23, 59)), 1);
     EXPECT_EQ(timeText(clockOf(2028, 2, 29, 23, 59)), "2028-02-29T23:59:00");
