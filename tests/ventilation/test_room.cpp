@@ -182,8 +182,8 @@ TEST(VentilationSteadyState, GenerationRatesAndCategories)
     EXPECT_NEAR(generationRateLs(kAgeGroup30To40, 1.3), (0.00405 + 0.0047) / 2, 1e-9);
     EXPECT_NEAR(generationRateLsAt(kAgeGroup30To40, 1.2, 20), 0.00405 * 293.15 / 273.15, 1e-12);
     EXPECT_EQ(defaultOccupant(RoomUse::Office).met, 1.2);
-    const std::pair<double, const char*> categories[] = {
-        {12, "I"}, {10, "I"}, {9.9, "II"}, {7, "II"}, {5, "III"}, {2.5, "IV"}, {2.4, "below IV"}};
+    const std::pair<double, const char*> categories[] = {{12, "I"},  {10, "I"},   {9.9, "II"},      {7, "II"},
+                                                         {5, "III"}, {2.5, "IV"}, {2.4, "below IV"}};
     for (const auto& [ls, category] : categories)
         EXPECT_EQ(en16798Category(ls), category) << ls;
 }
