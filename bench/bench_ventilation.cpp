@@ -84,8 +84,7 @@ int main(int argc, char** argv)
     int counted = 0;
     for (const auto& d : figures.decays)
         counted += d.counts() ? 1 : 0;
-    std::printf("one room, a year of one-minute readings (%zu): %.1f ms (goal 200 ms)\n", one.readings.size(),
-                yearMs);
+    std::printf("one room, a year of one-minute readings (%zu): %.1f ms (goal 200 ms)\n", one.readings.size(), yearMs);
     std::printf("  decays %zu, counted %d, air changes an hour: median %.2f, range %.2f to %.2f\n",
                 figures.decays.size(), counted, figures.airChange ? figures.airChange->median : 0.0,
                 figures.airChange ? figures.airChange->low : 0.0, figures.airChange ? figures.airChange->high : 0.0);

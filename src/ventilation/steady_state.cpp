@@ -36,7 +36,7 @@ bool levelAt(const Series& s, std::size_t i, std::size_t& windowStart)
     if (rs[i].t - rs[windowStart].t < kPlateauWindowS - s.intervalS / 2)
         return false;
     double lo = rs[i].co2;
-    double hi = rs[i].co2;
+    double hi = lo;
     for (std::size_t j = windowStart; j < i; ++j) {
         if (isErrorReading(rs[j].co2) || rs[j + 1].t - rs[j].t > 2 * std::int64_t{s.intervalS})
             return false;

@@ -1,7 +1,10 @@
 #include "room_sim.h"
 
+#include "ventilation/calendar.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace roomsim {
@@ -37,6 +40,25 @@ ventilation::Series simulate(const Room& room, const Logger& logger)
         t = next;
     }
     return series;
+}
+
+bool writeRecordFile(const std::string& path, const ventilation::Series& series, const std::string& id)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const int rate = series.intervalS;
+    bool ok = std::fprintf(f,
+                           "   #23\r\nDate: 2026-12-15\r\nID= %s\r\nSample_Rate= %02d:%02d:%02d\r\n"
+                           "Total_Records= %zu\r\nUnit: C\r\n",
+                           id.c_str(), rate / 3600, rate % 3600 / 60, rate % 60, series.readings.size() * 3) > 0;
+    int row = 0;
+    for (const ventilation::Reading& r : series.readings) {
+        const std::string when = ventilation::timeText(r.t);
+        ok = ok && std::fprintf(f, "%5d  %10.10s %8.8s  %5.1f   %4.0f   45.0 \r\n", ++row, when.c_str(),
+                                when.c_str() + 11, r.temperature, r.co2) > 0;
+    }
+    return std::fclose(f) == 0 && ok;
 }
 
 std::int64_t clockOf(int year, int month, int day, int hour, int minute)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace roomsim {
 
@@ -38,6 +39,11 @@ struct Logger {
 // between steps of at most one minute, with the flow and the occupants of
 // each step's start.
 ventilation::Series simulate(const Room& room, const Logger& logger);
+
+// Writes the series as the program's record file (CR LF lines, six header
+// lines, one row a reading; humidity 45.0 %) under the logger ID id; false
+// when the file could not be written.
+bool writeRecordFile(const std::string& path, const ventilation::Series& series, const std::string& id);
 
 // Clock value of a civil date and time (the logger's clock: seconds since
 // 2000-01-01 00:00:00).
