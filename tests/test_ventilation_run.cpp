@@ -94,8 +94,7 @@ TEST_F(HeadlessVentilation, WrongRequestsExitWithTheirStatus)
     std::string err;
     EXPECT_EQ(run({"--ventilation", path("office.txt")}, &err), kExitUsage);
     EXPECT_NE(err.find("--ventilation needs --json OUT"), std::string::npos) << err;
-    EXPECT_EQ(run({"--ventilation", path("office.txt"), "--json", path("a.json"), "--pdf", path("a.pdf")}),
-              kExitUsage);
+    EXPECT_EQ(run({"--ventilation", path("office.txt"), "--json", path("a.json"), "--pdf", path("a.pdf")}), kExitUsage);
     EXPECT_EQ(run({"--ventilation", path("missing.txt"), "--json", path("b.json")}), kExitInputUnreadable);
     EXPECT_EQ(run({"--ventilation", path("office.txt"), "--json", path("no/such/folder/c.json")}), kExitNotWritten);
     EXPECT_FALSE(QFile::exists(work.filePath("a.json")));
