@@ -4,6 +4,7 @@
 #include "ventilation/calendar.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ventilation {
 
@@ -11,6 +12,8 @@ namespace {
 
 // Readings in a row that must stay below a peak before its fall counts.
 constexpr std::size_t kFallConfirmReadings = 3;
+// How long after a note's or the occupied hours' end the fall may begin.
+constexpr std::int64_t kMaxFallDelayS = 2 * 3600;
 
 struct Candidate {
     std::size_t index = 0;
@@ -38,13 +41,15 @@ bool staysBelow(const Series& s, std::size_t i, double level)
 
 // From a candidate start, the last reading before the CO2 has clearly
 // fallen from its highest: a start on a plateau or while the CO2 still rises
-// for a moment moves to where the fall begins. size() when it never falls.
-std::size_t beginningOfFall(const Series& s, std::size_t from)
+// for a moment moves to where the fall begins. size() when it does not fall
+// within maxDelayS: a fall hours after a note is another decay, not the
+// note's. (A peak is the top of its plateau, however long ago it began.)
+std::size_t beginningOfFall(const Series& s, std::size_t from, std::int64_t maxDelayS)
 {
     const auto& rs = s.readings;
     std::size_t top = from;
     for (std::size_t i = from + 1; i < rs.size(); ++i) {
-        if (!continuous(s, i))
+        if (!continuous(s, i) || rs[i].t - rs[from].t > maxDelayS)
             return rs.size();
         if (rs[i].co2 > rs[top].co2)
             top = i;
@@ -125,8 +130,10 @@ std::vector<Candidate> candidates(const Series& s, const std::vector<Mark>& mark
         for (std::int64_t end : occupiedEnds(*room.occupied, rs.front().t, rs.back().t))
             out.push_back({indexAtOrAfter(s, end), DecayTrigger::OccupiedEnd});
     addPeaks(s, out);
-    for (Candidate& c : out)
-        c.index = c.index < rs.size() ? beginningOfFall(s, c.index) : rs.size();
+    for (Candidate& c : out) {
+        const std::int64_t delay = c.trigger == DecayTrigger::Peak ? INT64_MAX : kMaxFallDelayS;
+        c.index = c.index < rs.size() ? beginningOfFall(s, c.index, delay) : rs.size();
+    }
     std::erase_if(out, [&](const Candidate& c) { return c.index >= rs.size(); });
     std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
         return a.index != b.index ? a.index < b.index : a.trigger < b.trigger;

@@ -19,7 +19,8 @@ namespace ventilation {
 constexpr double kRiseTolerancePpm = 25;
 
 // Every decay of the series, each fitted and judged. The decays that start at
-// a note are always listed (refused when they fail a rule); those from a peak
+// a note are always listed when the CO2 falls within two hours of the note's
+// end (refused when they fail a rule); those from a peak
 // or the end of the occupied hours are listed only when they start at least
 // 200 ppm above outdoor and last at least 10 readings, so that a quiet day
 // or the logger's noise lists nothing.

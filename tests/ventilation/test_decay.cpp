@@ -65,6 +65,12 @@ TEST(VentilationDecay, NoteStartsTheDecayAndEveryRuleRefusesWithItsReason)
     EXPECT_EQ(decays[0].refused, kRefusedReadings);
 
     const Series slow = roomsim::simulate(ventfix::filledThenEmpty(1), ventfix::loggerFor(60, 14, 5));
+    // A note that ends hours before the fall names no decay: the fall is
+    // the peak's.
+    const Mark early{ventfix::noon() - 6 * 3600, ventfix::noon() - 5 * 3600, MarkKind::Occupants, 2, "", {}};
+    decays = findDecays(slow, {early}, RoomFacts{}, 420);
+    ASSERT_EQ(decays.size(), 1U);
+    EXPECT_EQ(decays[0].trigger, DecayTrigger::Peak);
     // The tail of the decay, where it starts 150 ppm above outdoor.
     DecayFit low = fitSelection(slow, ventfix::noon() + 138 * 60, ventfix::noon() + 5 * 3600, 420);
     ASSERT_GT(low.readings, 10);
