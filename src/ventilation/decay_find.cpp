@@ -47,6 +47,10 @@ bool staysBelow(const Series& s, std::size_t i, double level)
 std::size_t beginningOfFall(const Series& s, std::size_t from, std::int64_t maxDelayS)
 {
     const auto& rs = s.readings;
+    // An error point at the start (the sensor failed at the note's end) is
+    // no level to fall from: the next measurement is.
+    while (from < rs.size() && isErrorReading(rs[from].co2))
+        ++from;
     std::size_t top = from;
     for (std::size_t i = from + 1; i < rs.size(); ++i) {
         if (!continuous(s, i) || rs[i].t - rs[from].t > maxDelayS)

@@ -81,6 +81,17 @@ TEST(VentilationDecay, NoteStartsTheDecayAndEveryRuleRefusesWithItsReason)
               kRefusedNotFalling);
     // Over the peak: rising, then falling: no straight line.
     EXPECT_EQ(fitSelection(slow, ventfix::noon() - 3600, ventfix::noon() + 3600, 420).refused, kRefusedR2);
+    // The note's end falls on an error point: the decay starts at the next
+    // measurement.
+    Series failed = slow;
+    const auto atNoon = static_cast<std::size_t>((ventfix::noon() - failed.readings.front().t) / 60);
+    failed.readings[atNoon].co2 = 10005;
+    decays = findDecays(failed, {Mark{ventfix::noon() - 3600, ventfix::noon(), MarkKind::Occupants, 30, "", {}}},
+                        RoomFacts{}, 420);
+    ASSERT_EQ(decays.size(), 1U);
+    EXPECT_EQ(decays[0].trigger, DecayTrigger::Note);
+    EXPECT_TRUE(decays[0].counts()) << decays[0].refused;
+    EXPECT_EQ(decays[0].start, ventfix::noon() + 60);
     // The decay itself counts.
     const DecayFit good = fitSelection(slow, ventfix::noon(), ventfix::noon() + 2 * 3600, 420);
     EXPECT_TRUE(good.counts()) << good.refused;
