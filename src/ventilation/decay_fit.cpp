@@ -87,7 +87,12 @@ DecayFit fitDecay(const Series& series, std::size_t first, std::size_t last, dou
     }
     fit.start = rs[first].t;
     fit.end = rs[last].t;
-    fit.excessPpm = isErrorReading(rs[first].co2) ? 0 : rs[first].co2 - outdoorPpm;
+    // The start excess is the first measurement's: a chosen stretch may
+    // begin on an error point.
+    std::size_t measured = first;
+    while (measured < last && isErrorReading(rs[measured].co2))
+        ++measured;
+    fit.excessPpm = isErrorReading(rs[measured].co2) ? 0 : rs[measured].co2 - outdoorPpm;
     std::vector<double> hours;
     std::vector<double> logs;
     for (std::size_t i = first; i <= last; ++i) {

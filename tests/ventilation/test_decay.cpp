@@ -92,11 +92,15 @@ TEST(VentilationDecay, NoteStartsTheDecayAndEveryRuleRefusesWithItsReason)
     EXPECT_EQ(decays[0].trigger, DecayTrigger::Note);
     EXPECT_TRUE(decays[0].counts()) << decays[0].refused;
     EXPECT_EQ(decays[0].start, ventfix::noon() + 60);
-    // The decay itself counts.
+    // The decay itself counts, chosen from the error point on too.
     const DecayFit good = fitSelection(slow, ventfix::noon(), ventfix::noon() + 2 * 3600, 420);
     EXPECT_TRUE(good.counts()) << good.refused;
     EXPECT_NEAR(good.ach, 1, 0.1);
     EXPECT_EQ(good.trigger, DecayTrigger::Selection);
+    const DecayFit fromError = fitSelection(failed, ventfix::noon(), ventfix::noon() + 2 * 3600, 420);
+    EXPECT_TRUE(fromError.counts()) << fromError.refused;
+    EXPECT_GT(fromError.excessPpm, 1000);
+    EXPECT_EQ(fromError.readings, good.readings - 1);
     // Nothing selected.
     EXPECT_EQ(fitSelection(slow, 0, 100, 420).refused, kRefusedReadings);
 }
