@@ -23,6 +23,9 @@
   the program does: they include nothing of the program but
   records/reading.h, records/csv_columns.h and records/clock.h (of which
   they use only the inline calendar), so no Qt and no record store.
+- ventilation/ (the ventilation figures) includes only ventilation/ and
+  records/reading.h (what an error point is), and no Qt header: it is plain
+  C++ over readings handed to it.
 - link/, exchange/ and files/ include nothing of chart/ or table/: they
   change the record store and ask frame/refresh.h to show it.
 - Nothing outside app/ includes app/: app/ is the top.
@@ -52,9 +55,11 @@ ALLOWED = {
     "loggers": {"loggers", "archive"},
     "archive_dialogs": {"archive_dialogs", "archive"},
     "history": {"history", "archive", "records"},
+    "ventilation": {"ventilation"},
 }
 # folder -> single headers it may include beyond its folders.
 ALLOWED_HEADERS = {
+    "ventilation": {"records/reading.h"},
     "archive": {"rt/whole_file.h"},
     "report": {"rt/whole_file.h"},
 }
@@ -74,7 +79,7 @@ FORBIDDEN = {
 # The folders of the logger program, which reach Qt only through rt/. The
 # folders beyond it (the archive, the history, the report) are Qt code of
 # their own and meet the program through seams that start-up installs.
-NO_QT = {"app", "frame", "link", "exchange", "records", "files", "chart", "table"}
+NO_QT = {"app", "frame", "link", "exchange", "records", "files", "chart", "table", "ventilation"}
 
 
 def units_of(src):

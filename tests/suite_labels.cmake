@@ -16,7 +16,7 @@ set(TALVERION_SUITES_unit AnswerFields CommandLine ClockTexts ClockValue Numeric
   RecordFileValues RecordFormat RecordStore Stats TableValueText StartUpLocale HeadlessOptions TextContrast
   PermissionAdvice ElapsedTimeText CsvColumns)
 set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)
-set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive HeadlessReport RealDisplay)
+set(TALVERION_SUITES_e2e EndToEndTest HeadlessRun HeadlessArchive HeadlessReport HeadlessVentilation RealDisplay)
 set(TALVERION_SUITES_panels ChartExport ChartTest CommandLineFileTest CsvExport CsvExportLocale FileDropTest
   HeadlessConvert KeyboardTest LoggerSettingsTest PanelFile PrintTest ProgramCommandLine ReadoutTest ReportMenuTest
   HistoryMenuTest RecentFiles RecordFile RecordFileLocale ScreenFit LoggersWindowTest SettingsFileTest
@@ -32,6 +32,9 @@ set(TALVERION_REPORT_SUITES_panels ReportWindowTest)
 set(TALVERION_HISTORY_SUITES_unit HistoryBuckets HistoryGaps HistoryLimits HistoryReadout HistoryOverlay
   HistorySource)
 set(TALVERION_HISTORY_SUITES_panels HistoryWindowTest)
+# The ventilation figures' test program: "ventilation" and the kind.
+set(TALVERION_VENTILATION_SUITES_unit VentilationDecay VentilationFinder VentilationOutdoor VentilationSteadyState
+  VentilationSensor VentilationJson VentilationCalendar)
 # The archive's test program: "archive" and the back-end a case runs on
 # (sqlite, postgresql), or unit for the cases of neither.
 set(TALVERION_ARCHIVE_SUITES_unit ArchiveDatabaseValue ArchiveFailure ArchiveTest ArchiveTimes ArchiveWorker)

@@ -46,8 +46,8 @@ std::string showVersion(CommandLine& cl, const std::string&)
 std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::string& file)
 {
     if (cl.task.taskGiven)
-        return "only one of --download, --convert, --report, --import, --list, --export, --merge-logger and "
-               "--rename-logger at a time";
+        return "only one of --download, --convert, --report, --ventilation, --import, --list, --export, "
+               "--merge-logger and --rename-logger at a time";
     cl.task.taskGiven = true;
     cl.task.task = task;
     if (task == HeadlessOptions::Import)
@@ -159,6 +159,11 @@ std::string toTime(CommandLine& cl, const std::string& v)
 
 std::string reportTask(CommandLine& cl, const std::string& v) { return setTask(cl, HeadlessOptions::Report, v); }
 
+std::string ventilationTask(CommandLine& cl, const std::string& v)
+{
+    return setTask(cl, HeadlessOptions::Ventilation, v);
+}
+
 std::string reportPdf(CommandLine& cl, const std::string& v)
 {
     cl.task.reportPdf = v;
@@ -248,6 +253,8 @@ const Option kOptions[] = {
     {"--no-archive", nullptr, nullptr, "do not put the download into the archive", true, noArchive},
     {"--report", nullptr, "[FILE]", "the ventilation report of the record file FILE (or of --logger ID)", true,
      reportTask},
+    {"--ventilation", nullptr, "FILE", "the air change rates and the sensor's health of the record file FILE", true,
+     ventilationTask},
     {"--pdf", nullptr, "OUT", "write the report as PDF to OUT", true, reportPdf},
     {"--json", nullptr, "OUT", "write the report as JSON to OUT", true, reportJson},
     {"--limits", nullptr, "PPM,...", "the report's CO2 limits (default: the settings file's)", true, reportLimits},
@@ -311,6 +318,14 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
             return "--report --logger reads the archive: not with --no-archive";
         if (o.from > o.to)
             return "--from is later than --to";
+        return {};
+    }
+    if (o.task == HeadlessOptions::Ventilation) {
+        if (o.reportJson.empty())
+            return "--ventilation needs --json OUT";
+        if (!o.reportPdf.empty() || !o.reportLimits.empty() || !o.reportOccupied.empty() || o.port != 0 ||
+            !o.device.empty() || !o.csvFile.empty() || !o.loggerId.empty() || o.from != 0 || o.to != 0xFFFFFFFFu)
+            return "--ventilation reads a record file and writes --json OUT: no other option applies";
         return {};
     }
     if (o.reportOptionGiven)
@@ -382,6 +397,9 @@ const char* const kHeadlessUsage =
     "            [--json OUT.json] [--archive-db VALUE] [--limits ...] [--occupied ... | --all-hours]\n"
     "      the same report of a logger's history in the archive, any length;\n"
     "      TIME as for --export.\n"
+    "  TALVERION --ventilation IN.txt --json OUT.json\n"
+    "      writes the air change rates found in the CO2 decays of a saved record\n"
+    "      file, the outdoor air per person and the sensor's baseline as JSON.\n"
     "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
     "  3 no logger found, 4 download failed, 5 file not written,\n"
     "  6 file to convert, import or report on cannot be read (or holds no reading\n"

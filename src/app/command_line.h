@@ -8,10 +8,20 @@
 
 // What a run without a window was asked for.
 struct HeadlessOptions {
-    enum Task { Download, Convert, Report, Import, List, Export, MergeLogger, RenameLogger } task = Download;
+    enum Task {
+        Download,
+        Convert,
+        Report,
+        Import,
+        List,
+        Export,
+        MergeLogger,
+        RenameLogger,
+        Ventilation
+    } task = Download;
     bool taskGiven = false; // one of --download, --convert, --report, --import, --list, --export was given
     std::string recordFile; // Download: the record file to write (may be empty when the archive
-                            // keeps the download); Convert, Report: the one to read
+                            // keeps the download); Convert, Report, Ventilation: the one to read
     std::string csvFile;    // --csv FILE; empty when not asked for
     int port = 0;           // --port N (1..16); 0 when not given
     std::string device;     // --device PATH; empty when not given

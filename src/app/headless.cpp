@@ -10,6 +10,7 @@
 #include "app/archive_runs.h"
 #include "app/report_run.h"
 #include "app/shell.h"
+#include "app/ventilation_run.h"
 #include "exchange/operations.h"
 #include "exchange/result.h"
 #include "exchange/state_machine.h"
@@ -281,6 +282,15 @@ int reportOnFile(const HeadlessOptions& options)
     return writeReportOfRun(reportInputOfSet(0), options, read > 0 ? kExitInputPartial : kExitOk);
 }
 
+// The ventilation figures of a record file, read as Load reads it.
+int ventilationOnFile(const HeadlessOptions& options)
+{
+    const int read = readRecordFileIntoSet1(options.recordFile);
+    if (read < 0)
+        return kExitInputUnreadable;
+    return writeVentilationJson(ventilationSeriesOfSet(0), options.reportJson, read > 0 ? kExitInputPartial : kExitOk);
+}
+
 } // namespace
 
 void setCsvWriter(CsvWriter writer) { g_csvWriter = writer ? writer : programCsvWriter; }
@@ -309,6 +319,7 @@ int runHeadless(const HeadlessOptions& options)
     case HeadlessOptions::Export: return exportFromArchive(options);
     case HeadlessOptions::MergeLogger: return mergeLoggerInArchive(options);
     case HeadlessOptions::RenameLogger: return renameLoggerInArchive(options);
+    case HeadlessOptions::Ventilation: return ventilationOnFile(options);
     case HeadlessOptions::Download: break;
     }
     // Without FILE the archive is the only place the points go.
