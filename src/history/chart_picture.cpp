@@ -38,15 +38,14 @@ double captionHeight(const PictureText& text, const QFont& font)
 
 QSizeF pictureSize(const QCustomPlot* plot, const PictureText& text)
 {
-    const QFont font = plot->font();
-    return {static_cast<double>(plot->width()),
-            headerHeight(text, font) + plot->height() + captionHeight(text, font)};
+    const QFont& font = plot->font();
+    return {static_cast<double>(plot->width()), headerHeight(text, font) + plot->height() + captionHeight(text, font)};
 }
 
 // The picture from the painter's origin, in screen pixels: header, chart, caption.
 void paintPicture(QCPPainter& painter, QCustomPlot* plot, const PictureText& text)
 {
-    const QFont font = plot->font();
+    const QFont& font = plot->font();
     const double w = plot->width(), line = lineHeight(font);
     const QFontMetricsF metrics(font);
     painter.fillRect(QRectF(QPointF(0, 0), pictureSize(plot, text)), Qt::white);
@@ -133,8 +132,8 @@ QString writeChartPicture(QCustomPlot* plot, const PictureText& text, const QStr
         QPdfWriter pdf(&file);
         pdf.setResolution(96);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setPageSize(QPageSize(QSizeF(whole.width() * 0.75, whole.height() * 0.75), QPageSize::Point,
-                                  QString(), QPageSize::ExactMatch));
+        pdf.setPageSize(QPageSize(QSizeF(whole.width() * 0.75, whole.height() * 0.75), QPageSize::Point, QString(),
+                                  QPageSize::ExactMatch));
         pdf.setTitle(text.header.isEmpty() ? QStringLiteral("History") : text.header.front());
         ok = paintVector(&pdf, plot, text, 1);
     } else {
