@@ -1059,14 +1059,13 @@ void HistoryWindow::askOverlay()
                clockOfX(static_cast<double>(start->dateTime().toSecsSinceEpoch())));
 }
 
-PictureText HistoryWindow::pictureText(const char* stamp) const
+PictureText HistoryWindow::pictureText(const char* stamp, bool header) const
 {
     PictureText text;
     if (overlay_)
         text.caption = overlayLabel_->text();
     const archive::LoggerInfo* l = currentLogger();
-    const bool onPaper = std::string(stamp) == "Printed";
-    if (!l || !(onPaper || programSettings().pictureHeader))
+    if (!l || !header)
         return text;
     text.header << QString::fromStdString("History of " + archive::loggerName(*l) +
                                           (l->deviceName.empty() ? "" : " (" + l->deviceName + ")"));
@@ -1083,14 +1082,15 @@ PictureText HistoryWindow::pictureText(const char* stamp) const
 
 std::string HistoryWindow::saveChart(const QString& path, int pngScale)
 {
-    return writeChartPicture(plot_, pictureText("Exported"), path, pngScale).toStdString();
+    return writeChartPicture(plot_, pictureText("Exported", programSettings().pictureHeader), path, pngScale)
+        .toStdString();
 }
 
 void HistoryWindow::print()
 {
     if (!currentLogger())
         return;
-    if (printChart(this, plot_, pictureText("Printed")) == Printed::Failed)
+    if (printChart(this, plot_, pictureText("Printed", true)) == Printed::Failed)
         tell("The chart could not be printed: the printer (or the file) could not be written.");
 }
 

@@ -105,7 +105,9 @@ private:
     void showComfortBands();
     void showChannel(int channel, bool on);
     void print();
-    PictureText pictureText(const char* stamp) const;
+    // What goes with the chart into a picture or onto paper; the header
+    // (stamped "Exported" or "Printed") only when asked for.
+    PictureText pictureText(const char* stamp, bool header) const;
     void chooseLogger(int index);
     bool chartKey(const QKeyEvent& event);
     void routeKeysToChart();

@@ -516,3 +516,45 @@ TEST_F(HistoryWindowTest, PrintsTheChartWithItsHeader)
             EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
     }
 }
+
+// A hidden channel leaves the chart, its legend and its pictures; with CO2
+// go its limit lines and their labels.
+TEST_F(HistoryWindowTest, AHiddenChannelLeavesTheChartAndItsPictures)
+{
+    ASSERT_TRUE(settled());
+    auto* co2 = window->findChild<QCheckBox*>("show_co2");
+    co2->setChecked(false);
+    const auto legendNames = [&] {
+        QStringList names;
+        for (int i = 0; i < window->plot()->legend->itemCount(); ++i)
+            if (auto* item = qobject_cast<QCPPlottableLegendItem*>(window->plot()->legend->item(i)))
+                names << item->plottable()->name();
+        return names;
+    };
+    EXPECT_FALSE(legendNames().contains("CO2"));
+    EXPECT_TRUE(legendNames().contains("Temperature"));
+    int onCo2Axis = 0;
+    for (int i = 0; i < window->plot()->graphCount(); ++i) {
+        const QCPGraph* g = window->plot()->graph(i);
+        if (g->valueAxis() == window->plot()->axisRect()->axis(QCPAxis::atRight, 1)) {
+            ++onCo2Axis;
+            EXPECT_FALSE(g->visible()) << g->name().toStdString();
+        }
+    }
+    EXPECT_EQ(onCo2Axis, 4); // the line and the error markers of the view and of the overlay
+    // Without the header, whose hours above the limits name the ppm too.
+    programSettings().pictureHeader = false;
+    EXPECT_TRUE(window->saveChart(dir.filePath("no-co2.pdf")).empty());
+    const std::string text = run("pdftotext", {"-layout", dir.filePath("no-co2.pdf"), "-"});
+    EXPECT_EQ(text.find("ppm"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CO2 (ppm)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Temperature"), std::string::npos) << text;
+
+    co2->setChecked(true);
+    EXPECT_TRUE(legendNames().contains("CO2"));
+    EXPECT_TRUE(window->saveChart(dir.filePath("co2.pdf")).empty());
+    const std::string shown = run("pdftotext", {"-layout", dir.filePath("co2.pdf"), "-"});
+    for (const char* t : {"CO2 (ppm)", "1000 ppm"})
+        EXPECT_NE(shown.find(t), std::string::npos) << t << "\n" << shown;
+    programSettings() = HistorySettings{};
+}
