@@ -197,7 +197,9 @@ void HistoryWindow::buildControls(QWidget* bar)
     row->addWidget(new QLabel("Logger:", bar));
     loggerBox_ = new QComboBox(bar);
     loggerBox_->setObjectName("logger");
-    loggerBox_->setMinimumContentsLength(24);
+    // It takes the room the row leaves (the whole name at the default
+    // size) and gives it back on a small screen.
+    loggerBox_->setMinimumContentsLength(16);
     loggerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(loggerBox_, &QComboBox::currentIndexChanged, this, [this](int i) { chooseLogger(i); });
     // A logger picked: the keys go on to its chart.
@@ -210,6 +212,8 @@ void HistoryWindow::buildControls(QWidget* bar)
         b->setObjectName(QString("range") + name);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
+        // Narrower than the style's least width of a button when the window is.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
         const double s = seconds;
         connect(b, &QPushButton::clicked, this, [this, s] { s > 0 ? setSpan(s) : showAll(); });
         row->addWidget(b);
