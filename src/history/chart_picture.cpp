@@ -51,11 +51,15 @@ void paintPicture(QCPPainter& painter, QCustomPlot* plot, const PictureText& tex
     painter.fillRect(QRectF(QPointF(0, 0), pictureSize(plot, text)), Qt::white);
     painter.setPen(Qt::black);
     double y = kPad;
+    const double stampWidth = text.stamp.isEmpty() ? 0 : metrics.horizontalAdvance(text.stamp) + 2 * kPad;
     for (qsizetype i = 0; i < text.header.size(); ++i) {
         QFont f = font;
         f.setBold(i == 0);
         painter.setFont(f);
-        painter.drawText(QRectF(kPad, y, w - 2 * kPad, line), Qt::AlignLeft | Qt::AlignVCenter, text.header[i]);
+        // A long line is cut at the right, never drawn over the stamp or off the picture.
+        const double room = w - 2 * kPad - (i == 0 ? stampWidth : 0);
+        const QString shown = QFontMetricsF(f).elidedText(text.header[i], Qt::ElideRight, room);
+        painter.drawText(QRectF(kPad, y, room, line), Qt::AlignLeft | Qt::AlignVCenter, shown);
         if (i == 0 && !text.stamp.isEmpty()) {
             painter.setFont(font);
             painter.drawText(QRectF(kPad, y, w - 2 * kPad, line), Qt::AlignRight | Qt::AlignVCenter, text.stamp);
