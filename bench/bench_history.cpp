@@ -10,10 +10,11 @@
 //   - the same year drawn the naive way (every reading in one QCustomPlot
 //     graph per channel) and by gnuplot (pngcairo), with the ratios.
 // Prints figures; asserts nothing.
-// Usage: bench_history [FOLDER]   bench_history --window ARCHIVE [SPAN_DAYS [overlay] [gaps]]
+// Usage: bench_history [FOLDER]   bench_history --window ARCHIVE [SPAN_DAYS [overlay] [gaps] [comfort]]
 //   (--window shows the window on the screen, for screenshots; overlay lays the
 //   span before over the view, gaps opens the list of gaps).
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -303,6 +304,10 @@ int main(int argc, char** argv)
         w->resize(1280, 720);
         w->show();
         const double days = argc >= 4 ? std::atof(argv[3]) : 0;
+        // With "comfort": the comfort bands shown.
+        if (app.arguments().contains("comfort"))
+            if (auto* b = w->findChild<QCheckBox*>("comfort"))
+                b->setChecked(true);
         // With "gaps": the list of gaps open beside it.
         if (app.arguments().contains("gaps"))
             QObject::connect(w, &history::HistoryWindow::loggersShown, w, [w] {

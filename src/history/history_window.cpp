@@ -1,7 +1,9 @@
 #include "history/history_window.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,10 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QSvgGenerator>
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QTimer>
@@ -39,6 +38,7 @@ namespace {
 const QColor kColours[2][kChannels] = {{QColor(0x80, 0x00, 0x00), QColor(0x80, 0x80, 0x00), QColor(0x00, 0x00, 0xFF)},
                                        {QColor(0xFF, 0x00, 0xFF), QColor(0xC0, 0xA0, 0x00), QColor(0x00, 0x00, 0x80)}};
 const QColor kErrorColour(0xFF, 0x00, 0x00);
+const QColor kLimitColour(0xC0, 0x30, 0x10);
 const char* const kChannelNames[kChannels] = {"Temperature", "CO2", "Humidity"};
 constexpr double kDay = 86400;
 // The narrowest view: ten minutes.
@@ -47,6 +47,14 @@ constexpr double kNarrowest = 600;
 constexpr int kSetCapacity = 5333;
 
 QVector<double> toVector(const std::vector<double>& v) { return QVector<double>(v.begin(), v.end()); }
+
+const char* levelText(Level level)
+{
+    return level == Level::Daily          ? "daily min / mean / max"
+           : level == Level::Hourly       ? "hourly min / mean / max"
+           : level == Level::ReadingBands ? "min / mean / max of the readings"
+                                          : "every reading";
+}
 
 void setLine(QCPGraph* graph, const Line& line, double offset)
 {
@@ -133,6 +141,8 @@ HistoryWindow::HistoryWindow(const archive::Database& database, Seams seams, QWi
     bottom->addWidget(status_);
     layout->addLayout(bottom);
     buildChart();
+    routeKeysToChart();
+    plot_->setFocus(Qt::OtherFocusReason);
 
     worker_ = std::make_unique<archive::Worker>(database_);
     connect(worker_.get(), &archive::Worker::loggersListed, this, [this](quint64 job, const archive::LoggerList& list) {
@@ -174,19 +184,27 @@ HistoryWindow::~HistoryWindow()
     // The sources listen to the worker: they go before it.
     source_.reset();
     overlaySource_.reset();
+    peaks_.reset();
     worker_.reset();
 }
 
 void HistoryWindow::buildControls(QWidget* bar)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     row->addWidget(new QLabel("Logger:", bar));
     loggerBox_ = new QComboBox(bar);
     loggerBox_->setObjectName("logger");
-    loggerBox_->setMinimumContentsLength(24);
+    // It takes the room the row leaves (the whole name at the default
+    // size) and gives it back on a small screen.
+    loggerBox_->setMinimumContentsLength(16);
+    loggerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(loggerBox_, &QComboBox::currentIndexChanged, this, [this](int i) { chooseLogger(i); });
-    row->addWidget(loggerBox_);
+    // A logger picked: the keys go on to its chart.
+    connect(loggerBox_, &QComboBox::activated, this, [this] { plot_->setFocus(Qt::OtherFocusReason); });
+    row->addWidget(loggerBox_, 1);
     const std::pair<const char*, double> spans[] = {
         {"Day", kDay}, {"Week", 7 * kDay}, {"Month", 30 * kDay}, {"Year", 365 * kDay}, {"All", 0}};
     for (const auto& [name, seconds] : spans) {
@@ -194,6 +212,8 @@ void HistoryWindow::buildControls(QWidget* bar)
         b->setObjectName(QString("range") + name);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
+        // Narrower than the style's least width of a button when the window is.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
         const double s = seconds;
         connect(b, &QPushButton::clicked, this, [this, s] { s > 0 ? setSpan(s) : showAll(); });
         row->addWidget(b);
@@ -206,23 +226,16 @@ void HistoryWindow::buildControls(QWidget* bar)
     overlayButton_->setObjectName("overlay");
     connect(overlayButton_, &QPushButton::clicked, this, [this] { overlay_ ? clearOverlay() : askOverlay(); });
     row->addWidget(overlayButton_);
-    row->addWidget(new QLabel("CO2 limits:", bar));
-    limitsEdit_ = new QLineEdit(QString::fromStdString(co2LimitsText(programSettings().co2Limits)), bar);
-    limitsEdit_->setObjectName("limits");
-    limitsEdit_->setToolTip("CO2 limits in ppm, e.g. 1000,2000; the time above them is shaded");
-    limitsEdit_->setMaximumWidth(110);
-    connect(limitsEdit_, &QLineEdit::editingFinished, this, &HistoryWindow::applyLimitsText);
-    row->addWidget(limitsEdit_);
-    comfortBox_ = new QCheckBox("Comfort bands", bar);
-    comfortBox_->setObjectName("comfort");
-    comfortBox_->setChecked(programSettings().comfortBands);
-    connect(comfortBox_, &QCheckBox::toggled, this, [this](bool on) {
-        programSettings().comfortBands = on;
-        temperatureBand_->setVisible(on);
-        humidityBand_->setVisible(on);
-        plot_->replot(QCustomPlot::rpQueuedReplot);
-    });
-    row->addWidget(comfortBox_);
+    row->addWidget(buildSaveButton(bar));
+    auto* print = new QPushButton("Print...", bar);
+    print->setObjectName("print");
+    connect(print, &QPushButton::clicked, this, &HistoryWindow::print);
+    row->addWidget(print);
+    rows->addLayout(buildShowRow(bar));
+}
+
+QToolButton* HistoryWindow::buildSaveButton(QWidget* bar)
+{
     auto* out = new QToolButton(bar);
     out->setObjectName("save");
     out->setText("Save");
@@ -232,14 +245,163 @@ void HistoryWindow::buildControls(QWidget* bar)
     menu->addAction("Chart as PNG image...", this, [this] { savePicture("png"); });
     menu->addAction("Chart as SVG drawing...", this, [this] { savePicture("svg"); });
     menu->addAction("Chart as PDF document...", this, [this] { savePicture("pdf"); });
+    QAction* header = menu->addAction("Header on pictures");
+    header->setCheckable(true);
+    header->setChecked(programSettings().pictureHeader);
+    connect(header, &QAction::toggled, this, [](bool on) { programSettings().pictureHeader = on; });
     if (seams_.loadIntoSet) {
         menu->addSeparator();
         menu->addAction("Load visible range into set 1", this, [this] { loadIntoSet(0); });
         menu->addAction("Load visible range into set 2", this, [this] { loadIntoSet(1); });
     }
     out->setMenu(menu);
-    row->addWidget(out);
+    return out;
+}
+
+QHBoxLayout* HistoryWindow::buildShowRow(QWidget* bar)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("Show:", bar));
+    const char* const names[kChannels] = {"temperature", "co2", "humidity"};
+    for (int c = 0; c < kChannels; ++c) {
+        auto* box = new QCheckBox(kChannelNames[c], bar);
+        box->setObjectName(QString("show_") + names[c]);
+        box->setChecked(true);
+        connect(box, &QCheckBox::toggled, this, [this, c](bool on) { showChannel(c, on); });
+        row->addWidget(box);
+    }
+    comfortBox_ = new QCheckBox("Comfort bands", bar);
+    comfortBox_->setObjectName("comfort");
+    comfortBox_->setToolTip("The comfort bands of temperature and humidity, drawn as outlines");
+    comfortBox_->setChecked(programSettings().comfortBands);
+    connect(comfortBox_, &QCheckBox::toggled, this, [this](bool on) {
+        programSettings().comfortBands = on;
+        showComfortBands();
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    });
+    row->addWidget(comfortBox_);
+    row->addSpacing(16);
+    row->addWidget(new QLabel("CO2 limits:", bar));
+    limitsEdit_ = new QLineEdit(QString::fromStdString(co2LimitsText(programSettings().co2Limits)), bar);
+    limitsEdit_->setObjectName("limits");
+    limitsEdit_->setToolTip("CO2 limits in ppm, e.g. 1000,2000; the time above them is shaded");
+    // Room for four limits.
+    limitsEdit_->setMinimumWidth(limitsEdit_->fontMetrics().horizontalAdvance("0000,0000,0000,0000") + 16);
+    connect(limitsEdit_, &QLineEdit::editingFinished, this, &HistoryWindow::applyLimitsText);
+    connect(limitsEdit_, &QLineEdit::returnPressed, this, [this] { plot_->setFocus(Qt::OtherFocusReason); });
+    row->addWidget(limitsEdit_);
     row->addStretch(1);
+    return row;
+}
+
+void HistoryWindow::buildLimitItems()
+{
+    // Shading of the time above each limit: under the traces; each line
+    // labelled with its ppm at the right, where the newest readings are.
+    for (int k = 0; k < 4; ++k) {
+        auto* g = new BandPlot(plot_->xAxis, co2Axis_);
+        g->setBrush(QColor(0xE0, 0x40, 0x20, k == 0 ? 36 : 56));
+        g->setName(k == 0 ? "Time above a CO2 limit" : QString("above limit %1").arg(k + 1));
+        shades_.push_back(g);
+        auto* line = new QCPItemStraightLine(plot_);
+        for (QCPItemPosition* p : {line->point1, line->point2}) {
+            p->setType(QCPItemPosition::ptPlotCoords);
+            p->setAxes(plot_->xAxis, co2Axis_);
+        }
+        line->setPen(QPen(kLimitColour, 1, k == 0 ? Qt::DashLine : Qt::SolidLine));
+        line->setVisible(false);
+        limitLines_.push_back(line);
+        auto* label = new QCPItemText(plot_);
+        label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        label->position->setTypeY(QCPItemPosition::ptPlotCoords);
+        label->position->setAxes(plot_->xAxis, co2Axis_);
+        label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+        label->setColor(kLimitColour);
+        label->setPadding(QMargins(2, 0, 4, 1));
+        label->setVisible(false);
+        limitLabels_.push_back(label);
+    }
+}
+
+void HistoryWindow::buildComfortBands()
+{
+    // Outlines, not fills: with the CO2 shading and the bands of the traces
+    // a fill would lay a third layer over the plot.
+    auto band = [this](QCPAxis* axis, const QColor& colour) {
+        auto* r = new QCPItemRect(plot_);
+        r->topLeft->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        r->bottomRight->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        for (QCPItemPosition* p : {r->topLeft, r->bottomRight}) {
+            p->setAxes(plot_->xAxis, axis);
+            p->setTypeY(QCPItemPosition::ptPlotCoords);
+        }
+        r->topLeft->setCoords(0, 0);
+        r->bottomRight->setCoords(1, 0);
+        r->setBrush(Qt::NoBrush);
+        r->setPen(QPen(colour, 1, Qt::DashDotLine));
+        r->setLayer("background");
+        return r;
+    };
+    temperatureBand_ = band(plot_->yAxis, kColours[0][kTemperature]);
+    humidityBand_ = band(plot_->yAxis2, kColours[0][kHumidity]);
+    showComfortBands();
+}
+
+void HistoryWindow::buildLegend()
+{
+    // Under the plot, in one row, so that it covers no reading; it goes into
+    // the pictures with the chart.
+    plot_->setAutoAddPlottableToLegend(false);
+    plot_->axisRect()->insetLayout()->take(plot_->legend);
+    plot_->plotLayout()->addElement(1, 0, plot_->legend);
+    plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+    // One row; with an overlay its three lines too, the rest in a second.
+    plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot_->legend->setWrap(6);
+    plot_->legend->setBorderPen(Qt::NoPen);
+    plot_->legend->setMargins(QMargins(4, 0, 4, 2));
+    plot_->legend->setVisible(true);
+    main_->errors[kCo2]->setName("Error point");
+    updateLegend();
+}
+
+void HistoryWindow::updateLegend()
+{
+    plot_->legend->clearItems();
+    for (int c = 0; c < kChannels; ++c)
+        if (shown_[static_cast<std::size_t>(c)])
+            main_->line[static_cast<std::size_t>(c)]->addToLegend();
+    if (overlay_)
+        for (int c = 0; c < kChannels; ++c)
+            if (shown_[static_cast<std::size_t>(c)])
+                second_->line[static_cast<std::size_t>(c)]->addToLegend();
+    if (shown_[kCo2] && !programSettings().co2Limits.empty())
+        shades_[0]->addToLegend();
+    main_->errors[kCo2]->addToLegend();
+}
+
+void HistoryWindow::showComfortBands()
+{
+    const bool on = programSettings().comfortBands;
+    temperatureBand_->setVisible(on && shown_[kTemperature]);
+    humidityBand_->setVisible(on && shown_[kHumidity]);
+}
+
+void HistoryWindow::showChannel(int channel, bool on)
+{
+    const auto c = static_cast<std::size_t>(channel);
+    shown_[c] = on;
+    for (Series* s : {main_.get(), second_.get()}) {
+        s->band[c]->setVisible(on);
+        s->line[c]->setVisible(on);
+        s->errors[c]->setVisible(on);
+    }
+    const std::array<QCPAxis*, kChannels> axes = {plot_->yAxis, co2Axis_, plot_->yAxis2};
+    axes[c]->setVisible(on);
+    showComfortBands();
+    drawLimits();
+    updateLegend();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void HistoryWindow::buildChart()
@@ -273,41 +435,8 @@ void HistoryWindow::buildChart()
     plot_->axisRect()->setRangeZoomAxes(plot_->xAxis, nullptr);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
 
-    // Shading of the time above each limit: under the traces.
-    for (int k = 0; k < 4; ++k) {
-        auto* g = new BandPlot(plot_->xAxis, co2Axis_);
-        g->setBrush(QColor(0xE0, 0x40, 0x20, k == 0 ? 36 : 56));
-        g->setName(QString("above limit %1").arg(k + 1));
-        shades_.push_back(g);
-        auto* line = new QCPItemStraightLine(plot_);
-        for (QCPItemPosition* p : {line->point1, line->point2}) {
-            p->setType(QCPItemPosition::ptPlotCoords);
-            p->setAxes(plot_->xAxis, co2Axis_);
-        }
-        line->setPen(QPen(QColor(0xC0, 0x30, 0x10), 1, k == 0 ? Qt::DashLine : Qt::SolidLine));
-        line->setVisible(false);
-        limitLines_.push_back(line);
-    }
-    auto band = [this](QCPAxis* axis, QColor colour) {
-        auto* r = new QCPItemRect(plot_);
-        r->topLeft->setTypeX(QCPItemPosition::ptAxisRectRatio);
-        r->bottomRight->setTypeX(QCPItemPosition::ptAxisRectRatio);
-        for (QCPItemPosition* p : {r->topLeft, r->bottomRight}) {
-            p->setAxes(plot_->xAxis, axis);
-            p->setTypeY(QCPItemPosition::ptPlotCoords);
-        }
-        r->topLeft->setCoords(0, 0);
-        r->bottomRight->setCoords(1, 0);
-        colour.setAlpha(28);
-        r->setBrush(colour);
-        r->setPen(Qt::NoPen);
-        r->setLayer("background");
-        return r;
-    };
-    temperatureBand_ = band(plot_->yAxis, kColours[0][kTemperature]);
-    humidityBand_ = band(plot_->yAxis2, kColours[0][kHumidity]);
-    temperatureBand_->setVisible(programSettings().comfortBands);
-    humidityBand_->setVisible(programSettings().comfortBands);
+    buildLimitItems();
+    buildComfortBands();
 
     auto makeSeries = [&](int which) {
         auto s = std::make_unique<Series>();
@@ -335,6 +464,7 @@ void HistoryWindow::buildChart()
     };
     main_ = makeSeries(0);
     second_ = makeSeries(1);
+    buildLegend();
 
     cursor_ = new QCPItemStraightLine(plot_);
     cursor_->point1->setType(QCPItemPosition::ptPlotCoords);
@@ -375,6 +505,15 @@ void HistoryWindow::chooseLogger(int index)
     source_ = std::make_unique<Source>(worker_.get(), archive::loggerName(l), l.firstClock, l.lastClock);
     connect(source_.get(), &Source::arrived, this, &HistoryWindow::scheduleRedraw);
     connect(source_.get(), &Source::failed, this, [this](const QString& m) {
+        failure_ = m;
+        setStatus();
+    });
+    peaks_ = std::make_unique<PeakHours>(worker_.get(), archive::loggerName(l), l.firstClock, l.lastClock);
+    connect(peaks_.get(), &PeakHours::arrived, this, [this] {
+        if (peaks_->want(clockOfX(viewLower()), clockOfX(viewUpper())))
+            setStatus();
+    });
+    connect(peaks_.get(), &PeakHours::failed, this, [this](const QString& m) {
         failure_ = m;
         setStatus();
     });
@@ -489,6 +628,9 @@ void HistoryWindow::redraw()
     if (readout_)
         showReadoutAt(chartX(readout_->start) + (readout_->band ? (readout_->end - readout_->start + 1) / 2.0 : 0));
     const bool complete = main_->complete && (!overlay_ || second_->complete);
+    // The hours above the limits are counted once the chart has its pieces.
+    if (complete && peaks_)
+        peaks_->want(from, to);
     drawn_ = complete;
     setStatus();
     plot_->replot(QCustomPlot::rpQueuedReplot);
@@ -556,13 +698,21 @@ void HistoryWindow::drawLimits()
     for (std::size_t k = 0; k < shades_.size(); ++k) {
         above_[k].clear();
         const bool on = k < limits.size();
-        limitLines_[k]->setVisible(on);
+        limitLines_[k]->setVisible(on && shown_[kCo2]);
+        limitLabels_[k]->setVisible(on && shown_[kCo2]);
+        shades_[k]->setVisible(shown_[kCo2]);
         if (!on) {
             shades_[k]->setBoxes({});
             continue;
         }
         limitLines_[k]->point1->setCoords(0, limits[k]);
         limitLines_[k]->point2->setCoords(1, limits[k]);
+        limitLabels_[k]->position->setCoords(1, limits[k]);
+        // Above its line, or under it where the line runs along the top.
+        const QCPRange shown = co2Axis_->range();
+        const bool nearTop = limits[k] > shown.lower + shown.size() * 0.9;
+        limitLabels_[k]->setPositionAlignment(Qt::AlignRight | (nearTop ? Qt::AlignTop : Qt::AlignBottom));
+        limitLabels_[k]->setText(QString("%1 ppm").arg(limits[k], 0, 'f', 0));
         // Among readings the time above is exact; among bands it is the
         // time of the buckets whose highest reading lies above: at most that
         // long, and no climb is hidden in a mean.
@@ -669,25 +819,52 @@ void HistoryWindow::stepReadout(int step)
         setView(x - v.size() / 2, x + v.size() / 2);
 }
 
-void HistoryWindow::keyPressEvent(QKeyEvent* event)
+bool HistoryWindow::chartKey(const QKeyEvent& event)
 {
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
     const QCPRange v = plot_->xAxis->range();
-    switch (event->key()) {
+    const double centre = readout_ ? chartX(readout_->start) : v.center();
+    switch (event.key()) {
     case Qt::Key_Left: shift ? panBy(-0.1) : stepReadout(-1); break;
     case Qt::Key_Right: shift ? panBy(0.1) : stepReadout(1); break;
-    case Qt::Key_Up: zoomBy(1 / 1.5, readout_ ? chartX(readout_->start) : v.center()); break;
-    case Qt::Key_Down: zoomBy(1.5, readout_ ? chartX(readout_->start) : v.center()); break;
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoomBy(1 / 1.5, centre); break;
+    case Qt::Key_Down:
+    case Qt::Key_Minus: zoomBy(1.5, centre); break;
     case Qt::Key_PageUp: panBy(-0.9); break;
     case Qt::Key_PageDown: panBy(0.9); break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: zoomBy(1 / 1.5, readout_ ? chartX(readout_->start) : v.center()); break;
-    case Qt::Key_Minus: zoomBy(1.5, readout_ ? chartX(readout_->start) : v.center()); break;
     case Qt::Key_Home: showAll(); break;
     case Qt::Key_Escape: showReadout(std::nullopt); break;
-    default: QWidget::keyPressEvent(event); return;
+    default: return false;
     }
+    return true;
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!chartKey(*event))
+        return QWidget::keyPressEvent(event);
     event->accept();
+}
+
+void HistoryWindow::routeKeysToChart()
+{
+    // The logger box, the buttons and the check boxes would take the arrows
+    // and Home for themselves (the box switches the logger on Up and Down):
+    // the chart's keys act on the chart whatever of them has the focus. The
+    // limits field keeps its keys for editing.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != plot_ && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w))
+            w->installEventFilter(this);
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched != plot_ && qobject_cast<QWidget*>(watched) &&
+        static_cast<QWidget*>(watched)->window() == this && chartKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryWindow::resizeEvent(QResizeEvent* event)
@@ -706,40 +883,38 @@ void HistoryWindow::setStatus()
     else if (!source_)
         text = "";
     else {
-        const char* level = level_ == Level::Daily          ? "daily min / mean / max"
-                            : level_ == Level::Hourly       ? "hourly min / mean / max"
-                            : level_ == Level::ReadingBands ? "min / mean / max of the readings"
-                                                            : "every reading";
-        text = QString("Drawn: %1").arg(level);
-        const std::vector<double>& limits = programSettings().co2Limits;
-        const QCPRange v = plot_->xAxis->range();
-        for (std::size_t k = 0; k < limits.size() && k < above_.size(); ++k) {
-            if (level_ == Level::Readings) {
-                text += QString("\nAbove %1 ppm in view: %2 h")
-                            .arg(limits[k], 0, 'f', 0)
-                            .arg(secondsAbove(above_[k], v.lower, v.upper) / 3600, 0, 'f', 1);
-                continue;
-            }
-            // Among bands the time above is not known, only which buckets
-            // reached above: counted in days or hours of the view.
-            double reached = 0, all = 0;
-            for (const Bucket& b : buckets_) {
-                if (b.count[kCo2] == 0 || chartX(b.start) + b.width < v.lower || chartX(b.start) > v.upper)
-                    continue;
-                all += b.width;
-                if (b.max[kCo2] > limits[k])
-                    reached += b.width;
-            }
-            const bool days = level_ == Level::Daily;
-            const double unit = days ? 86400 : 3600;
-            text += QString("\n%1 ppm reached in %2 of %3 %4 in view")
-                        .arg(limits[k], 0, 'f', 0)
-                        .arg(reached / unit, 0, 'f', days || level_ == Level::Hourly ? 0 : 1)
-                        .arg(all / unit, 0, 'f', days || level_ == Level::Hourly ? 0 : 1)
-                        .arg(days ? "days" : "hours");
-        }
+        text = QString("Drawn: %1").arg(levelText(level_));
+        text += limitsStatus();
     }
     status_->setText(text);
+}
+
+std::optional<PeakHours::Count> HistoryWindow::hoursAbove(std::size_t limit) const
+{
+    const std::vector<double>& limits = programSettings().co2Limits;
+    if (!peaks_ || limit >= limits.size())
+        return std::nullopt;
+    const std::uint32_t from = clockOfX(viewLower()), to = clockOfX(viewUpper());
+    if (!peaks_->holds(from, to))
+        return std::nullopt;
+    return peaks_->count(limits[limit], from, to);
+}
+
+QString HistoryWindow::limitsStatus() const
+{
+    // Counted from the archive's hourly summaries, so the figure is the same
+    // at every zoom and width; among readings the time above is exact too.
+    QString text;
+    const std::vector<double>& limits = programSettings().co2Limits;
+    const QCPRange v = plot_->xAxis->range();
+    for (std::size_t k = 0; k < limits.size() && k < above_.size(); ++k) {
+        text += QString("\nHours with readings above %1 ppm: ").arg(limits[k], 0, 'f', 0);
+        const std::optional<PeakHours::Count> n = hoursAbove(k);
+        text += n ? QString("%1 of %2 in view").arg(n->above).arg(n->hours) : QString("counting...");
+        if (level_ == Level::Readings)
+            text += QString(" (above it %1 h)").arg(secondsAbove(above_[k], v.lower, v.upper) / 3600, 0, 'f', 1);
+    }
+    return text;
 }
 
 void HistoryWindow::applyLimitsText()
@@ -755,6 +930,7 @@ void HistoryWindow::applyLimitsText()
     programSettings().co2Limits = *limits;
     limitsEdit_->setText(QString::fromStdString(co2LimitsText(*limits)));
     drawLimits();
+    updateLegend();
     setStatus();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -836,6 +1012,7 @@ void HistoryWindow::setOverlay(const std::string& loggerId, std::uint32_t second
     overlayLabel_->setText(QString::fromStdString(overlayCaption(archive::loggerName(*it), *overlay_)));
     overlayLabel_->show();
     overlayButton_->setText("No overlay");
+    updateLegend();
     scheduleRedraw();
 }
 
@@ -847,6 +1024,8 @@ void HistoryWindow::clearOverlay()
         second_->clear();
     overlayLabel_->hide();
     overlayButton_->setText("Overlay...");
+    if (main_)
+        updateLegend();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -884,41 +1063,39 @@ void HistoryWindow::askOverlay()
                clockOfX(static_cast<double>(start->dateTime().toSecsSinceEpoch())));
 }
 
+PictureText HistoryWindow::pictureText(const char* stamp, bool header) const
+{
+    PictureText text;
+    if (overlay_)
+        text.caption = overlayLabel_->text();
+    const archive::LoggerInfo* l = currentLogger();
+    if (!l || !header)
+        return text;
+    text.header << QString::fromStdString("History of " + archive::loggerName(*l) +
+                                          (l->deviceName.empty() ? "" : " (" + l->deviceName + ")"));
+    const std::uint32_t from = std::max(l->firstClock, clockOfX(viewLower()));
+    const std::uint32_t to = std::min(l->lastClock, clockOfX(viewUpper()));
+    text.header << QString::fromStdString(clockText(from) + " to " + clockText(to) + " on the logger's clock, " +
+                                          levelText(level_));
+    QString limits = limitsStatus().trimmed();
+    if (!limits.isEmpty())
+        text.header << limits.replace('\n', "; ");
+    text.stamp = QString(stamp) + " " + QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm");
+    return text;
+}
+
 std::string HistoryWindow::saveChart(const QString& path, int pngScale)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    const int w = plot_->width(), h = plot_->height();
-    bool ok = true;
-    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(QSize(w, h));
-        svg.setViewBox(QRect(0, 0, w, h));
-        svg.setTitle(windowTitle());
-        QCPPainter painter(&svg);
-        plot_->toPainter(&painter, w, h);
-        ok = painter.end();
-    } else if (path.endsWith(".pdf", Qt::CaseInsensitive)) {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(96);
-        pdf.setPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QCPPainter painter(&pdf);
-        plot_->toPainter(&painter, w, h);
-        ok = painter.end();
-    } else {
-        const QPixmap picture = plot_->toPixmap(w, h, std::max(pngScale, 1));
-        ok = picture.save(&file, "PNG");
-    }
-    if (!ok) {
-        file.cancelWriting();
-        return "the picture could not be drawn";
-    }
-    if (!file.commit())
-        return file.errorString().toStdString();
-    return {};
+    return writeChartPicture(plot_, pictureText("Exported", programSettings().pictureHeader), path, pngScale)
+        .toStdString();
+}
+
+void HistoryWindow::print()
+{
+    if (!currentLogger())
+        return;
+    if (printChart(this, plot_, pictureText("Printed", true)) == Printed::Failed)
+        tell("The chart could not be printed: the printer (or the file) could not be written.");
 }
 
 void HistoryWindow::savePicture(const QString& kind)

@@ -15,10 +15,12 @@
 
 #include "archive/worker.h"
 #include "history/buckets.h"
+#include "history/chart_picture.h"
 #include "history/gaps.h"
 #include "history/hookup.h"
 #include "history/limits.h"
 #include "history/overlay.h"
+#include "history/peak_hours.h"
 #include "history/readout.h"
 #include "history/source.h"
 
@@ -27,6 +29,9 @@ class QCPAxis;
 class QCPGraph;
 class QCPItemRect;
 class QCPItemStraightLine;
+class QCPItemText;
+class QHBoxLayout;
+class QToolButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -61,6 +66,9 @@ public:
     const std::vector<Sample>& samples() const { return samples_; }
     const std::vector<Above>& above(std::size_t limit) const { return above_[limit]; }
     std::optional<Readout> readout() const { return readout_; }
+    // Of the hours in view, those with readings and those among them with
+    // readings above limit number `limit`; nothing until they are counted.
+    std::optional<PeakHours::Count> hoursAbove(std::size_t limit) const;
     // The readout at a chart x, as hovering there shows it.
     void showReadoutAt(double x);
     QCustomPlot* plot() const { return plot_; }
@@ -81,13 +89,28 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Series;
     void buildChart();
     void buildControls(QWidget* bar);
+    QToolButton* buildSaveButton(QWidget* bar);
+    QHBoxLayout* buildShowRow(QWidget* bar);
+    void buildLimitItems();
+    void buildComfortBands();
+    void buildLegend();
+    void updateLegend();
+    void showComfortBands();
+    void showChannel(int channel, bool on);
+    void print();
+    // What goes with the chart into a picture or onto paper; the header
+    // (stamped "Exported" or "Printed") only when asked for.
+    PictureText pictureText(const char* stamp, bool header) const;
     void chooseLogger(int index);
+    bool chartKey(const QKeyEvent& event);
+    void routeKeysToChart();
     void scheduleRedraw();
     void redraw();
     void drawSeries(Series& series, Source& source, double offset, std::uint32_t from, std::uint32_t to,
@@ -108,6 +131,7 @@ private:
     void loadIntoSet(int set);
     void tell(const std::string& message);
     void setStatus();
+    QString limitsStatus() const;
     const archive::LoggerInfo* currentLogger() const;
 
     archive::Database database_;
@@ -117,6 +141,7 @@ private:
     quint64 listJob_ = 0;
     std::unique_ptr<Source> source_;
     std::unique_ptr<Source> overlaySource_;
+    std::unique_ptr<PeakHours> peaks_;
     std::optional<OverlayRange> overlay_;
     int interval_ = 60;
 
@@ -126,6 +151,8 @@ private:
     std::unique_ptr<Series> second_;
     std::vector<BandPlot*> shades_;
     std::vector<QCPItemStraightLine*> limitLines_;
+    std::vector<QCPItemText*> limitLabels_;
+    std::array<bool, kChannels> shown_{true, true, true};
     QCPItemRect* temperatureBand_ = nullptr;
     QCPItemRect* humidityBand_ = nullptr;
     QCPItemStraightLine* cursor_ = nullptr;

@@ -28,6 +28,7 @@ double secondsAbove(const std::vector<Above>& spans, double from, double to);
 struct HistorySettings {
     std::vector<double> co2Limits{1000, 2000}; // ppm, ascending
     bool comfortBands = false;
+    bool pictureHeader = true;                        // the header on saved pictures (for this run)
     double temperatureLow = 20, temperatureHigh = 26; // degrees Celsius
     double humidityLow = 30, humidityHigh = 60;       // percent
 };

@@ -1,6 +1,7 @@
 // The History window on its real widgets, over an SQLite archive in the
 // test's folder: 400 days of ten-minute readings with a gap, error points
 // and CO2 above 1500 ppm on working days.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +22,7 @@
 #include <qcustomplot.h>
 
 #include <memory>
+#include <set>
 
 #include "archive/archive.h"
 #include "archive/csv_rows.h"
@@ -92,6 +98,26 @@ protected:
     }
 
     QString status() const { return window->findChild<QLabel*>("status")->text(); }
+
+    // The window opened anew over the archive as it is now.
+    void reopen()
+    {
+        Seams seams;
+        seams.tell = [this](const std::string& m) { told.push_back(m); };
+        seams.askSaveFile = [this](const std::string&, const std::string&, const std::string&) { return savePath; };
+        window = std::make_unique<HistoryWindow>(database(), seams);
+        window->resize(1100, 640);
+        window->show();
+    }
+
+    static std::string run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return "failed: " + p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput().toStdString();
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<HistoryWindow> window;
@@ -174,7 +200,11 @@ TEST_F(HistoryWindowTest, ReadoutGapsAndLimits)
     ASSERT_EQ(window->above(0).size(), 5u);
     EXPECT_DOUBLE_EQ(window->above(0)[0].from, chartX(clockOf(2025, 3, 10, 7, 57, 30)));
     EXPECT_DOUBLE_EQ(window->above(0)[0].to, chartX(clockOf(2025, 3, 10, 15, 52, 30)));
-    EXPECT_TRUE(status().contains("Above 1500 ppm in view: 39.6 h")) << status().toStdString();
+    // Hours 08 to 15 of each working day hold readings above; the week's
+    // 168 hours and the one its end falls in have readings.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->hoursAbove(0).has_value(); }, 20000));
+    EXPECT_TRUE(status().contains("Hours with readings above 1500 ppm: 40 of 169 in view (above it 39.6 h)"))
+        << status().toStdString();
     limits->setText("1500,x");
     QMetaObject::invokeMethod(limits, "editingFinished");
     ASSERT_EQ(told.size(), 1u);
@@ -244,6 +274,38 @@ TEST_F(HistoryWindowTest, OverlayAndPictures)
         else
             EXPECT_TRUE(head.startsWith("<?xml"));
     }
+    // The PDF's page is the picture: the chart fills it to its right and
+    // bottom edges (the caption under it), with the header, the legend and
+    // the limits labelled.
+    const QString pdf = dir.filePath("chart.pdf");
+    const QString words = QString::fromStdString(run("pdftotext", {"-bbox", pdf, "-"}));
+    const QRegularExpression page(R"re(<page width="([\d.]+)" height="([\d.]+)")re");
+    const auto size = page.match(words);
+    ASSERT_TRUE(size.hasMatch()) << words.toStdString();
+    const double pageWidth = size.captured(1).toDouble(), pageHeight = size.captured(2).toDouble();
+    EXPECT_NEAR(pageWidth, window->plot()->width() * 0.75, 1);
+    EXPECT_GT(pageHeight, window->plot()->height() * 0.75);
+    double right = 0, bottom = 0;
+    const QRegularExpression box(R"re(<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)" yMax="([\d.]+)">)re");
+    for (auto it = box.globalMatch(words); it.hasNext();) {
+        const auto m = it.next();
+        right = std::max(right, m.captured(1).toDouble());
+        bottom = std::max(bottom, m.captured(2).toDouble());
+    }
+    EXPECT_GT(right, pageWidth * 0.95);
+    EXPECT_GT(bottom, pageHeight * 0.95);
+    const std::string text = run("pdftotext", {"-layout", pdf, "-"});
+    for (const char* t : {"History of TLV-7", "2025-03-10 00:00:00 to 2025-03-17 00:00:00", "Exported", "1000 ppm",
+                          "2000 ppm", "Temperature (overlay)", "shifted by +7 d 00:00:00"})
+        EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+    // Without the header: the chart and the caption alone.
+    choose("Header on pictures");
+    EXPECT_EQ(window->saveChart(dir.filePath("bare.pdf")), "");
+    const std::string bare = run("pdftotext", {"-layout", dir.filePath("bare.pdf"), "-"});
+    EXPECT_EQ(bare.find("History of"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("shifted by +7 d 00:00:00"), std::string::npos) << bare;
+    programSettings() = HistorySettings{};
+
     // A folder that is not there: a reason, and no file.
     EXPECT_NE(window->saveChart(dir.filePath("none/chart.png")), "");
 
@@ -317,4 +379,182 @@ TEST_F(HistoryWindowTest, ALookAlikeIsReadUnderItsOwnName)
     ASSERT_EQ(own.value().size(), 1435u);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll().toStdString(), archive::csvText(own.value(), {"TLV-7", 23}));
+}
+
+// Picking a logger hands the keys to its chart, and the chart's keys act on
+// the chart whatever had the focus: Up and Down zoom, Home shows the whole
+// history; none of them switches the logger.
+TEST_F(HistoryWindowTest, TheKeysActOnTheChartAfterALoggerIsPicked)
+{
+    ASSERT_TRUE(settled());
+    {
+        auto opened = archive::Archive::open(database());
+        ASSERT_TRUE(opened.ok());
+        archive::Download other;
+        other.loggerId = "TLV-9";
+        other.intervalSeconds = 600;
+        for (std::uint32_t c = start; c < start + 30 * 86400; c += 600)
+            other.points.push_back({c, 20.0, 700.0, 50});
+        ASSERT_TRUE(opened.value().add(other).ok());
+    }
+    reopen();
+    auto* box = window->findChild<QComboBox*>("logger");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->count() == 2; }, 20000));
+    ASSERT_TRUE(settled());
+
+    // The user opens the list and picks the second logger.
+    box->setFocus();
+    box->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 5000));
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    ASSERT_EQ(box->currentIndex(), 1);
+    ASSERT_TRUE(settled());
+    // The window's focus (the popup's closing leaves the offscreen
+    // platform's active window behind, so not the application's).
+    EXPECT_EQ(window->focusWidget(), window->plot());
+    const double whole = window->viewUpper() - window->viewLower();
+
+    struct Key {
+        const char* holder; // what has the focus: the chart, the logger box, a check box
+        Qt::Key key;
+        double factor; // the view's span after the key, against before; 0: the whole history
+    };
+    const Key keys[] = {{"chart", Qt::Key_Up, 1 / 1.5},    {"chart", Qt::Key_Down, 1.5},
+                        {"logger", Qt::Key_Up, 1 / 1.5},   {"logger", Qt::Key_Up, 1 / 1.5},
+                        {"logger", Qt::Key_Down, 1.5},     {"logger", Qt::Key_Home, 0},
+                        {"show_co2", Qt::Key_Up, 1 / 1.5}, {"show_co2", Qt::Key_Home, 0}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(std::string(k.holder) + " " + std::to_string(k.key));
+        QWidget* holder = std::string(k.holder) == "chart" ? window->plot() : window->findChild<QWidget*>(k.holder);
+        ASSERT_TRUE(holder);
+        holder->setFocus();
+        const double before = window->viewUpper() - window->viewLower();
+        ASSERT_EQ(window->focusWidget(), holder);
+        QTest::keyClick(holder, k.key);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(box->currentIndex(), 1);
+        EXPECT_NEAR(window->viewUpper() - window->viewLower(), k.factor > 0 ? before * k.factor : whole, 1);
+    }
+    EXPECT_TRUE(window->findChild<QCheckBox*>("show_co2")->isChecked());
+}
+
+// The hours above a limit are the archive's hours with a reading above it:
+// the same at every width of the window, and as many as the readings say.
+TEST_F(HistoryWindowTest, HoursAboveALimitAreTheSameAtEveryWidth)
+{
+    ASSERT_TRUE(settled());
+    // The readings above 1000 ppm: working days from 08:00 to 15:50, error points not.
+    std::set<std::uint32_t> above, hours;
+    for (std::uint32_t c = start; c < start + 400u * 86400u; c += kInterval) {
+        if ((c >= gapFrom && c < gapTo) || (c - start) / kInterval % 500 == 7)
+            continue;
+        const std::uint32_t hour = c % 86400 / 3600;
+        hours.insert(c / 3600);
+        if ((c / 86400 + 5) % 7 < 5 && hour >= 8 && hour < 16)
+            above.insert(c / 3600);
+    }
+    for (const char* span : {"rangeAll", "rangeMonth"}) {
+        SCOPED_TRACE(span);
+        window->resize(1100, 640);
+        QTest::mouseClick(window->findChild<QPushButton*>(span), Qt::LeftButton);
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->hoursAbove(0).has_value(); }, 20000));
+        const PeakHours::Count first = *window->hoursAbove(0);
+        const QString line = status().split('\n').value(1).section(" (above", 0, 0);
+        EXPECT_TRUE(line.startsWith("Hours with readings above 1000 ppm: ")) << line.toStdString();
+        if (std::string(span) == "rangeAll") {
+            EXPECT_EQ(first.above, static_cast<std::int64_t>(above.size()));
+            EXPECT_EQ(first.hours, static_cast<std::int64_t>(hours.size()));
+        }
+        for (const QSize size : {QSize(1900, 900), QSize(700, 500)}) {
+            window->resize(size);
+            ASSERT_TRUE(settled());
+            ASSERT_TRUE(window->hoursAbove(0));
+            EXPECT_EQ(window->hoursAbove(0)->above, first.above);
+            EXPECT_EQ(window->hoursAbove(0)->hours, first.hours);
+            EXPECT_EQ(status().split('\n').value(1).section(" (above", 0, 0).toStdString(), line.toStdString());
+        }
+    }
+}
+
+// History > Print...: the chart on one A4 landscape page under a header that
+// names the logger and the period, through the print preview.
+TEST_F(HistoryWindowTest, PrintsTheChartWithItsHeader)
+{
+    ASSERT_TRUE(settled());
+    window->setView(chartX(clockOf(2025, 3, 10)), chartX(clockOf(2025, 3, 17)));
+    ASSERT_TRUE(settled());
+    const QPageSize::PageSizeId local =
+        QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print);
+        const QString pdf = dir.filePath(print ? "printed.pdf" : "closed.pdf");
+        bool asked = false;
+        setPrintPreviewResponder([&](QPrintPreviewDialog& preview) {
+            asked = true;
+            EXPECT_EQ(preview.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+            EXPECT_EQ(preview.printer()->pageLayout().pageSize().id(), local);
+            preview.printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview.printer()->setOutputFileName(pdf);
+            preview.printer()->setPageSize(QPageSize(QPageSize::A4));
+            return print;
+        });
+        QTest::mouseClick(window->findChild<QPushButton*>("print"), Qt::LeftButton);
+        setPrintPreviewResponder({});
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(QFile::exists(pdf), print);
+        if (!print)
+            continue;
+        const std::string info = run("pdfinfo", {pdf});
+        EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+        EXPECT_NE(info.find("x 595 pts (A4)"), std::string::npos) << info;
+        const std::string text = run("pdftotext", {"-layout", pdf, "-"});
+        for (const char* t : {"History of TLV-7", "2025-03-10 00:00:00 to 2025-03-17 00:00:00", "Printed", "1000 ppm",
+                              "2000 ppm", "Temperature", "Humidity", "Error point"})
+            EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+    }
+}
+
+// A hidden channel leaves the chart, its legend and its pictures; with CO2
+// go its limit lines and their labels.
+TEST_F(HistoryWindowTest, AHiddenChannelLeavesTheChartAndItsPictures)
+{
+    ASSERT_TRUE(settled());
+    auto* co2 = window->findChild<QCheckBox*>("show_co2");
+    co2->setChecked(false);
+    const auto legendNames = [&] {
+        QStringList names;
+        for (int i = 0; i < window->plot()->legend->itemCount(); ++i)
+            if (auto* item = qobject_cast<QCPPlottableLegendItem*>(window->plot()->legend->item(i)))
+                names << item->plottable()->name();
+        return names;
+    };
+    EXPECT_FALSE(legendNames().contains("CO2"));
+    EXPECT_TRUE(legendNames().contains("Temperature"));
+    int onCo2Axis = 0;
+    for (int i = 0; i < window->plot()->graphCount(); ++i) {
+        const QCPGraph* g = window->plot()->graph(i);
+        if (g->valueAxis() == window->plot()->axisRect()->axis(QCPAxis::atRight, 1)) {
+            ++onCo2Axis;
+            EXPECT_FALSE(g->visible()) << g->name().toStdString();
+        }
+    }
+    EXPECT_EQ(onCo2Axis, 4); // the line and the error markers of the view and of the overlay
+    // Without the header, whose hours above the limits name the ppm too.
+    programSettings().pictureHeader = false;
+    EXPECT_TRUE(window->saveChart(dir.filePath("no-co2.pdf")).empty());
+    const std::string text = run("pdftotext", {"-layout", dir.filePath("no-co2.pdf"), "-"});
+    EXPECT_EQ(text.find("ppm"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CO2 (ppm)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Temperature"), std::string::npos) << text;
+
+    co2->setChecked(true);
+    EXPECT_TRUE(legendNames().contains("CO2"));
+    EXPECT_TRUE(window->saveChart(dir.filePath("co2.pdf")).empty());
+    const std::string shown = run("pdftotext", {"-layout", dir.filePath("co2.pdf"), "-"});
+    for (const char* t : {"CO2 (ppm)", "1000 ppm"})
+        EXPECT_NE(shown.find(t), std::string::npos) << t << "\n" << shown;
+    programSettings() = HistorySettings{};
 }
