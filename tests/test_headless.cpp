@@ -42,6 +42,7 @@ protected:
     QTemporaryDir home;
     QTemporaryDir outDir;
     std::vector<std::unique_ptr<loggersim::Simulator>> loggers;
+    std::string zone; // TZ of the program's runs; empty: the test's own
 
     void SetUp() override
     {
@@ -101,6 +102,8 @@ protected:
                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("HOME"), home.path());
+        if (!zone.empty())
+            env.insert(QStringLiteral("TZ"), QString::fromStdString(zone));
         QStringList list;
         for (const std::string& a : args)
             list << QString::fromStdString(a);
@@ -755,6 +758,83 @@ TEST_F(HeadlessArchive, LookAlikesAreSaidAndMergedFromTheCommandLine)
     r = run({"--list", "--archive-db", db()});
     EXPECT_TRUE(contains(r.out, ": 1 logger\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "40 points, 2 downloads, 0 gaps; earlier IDs TV-316")) << r.out;
+}
+
+// A download from the wire, its own record file, its CSV and the archive's
+// export of it are one history: each door gives the same values, so every
+// import after the download finds its readings already held, whatever the
+// PC's time zone at each step, on SQLite and on PostgreSQL.
+TEST_F(HeadlessArchive, EveryDoorGivesTheSameReadings)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    std::vector<std::pair<std::string, std::string>> archives = {{"SQLite", db()}};
+    std::unique_ptr<PgDatabase> pg;
+    if (!PgDatabase::unwanted()) {
+        pg = std::make_unique<PgDatabase>();
+        ASSERT_EQ(pg->failure(), "");
+        archives.emplace_back("PostgreSQL", "dbname=" + pg->database().dbname);
+    }
+    // The download under one zone, the imports under another.
+    const std::vector<std::pair<std::string, std::string>> zones = {{"Europe/Berlin", "America/New_York"},
+                                                                    {"UTC", "Asia/Kolkata"}};
+    int round = 0;
+    for (const auto& [back, archiveDb] : archives) {
+        for (const auto& [downloadZone, importZone] : zones) {
+            const std::string what = back + ", " + downloadZone + " then " + importZone;
+            const std::string tag = std::to_string(++round);
+            const std::string file = outPath(("download" + tag + ".txt").c_str());
+            const std::string csv = outPath(("download" + tag + ".csv").c_str());
+            const std::string exported = outPath(("export" + tag + ".csv").c_str());
+            // Each round a logger of another ID, so that the rounds share an archive.
+            loggersim::Options o;
+            o.paced = false;
+            o.points = 300;
+            o.id = "TV-" + tag;
+            o.seed = static_cast<unsigned>(round);
+            zone = downloadZone;
+            RunResult r =
+                run({"--download", file, "--csv", csv, "--device", startLogger(o), "--archive-db", archiveDb});
+            ASSERT_EQ(r.code, 0) << what << ": " << r.err;
+            EXPECT_TRUE(contains(r.err, ": 300 new, 0 already held, 0 conflicting.\n")) << what << ": " << r.err;
+            zone = importZone;
+            r = run({"--import", file, csv, "--archive-db", archiveDb});
+            EXPECT_EQ(r.code, 0) << what << ": " << r.err;
+            EXPECT_TRUE(contains(r.err, file + ": 0 new, 300 already held, 0 conflicting.\n")) << what << ": " << r.err;
+            EXPECT_TRUE(contains(r.err, csv + ": 0 new, 300 already held, 0 conflicting.\n")) << what << ": " << r.err;
+            r = run({"--export", "--logger", o.id, "--csv", exported, "--archive-db", archiveDb});
+            ASSERT_EQ(r.code, 0) << what << ": " << r.err;
+            zone = downloadZone;
+            r = run({"--import", exported, "--archive-db", archiveDb});
+            EXPECT_TRUE(contains(r.err, exported + ": 0 new, 300 already held, 0 conflicting.\n"))
+                << what << ": " << r.err;
+            EXPECT_FALSE(contains(r.err, "kept as a logger of its own")) << what << ": " << r.err;
+        }
+        zone.clear();
+        const RunResult list = run({"--list", "--archive-db", archiveDb});
+        EXPECT_TRUE(contains(list.out, ": 2 loggers\n")) << back << ": " << list.out;
+        EXPECT_EQ(countOf(list.out, ", 300 points, 4 downloads, 0 gaps\n"), 2) << back << ": " << list.out;
+    }
+}
+
+// An archive that the program of the older schema wrote: --list names the
+// look-alike that only the old precision kept apart and shows the command
+// that merges it; nothing is merged until the user runs it.
+TEST_F(HeadlessArchive, TheOlderPrecisionsLookAlikeIsOfferedForAMerge)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    ASSERT_NE(writeVersionOneArchive(archive::Database::sqliteFile(db()), clockOf(2024, 3, 1, 9, 0, 0), 60), 0);
+    RunResult r = run({"--list", "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, ": 2 loggers\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "; the same readings as TV-316, to merge: --merge-logger \"TV-316 (2)\" --into "
+                                "\"TV-316\"\n"))
+        << r.out;
+    r = run({"--merge-logger", "TV-316 (2)", "--into", "TV-316", "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "0 readings added to its history, 60 held by both, 0 at held times")) << r.err;
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 1 logger\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "the same readings as")) << r.out;
 }
 
 // The conversion reads with Load's reader and hands set 0 to the CSV export.
