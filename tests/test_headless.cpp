@@ -837,6 +837,35 @@ TEST_F(HeadlessArchive, TheOlderPrecisionsLookAlikeIsOfferedForAMerge)
     EXPECT_FALSE(contains(r.out, "the same readings as")) << r.out;
 }
 
+// A record file whose ID is not UTF-8 (a file of another code page): each
+// import finds the same logger, and its history is exported by its ID.
+TEST_F(HeadlessArchive, AFileWithAnIdOfAnotherCodePageIsOneLogger)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const std::string file = outPath("tv.txt");
+    ASSERT_EQ(run({"--download", file, "--device", logger(30), "--no-archive"}).code, 0);
+    std::string text = readFile(file);
+    const std::string id = "ID= TV-316\r\n";
+    const size_t at = text.find(id);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, id.size(), "ID= T\xE9ST\r\n");
+    const std::string latin1 = outPath("latin1.txt");
+    QFile f(QString::fromStdString(latin1));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    f.close();
+    RunResult r = run({"--import", latin1, "--archive-db", db()});
+    EXPECT_TRUE(contains(r.err, ": 30 new, 0 already held, 0 conflicting.\n")) << r.err;
+    r = run({"--import", latin1, "--archive-db", db()});
+    EXPECT_TRUE(contains(r.err, ": 0 new, 30 already held, 0 conflicting.\n")) << r.err;
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 1 logger\nT\xC3\xA9ST: ")) << r.out;
+    const std::string exported = outPath("latin1.csv");
+    r = run({"--export", "--logger", "T\xC3\xA9ST", "--csv", exported, "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(dataRows(readFile(exported)), 30);
+}
+
 // The conversion reads with Load's reader and hands set 0 to the CSV export.
 class HeadlessConvert : public AppTest {
 protected:

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QVariant>
 
@@ -48,7 +49,22 @@ int stableHash(const std::string& text)
     return static_cast<int>(h & 0x7fffffffu);
 }
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+// A text as the archive stores it. An ID is the bytes the logger or the
+// file gave; one that is not UTF-8 (a file of another code page, "T\xE9ST")
+// is read as Latin-1, so that the same bytes always give the same text,
+// and so the same logger, where a decoder would put a replacement mark that
+// no later ID equals.
+QString q(const std::string& text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (!utf8.hasError())
+        return decoded;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The ID `text` as stored and read back, for comparing with stored IDs.
+std::string storedText(const std::string& text) { return q(text).toStdString(); }
 
 // The first line of a driver's message: PostgreSQL adds hints and context on
 // further lines.
@@ -1038,7 +1054,7 @@ Result<qint64> Archive::Connection::loggerNamed(const std::string& id)
     auto dir = Identity::directory(*this);
     if (!dir)
         return dir.error();
-    const std::optional<qint64> key = dir.value().named(id);
+    const std::optional<qint64> key = dir.value().named(storedText(id));
     if (!key)
         return error(Failure::NotFound, "no logger with the ID " + id);
     return *key;
@@ -1241,7 +1257,13 @@ Result<MergeCounts> Archive::add(const Download& d)
     Connection& c = *c_;
     if (auto e = c.begin())
         return *e;
-    auto counts = merge(c, d);
+    // The ID compared with the stored ones as it is stored.
+    std::optional<Download> stored;
+    if (storedText(d.loggerId) != d.loggerId) {
+        stored = d;
+        stored->loggerId = storedText(d.loggerId);
+    }
+    auto counts = merge(c, stored ? *stored : d);
     if (counts) {
         if (auto e = c.exec("COMMIT"))
             counts = *e;
@@ -1387,9 +1409,11 @@ Result<std::int64_t> Archive::loggerKey(const std::string& id)
     return std::int64_t{key.value()};
 }
 
-Result<std::int64_t> Archive::recordRename(const std::string& oldId, const std::string& newId, std::int64_t atUtc)
+Result<std::int64_t> Archive::recordRename(const std::string& oldGiven, const std::string& newGiven, std::int64_t atUtc)
 {
     Connection& c = *c_;
+    const std::string oldId = storedText(oldGiven);
+    const std::string newId = storedText(newGiven);
     return Identity::transaction<std::int64_t>(c, [&]() -> Result<std::int64_t> {
         auto dir = Identity::directory(c);
         if (!dir)

@@ -29,9 +29,9 @@ double asTheFileHoldsIt(double value, int decimals)
 // write: the wire's values, half steps, the bounds and error points.
 TEST(ArchivePrecision, AsTheRecordFileWritesIt)
 {
-    std::vector<double> values = {17.00001, 420.00001, 0.15, 0.25, -0.05, -0.04, 9999.94, 9999.96, 9999.5,
-                                  -9999.94, -1e308, 1e308, 10005.00001, 10000, 1e9, std::nan(""),
-                                  HUGE_VAL, -HUGE_VAL, 0.0, -0.0, 1e-7};
+    std::vector<double> values = {17.00001, 420.00001,    0.15,     0.25,      -0.05, -0.04,       9999.94,
+                                  9999.96,  9999.5,       -9999.94, -1e308,    1e308, 10005.00001, 10000,
+                                  1e9,      std::nan(""), HUGE_VAL, -HUGE_VAL, 0.0,   -0.0,        1e-7};
     for (int field = -580; field <= 1500; ++field) {
         values.push_back(field / 10.0 + 0.00001); // temperature and humidity from the wire
         values.push_back(field + 0.00001);        // CO2 from the wire
@@ -84,9 +84,10 @@ TEST_P(ArchiveTest, AnOlderArchiveIsBroughtToThePrecisionOnce)
             if (r.clock < t0 + 3600)
                 lowest = std::min(lowest, r.temperature);
         EXPECT_EQ(hours.value()[0].min, lowest);
-        EXPECT_EQ(raw.one("SELECT COUNT(*) FROM summary WHERE logger_key = 1 AND value_min <> ROUND(value_min * 10) / 10")
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            raw.one("SELECT COUNT(*) FROM summary WHERE logger_key = 1 AND value_min <> ROUND(value_min * 10) / 10")
+                .toInt(),
+            0);
         // The conflict was the same reading: held now.
         auto conflicts = a.conflicts(conflicted);
         ASSERT_TRUE(conflicts.ok());
