@@ -4,6 +4,7 @@
 // points, its exit codes, and what it leaves behind when something fails.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "app/archive_window.h"
 #include "app/headless.h"
+#include "app/settings_file.h"
 #include "archive/archive.h"
 #include "archive/archive_fixture.h"
 #include "archive/hookup.h"
@@ -22,6 +24,7 @@
 #include "link/logger_settings.h"
 #include "records/store.h"
 #include "rt/clock.h"
+#include "rt/panel.h"
 #include "test_serial_support.h"
 
 namespace {
@@ -283,6 +286,69 @@ TEST_F(HeadlessRun, AConversionOfPartOfItsInputSaysSoAndExitsSeven)
     EXPECT_EQ(r.code, kExitInputPartial) << r.err;
     EXPECT_TRUE(contains(r.err, "2 of 6 rows loaded; line 9 is damaged.")) << r.err;
     EXPECT_EQ(outFolder(), "damaged.csv damaged.txt");
+}
+
+// The demo archives into an archive of its own, in its run's folder, and
+// names it; the user's archive is never made or touched, and the demo's goes
+// when the demo ends.
+TEST_F(HeadlessRun, TheDemoKeepsAnArchiveOfItsOwn)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVERION_BIN_DIR "/loggersim"), programDir.filePath("loggersim")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TALVERION_BUILD"), programDir.path());
+    const std::string ownSettings = readFile(str(programDir.filePath("local.ini")));
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.start(QStringLiteral("bash"), {QStringLiteral(TALVERION_SOURCE_DIR "/scripts/demo.sh"), "--fast"});
+    std::string said;
+    const std::string mark = "the demo's archive: ";
+    for (int n = 0; n < 600 && !contains(said, " (removed when"); ++n) {
+        demo.waitForReadyRead(100);
+        said += demo.readAllStandardOutput().toStdString();
+    }
+    ASSERT_TRUE(contains(said, mark)) << said << demo.readAllStandardError().toStdString();
+    const size_t at = said.find(mark) + mark.size();
+    const std::string demoArchive = said.substr(at, said.find(" (removed when", at) - at);
+    EXPECT_TRUE(contains(demoArchive, "/demo/")) << demoArchive;
+    // What the demo's program takes for its archive, asked as a script would.
+    const RunResult list = run({"--list"});
+    EXPECT_TRUE(contains(list.out + list.err, demoArchive)) << list.out << list.err;
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(".local/share/talverion/archive.sqlite")));
+    demo.terminate();
+    ASSERT_TRUE(demo.waitForFinished(20000));
+    EXPECT_EQ(readFile(str(programDir.filePath("local.ini"))), ownSettings);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(demoArchive)));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(".local/share/talverion")));
+}
+
+// The window's title names the archive when it is not the user's own.
+TEST_F(HeadlessRun, TheWindowsTitleNamesAnArchiveOtherThanTheDefault)
+{
+    const ArchiveSettings saved = sArchive;
+    struct Case {
+        std::string database;
+        bool enabled;
+        std::string title;
+    };
+    const std::string demo = str(outDir.filePath("demo/archive.sqlite"));
+    for (const Case& c : std::vector<Case>{{"", true, "TALVERION"},
+                                           {demo, true, "TALVERION - archive " + demo},
+                                           {demo, false, "TALVERION"},
+                                           {"dbname=team", true, "TALVERION - archive PostgreSQL database team"}}) {
+        sArchive.database = c.database;
+        sArchive.enabled = c.enabled;
+        EXPECT_EQ(mainWindowTitle(), c.title) << c.database;
+    }
+    sArchive.database = demo;
+    sArchive.enabled = true;
+    installWindowArchiveFromSettings();
+    EXPECT_EQ(rt::GetPanelTitle(hMainPanel), "TALVERION - archive " + demo);
+    removeWindowArchive();
+    sArchive = saved;
 }
 
 TEST(HeadlessOptions, CommandLines)
