@@ -809,6 +809,14 @@ TEST_F(HeadlessArchive, LookAlikesAreSaidAndMergedFromTheCommandLine)
         {{"--rename-logger", "TV-316", "--into", "X"}, kExitUsage, "--rename-logger needs --new-id ID"},
         {{"--merge-logger", "TV-999", "--into", "TV-316"}, kExitArchiveUnusable, "holds no such logger"},
         {{"--rename-logger", "TV-316 (2)", "--new-id", "TV-316"}, kExitArchiveUnusable, "is another logger's"},
+        // A name that fakes a line of --list, reaches the terminal or looks
+        // like a look-alike's is refused before the archive is opened.
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "Bed\nTV-316 (TLV4150): 2015-06-15"},
+         kExitUsage,
+         "--new-id: a logger's name is 1 to 40 printable characters, without line breaks or other control characters"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "\x1b]0;pwned\x07"}, kExitUsage, "printable characters"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", std::string(10240, 'x')}, kExitUsage, "(this one has 10240)"},
+        {{"--rename-logger", "TV-316", "--new-id", "TV-316 (3)"}, kExitUsage, "is the archive's own"},
         {{"--rename-logger", "TV-316 (2)", "--new-id", "Bedroom"}, kExitOk, "Renamed TV-316 (2) to Bedroom"},
         {{"--merge-logger", "Bedroom", "--into", "TV-316"},
          kExitOk,

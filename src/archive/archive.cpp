@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "archive/local_time.h"
+#include "archive/names.h"
 #include "archive/precision.h"
 #include "archive/schema.h"
 
@@ -697,12 +698,22 @@ struct Archive::Identity {
 
         // The logger a user or a script names: by label, current ID, or an
         // ID carried before (the logger that carried it last).
+        // The loggers whose label is `text`: one, but for a user's name that
+        // an older program let equal the label of a look-alike.
+        std::vector<qint64> labelled(const std::string& text) const
+        {
+            std::vector<qint64> keys;
+            for (const auto& [key, label] : labels())
+                if (label == text)
+                    keys.push_back(key);
+            return keys;
+        }
+
         std::optional<qint64> named(const std::string& text) const
         {
             const std::vector<qint64> all = roots();
-            for (const auto& [key, label] : labels())
-                if (label == text)
-                    return key;
+            if (const std::vector<qint64> keys = labelled(text); !keys.empty())
+                return keys.front();
             for (const qint64 key : all)
                 if (currentId(key) == text)
                     return key;
@@ -1054,6 +1065,19 @@ Result<qint64> Archive::Connection::loggerNamed(const std::string& id)
     auto dir = Identity::directory(*this);
     if (!dir)
         return dir.error();
+    // A text that two loggers answer to names neither: a merge or a rename
+    // of the wrong one is not undone by the user noticing it later.
+    if (const std::vector<qint64> keys = dir.value().labelled(storedText(id)); keys.size() > 1) {
+        std::string which;
+        for (const qint64 key : keys) {
+            const LoggerRow& row = dir.value().rows.at(key);
+            which += (which.empty() ? "" : "; ") + std::string("number ") + std::to_string(key) + ", first ID " +
+                     (row.names.empty() ? std::string("none") : row.names.front().name) +
+                     (row.deviceName.empty() ? "" : ", " + row.deviceName);
+        }
+        return error(Failure::Refused, "\"" + id + "\" names " + std::to_string(keys.size()) + " loggers (" + which +
+                                           "): rename one of them in the Loggers window first");
+    }
     const std::optional<qint64> key = dir.value().named(storedText(id));
     if (!key)
         return error(Failure::NotFound, "no logger with the ID " + id);
@@ -1460,8 +1484,8 @@ Result<Done> Archive::renameLogger(std::int64_t loggerKey, const std::string& ne
         if (!dir.value().rows.count(key) || dir.value().rows.at(key).mergedInto != 0)
             return Identity::notFound(c, "no logger of number " + std::to_string(key));
         const std::string id = q(newId).trimmed().toStdString();
-        if (id.empty())
-            return c.error(Failure::Refused, "an ID cannot be empty");
+        if (const std::string refusal = loggerNameRefusal(newId); !refusal.empty())
+            return c.error(Failure::Refused, refusal);
         for (const qint64 other : dir.value().roots())
             if (other != key && (dir.value().currentId(other) == id || dir.value().label(other) == id))
                 return c.error(Failure::Refused, "the ID " + id + " is another logger's");
