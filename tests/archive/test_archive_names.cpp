@@ -19,7 +19,7 @@ TEST(ArchiveNames, WhatANameMayBe)
          true},
         {"TV-316(2)", true},
         {std::string(40, 'x'), true},
-        {std::string(40 * 4, '\xF0') , false}, // not UTF-8
+        {std::string(40 * 4, '\xF0'), false},               // not UTF-8
         {"\xF0\x9F\x8C\xA1 " + std::string(38, 'y'), true}, // 40 characters, 43 bytes
         {std::string(41, 'x'), false},
         {std::string(10240, 'x'), false},

@@ -62,6 +62,15 @@ TEST_P(ArchiveTest, AnOlderArchiveIsBroughtToThePrecisionOnce)
     const std::uint32_t t0 = clockOf(2024, 3, 1, 9, 0, 0);
     const std::int64_t conflicted = writeVersionOneArchive(database_, t0, 120);
     ASSERT_NE(conflicted, 0);
+    // Half steps, as a hand-made file may have held them: the file's writer
+    // rounds the binary value (0.15 lies below, 0.25 is exact: to the even digit).
+    const std::uint32_t halfSteps = t0 + 7 * 60;
+    {
+        RawSql raw(database_);
+        raw.run(QString("UPDATE reading SET temperature = 0.15, co2 = 400.5, humidity = 0.25"
+                        " WHERE logger_key = 1 AND logger_clock = %1")
+                    .arg(halfSteps));
+    }
     {
         auto a = open();
         RawSql raw(database_);
@@ -70,7 +79,9 @@ TEST_P(ArchiveTest, AnOlderArchiveIsBroughtToThePrecisionOnce)
         ASSERT_TRUE(back.ok()) << back.error().message();
         ASSERT_EQ(back.value().size(), 120u);
         for (const auto& r : back.value()) {
-            const archive::Point want = pointAt(r.clock);
+            archive::Point want = pointAt(r.clock);
+            if (r.clock == halfSteps)
+                want = {r.clock, 0.1, 400, 0.2};
             ASSERT_EQ(r.temperature, want.temperature) << r.clock;
             ASSERT_EQ(r.co2, want.co2) << r.clock;
             ASSERT_EQ(r.humidity, want.humidity) << r.clock;
