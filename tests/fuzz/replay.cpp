@@ -22,7 +22,7 @@ struct Target {
 
 const Target kTargets[] = {
     {"record_file", fuzzRecordFile},     {"settings_file", fuzzSettingsFile},   {"logger_id", fuzzLoggerId},
-    {"answer_fields", fuzzAnswerFields}, {"exchange_lines", fuzzExchangeLines},
+    {"answer_fields", fuzzAnswerFields}, {"exchange_lines", fuzzExchangeLines}, {"report_json", fuzzReportJson},
 };
 
 } // namespace
