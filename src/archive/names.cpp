@@ -26,8 +26,8 @@ bool printable(char32_t c)
 
 std::string loggerNameRefusal(const std::string& name)
 {
-    const std::string rule = "a logger's name is 1 to " + std::to_string(kLoggerNameMaxChars) +
-                             " printable characters, without line breaks or other control characters";
+    std::string rule = "a logger's name is 1 to " + std::to_string(kLoggerNameMaxChars) +
+                       " printable characters, without line breaks or other control characters";
     const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed();
     // A byte that is no part of a UTF-8 character decodes as the replacement mark.
     if (text.contains(QChar::ReplacementCharacter))
