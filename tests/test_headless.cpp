@@ -938,6 +938,19 @@ TEST_F(HeadlessArchive, AFileWithAnIdOfAnotherCodePageIsOneLogger)
     r = run({"--export", "--logger", "T\xC3\xA9ST", "--csv", exported, "--archive-db", db()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(dataRows(readFile(exported)), 30);
+    // By the bytes of the file's ID, as a script passes them on (a shell
+    // hands the program bytes, which a QString argument cannot hold).
+    const std::string byBytes = outPath("bytes.csv");
+    QProcess shell;
+    shell.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    shell.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" --export --logger \"$(printf 'T\\351ST')\" --csv \"$1\" --archive-db \"$2\""),
+         programDir.filePath("TALVERION"), QString::fromStdString(byBytes), QString::fromStdString(db())});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(dataRows(readFile(byBytes)), 30);
 }
 
 // The conversion reads with Load's reader and hands set 0 to the CSV export.
