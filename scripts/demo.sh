@@ -6,7 +6,8 @@
 # The build directory's local.ini is put back as it was when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=build
+# TALVERION_BUILD: another build folder (the tests run the demo on a copy).
+BUILD=${TALVERION_BUILD:-build}
 [ -x "$BUILD/TALVERION" ] && [ -x "$BUILD/loggersim" ] || {
   echo "build first: cmake -S . -B build && cmake --build build -j2" >&2; exit 1; }
 
@@ -41,16 +42,26 @@ read -r -t 5 -u 3 DEVICE || true
 echo "logger simulator on $DEVICE (linked as $LINK)"
 
 # This run's settings: the shipped file with port 3 selected and COM3 led to
-# the simulator. The file the user had is restored on exit.
+# the simulator, and an archive of the demo's own in this run's folder, so
+# that the simulator's TV-316 never enters the user's archive (where a real
+# logger with the factory ID would then be told it contradicts it). The
+# window's title names that archive. The file the user had is restored on
+# exit, and the demo's archive goes with the folder.
 [ -f "$INI" ] && cp "$INI" "$SAVED"
 SRC=resources/local.ini
 [ -f "$SAVED" ] && SRC="$SAVED"
-sed 's/\r$//' "$SRC" | awk -v dev="$LINK" '
-  /^\[/ { insec = (tolower($0) == "[comport]") }
+mkdir "$WORK/demo"
+DEMO_ARCHIVE="$WORK/demo/archive.sqlite"
+sed 's/\r$//' "$SRC" | awk -v dev="$LINK" -v db="$DEMO_ARCHIVE" '
+  /^\[/ { insec = (tolower($0) == "[comport]"); inarch = (tolower($0) == "[archive]") }
   insec && tolower($0) ~ /^[ \t]*(comportno|com3)[ \t]*=/ { next }
+  inarch && tolower($0) ~ /^[ \t]*(database|enabled)[ \t]*=/ { next }
   { print }
   insec && tolower($0) == "[comport]" { print "COMPortNo = 3"; print "COM3 = " dev }
+  inarch && tolower($0) == "[archive]" { print "Database = " db; print "Enabled = 1"; archived = 1 }
+  END { if (!archived) { print "[Archive]"; print "Database = " db; print "Enabled = 1" } }
 ' | sed 's/$/\r/' > "$INI"
+echo "the demo's archive: $DEMO_ARCHIVE (removed when the program ends)"
 
 # In the background and waited for, so that an interrupt ends both at once.
 "$BUILD/TALVERION" 3>&- &

@@ -15,7 +15,7 @@ seconds=${1:-600}
 out=${2:-build-fuzz/findings-$(date +%Y%m%d-%H%M%S)}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(record_file settings_file logger_id answer_fields exchange_lines csv_import)
+[ ${#targets[@]} -gt 0 ] || targets=(record_file settings_file logger_id answer_fields exchange_lines csv_import report_json)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DTALVERION_FUZZ=ON >/dev/null

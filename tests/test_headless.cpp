@@ -4,6 +4,7 @@
 // points, its exit codes, and what it leaves behind when something fails.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "app/archive_window.h"
 #include "app/headless.h"
+#include "app/settings_file.h"
 #include "archive/archive.h"
 #include "archive/archive_fixture.h"
 #include "archive/hookup.h"
@@ -22,6 +24,7 @@
 #include "link/logger_settings.h"
 #include "records/store.h"
 #include "rt/clock.h"
+#include "rt/panel.h"
 #include "test_serial_support.h"
 
 namespace {
@@ -42,6 +45,7 @@ protected:
     QTemporaryDir home;
     QTemporaryDir outDir;
     std::vector<std::unique_ptr<loggersim::Simulator>> loggers;
+    std::string zone; // TZ of the program's runs; empty: the test's own
 
     void SetUp() override
     {
@@ -101,6 +105,8 @@ protected:
                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("HOME"), home.path());
+        if (!zone.empty())
+            env.insert(QStringLiteral("TZ"), QString::fromStdString(zone));
         QStringList list;
         for (const std::string& a : args)
             list << QString::fromStdString(a);
@@ -280,6 +286,69 @@ TEST_F(HeadlessRun, AConversionOfPartOfItsInputSaysSoAndExitsSeven)
     EXPECT_EQ(r.code, kExitInputPartial) << r.err;
     EXPECT_TRUE(contains(r.err, "2 of 6 rows loaded; line 9 is damaged.")) << r.err;
     EXPECT_EQ(outFolder(), "damaged.csv damaged.txt");
+}
+
+// The demo archives into an archive of its own, in its run's folder, and
+// names it; the user's archive is never made or touched, and the demo's goes
+// when the demo ends.
+TEST_F(HeadlessRun, TheDemoKeepsAnArchiveOfItsOwn)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVERION_BIN_DIR "/loggersim"), programDir.filePath("loggersim")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TALVERION_BUILD"), programDir.path());
+    const std::string ownSettings = readFile(str(programDir.filePath("local.ini")));
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.start(QStringLiteral("bash"), {QStringLiteral(TALVERION_SOURCE_DIR "/scripts/demo.sh"), "--fast"});
+    std::string said;
+    const std::string mark = "the demo's archive: ";
+    for (int n = 0; n < 600 && !contains(said, " (removed when"); ++n) {
+        demo.waitForReadyRead(100);
+        said += demo.readAllStandardOutput().toStdString();
+    }
+    ASSERT_TRUE(contains(said, mark)) << said << demo.readAllStandardError().toStdString();
+    const size_t at = said.find(mark) + mark.size();
+    const std::string demoArchive = said.substr(at, said.find(" (removed when", at) - at);
+    EXPECT_TRUE(contains(demoArchive, "/demo/")) << demoArchive;
+    // What the demo's program takes for its archive, asked as a script would.
+    const RunResult list = run({"--list"});
+    EXPECT_TRUE(contains(list.out + list.err, demoArchive)) << list.out << list.err;
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(".local/share/talverion/archive.sqlite")));
+    demo.terminate();
+    ASSERT_TRUE(demo.waitForFinished(20000));
+    EXPECT_EQ(readFile(str(programDir.filePath("local.ini"))), ownSettings);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(demoArchive)));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(".local/share/talverion")));
+}
+
+// The window's title names the archive when it is not the user's own.
+TEST_F(HeadlessRun, TheWindowsTitleNamesAnArchiveOtherThanTheDefault)
+{
+    const ArchiveSettings saved = sArchive;
+    struct Case {
+        std::string database;
+        bool enabled;
+        std::string title;
+    };
+    const std::string demo = str(outDir.filePath("demo/archive.sqlite"));
+    for (const Case& c : std::vector<Case>{{"", true, "TALVERION"},
+                                           {demo, true, "TALVERION - archive " + demo},
+                                           {demo, false, "TALVERION"},
+                                           {"dbname=team", true, "TALVERION - archive PostgreSQL database team"}}) {
+        sArchive.database = c.database;
+        sArchive.enabled = c.enabled;
+        EXPECT_EQ(mainWindowTitle(), c.title) << c.database;
+    }
+    sArchive.database = demo;
+    sArchive.enabled = true;
+    installWindowArchiveFromSettings();
+    EXPECT_EQ(rt::GetPanelTitle(hMainPanel), "TALVERION - archive " + demo);
+    removeWindowArchive();
+    sArchive = saved;
 }
 
 TEST(HeadlessOptions, CommandLines)
@@ -783,6 +852,14 @@ TEST_F(HeadlessArchive, LookAlikesAreSaidAndMergedFromTheCommandLine)
         {{"--rename-logger", "TV-316", "--into", "X"}, kExitUsage, "--rename-logger needs --new-id ID"},
         {{"--merge-logger", "TV-999", "--into", "TV-316"}, kExitArchiveUnusable, "holds no such logger"},
         {{"--rename-logger", "TV-316 (2)", "--new-id", "TV-316"}, kExitArchiveUnusable, "is another logger's"},
+        // A name that fakes a line of --list, reaches the terminal or looks
+        // like a look-alike's is refused before the archive is opened.
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "Bed\nTV-316 (TLV4150): 2015-06-15"},
+         kExitUsage,
+         "--new-id: a logger's name is 1 to 40 printable characters, without line breaks or other control characters"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", "\x1b]0;pwned\x07"}, kExitUsage, "printable characters"},
+        {{"--rename-logger", "TV-316 (2)", "--new-id", std::string(10240, 'x')}, kExitUsage, "(this one has 10240)"},
+        {{"--rename-logger", "TV-316", "--new-id", "TV-316 (3)"}, kExitUsage, "is the archive's own"},
         {{"--rename-logger", "TV-316 (2)", "--new-id", "Bedroom"}, kExitOk, "Renamed TV-316 (2) to Bedroom"},
         {{"--merge-logger", "Bedroom", "--into", "TV-316"},
          kExitOk,
@@ -798,6 +875,125 @@ TEST_F(HeadlessArchive, LookAlikesAreSaidAndMergedFromTheCommandLine)
     r = run({"--list", "--archive-db", db()});
     EXPECT_TRUE(contains(r.out, ": 1 logger\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "40 points, 2 downloads, 0 gaps; earlier IDs TV-316")) << r.out;
+}
+
+// A download from the wire, its own record file, its CSV and the archive's
+// export of it are one history: each door gives the same values, so every
+// import after the download finds its readings already held, whatever the
+// PC's time zone at each step, on SQLite and on PostgreSQL.
+TEST_F(HeadlessArchive, EveryDoorGivesTheSameReadings)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    std::vector<std::pair<std::string, std::string>> archives = {{"SQLite", db()}};
+    std::unique_ptr<PgDatabase> pg;
+    if (!PgDatabase::unwanted()) {
+        pg = std::make_unique<PgDatabase>();
+        ASSERT_EQ(pg->failure(), "");
+        archives.emplace_back("PostgreSQL", "dbname=" + pg->database().dbname);
+    }
+    // The download under one zone, the imports under another.
+    const std::vector<std::pair<std::string, std::string>> zones = {{"Europe/Berlin", "America/New_York"},
+                                                                    {"UTC", "Asia/Kolkata"}};
+    int round = 0;
+    for (const auto& [back, archiveDb] : archives) {
+        for (const auto& [downloadZone, importZone] : zones) {
+            const std::string what = back + ", " + downloadZone + " then " + importZone;
+            const std::string tag = std::to_string(++round);
+            const std::string file = outPath(("download" + tag + ".txt").c_str());
+            const std::string csv = outPath(("download" + tag + ".csv").c_str());
+            const std::string exported = outPath(("export" + tag + ".csv").c_str());
+            // Each round a logger of another ID, so that the rounds share an archive.
+            loggersim::Options o;
+            o.paced = false;
+            o.points = 300;
+            o.id = "TV-" + tag;
+            o.seed = static_cast<unsigned>(round);
+            zone = downloadZone;
+            RunResult r =
+                run({"--download", file, "--csv", csv, "--device", startLogger(o), "--archive-db", archiveDb});
+            ASSERT_EQ(r.code, 0) << what << ": " << r.err;
+            EXPECT_TRUE(contains(r.err, ": 300 new, 0 already held, 0 conflicting.\n")) << what << ": " << r.err;
+            zone = importZone;
+            r = run({"--import", file, csv, "--archive-db", archiveDb});
+            EXPECT_EQ(r.code, 0) << what << ": " << r.err;
+            EXPECT_TRUE(contains(r.err, file + ": 0 new, 300 already held, 0 conflicting.\n")) << what << ": " << r.err;
+            EXPECT_TRUE(contains(r.err, csv + ": 0 new, 300 already held, 0 conflicting.\n")) << what << ": " << r.err;
+            r = run({"--export", "--logger", o.id, "--csv", exported, "--archive-db", archiveDb});
+            ASSERT_EQ(r.code, 0) << what << ": " << r.err;
+            zone = downloadZone;
+            r = run({"--import", exported, "--archive-db", archiveDb});
+            EXPECT_TRUE(contains(r.err, exported + ": 0 new, 300 already held, 0 conflicting.\n"))
+                << what << ": " << r.err;
+            EXPECT_FALSE(contains(r.err, "kept as a logger of its own")) << what << ": " << r.err;
+        }
+        zone.clear();
+        const RunResult list = run({"--list", "--archive-db", archiveDb});
+        EXPECT_TRUE(contains(list.out, ": 2 loggers\n")) << back << ": " << list.out;
+        EXPECT_EQ(countOf(list.out, ", 300 points, 4 downloads, 0 gaps\n"), 2) << back << ": " << list.out;
+    }
+}
+
+// An archive that the program of the older schema wrote: --list names the
+// look-alike that only the old precision kept apart and shows the command
+// that merges it; nothing is merged until the user runs it.
+TEST_F(HeadlessArchive, TheOlderPrecisionsLookAlikeIsOfferedForAMerge)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    ASSERT_NE(writeVersionOneArchive(archive::Database::sqliteFile(db()), clockOf(2024, 3, 1, 9, 0, 0), 60), 0);
+    RunResult r = run({"--list", "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, ": 2 loggers\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "; the same readings as TV-316, to merge: --merge-logger \"TV-316 (2)\" --into "
+                                "\"TV-316\"\n"))
+        << r.out;
+    r = run({"--merge-logger", "TV-316 (2)", "--into", "TV-316", "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "0 readings added to its history, 60 held by both, 0 at held times")) << r.err;
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 1 logger\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "the same readings as")) << r.out;
+}
+
+// A record file whose ID is not UTF-8 (a file of another code page): each
+// import finds the same logger, and its history is exported by its ID.
+TEST_F(HeadlessArchive, AFileWithAnIdOfAnotherCodePageIsOneLogger)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const std::string file = outPath("tv.txt");
+    ASSERT_EQ(run({"--download", file, "--device", logger(30), "--no-archive"}).code, 0);
+    std::string text = readFile(file);
+    const std::string id = "ID= TV-316\r\n";
+    const size_t at = text.find(id);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, id.size(), "ID= T\xE9ST\r\n");
+    const std::string latin1 = outPath("latin1.txt");
+    QFile f(QString::fromStdString(latin1));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    f.close();
+    RunResult r = run({"--import", latin1, "--archive-db", db()});
+    EXPECT_TRUE(contains(r.err, ": 30 new, 0 already held, 0 conflicting.\n")) << r.err;
+    r = run({"--import", latin1, "--archive-db", db()});
+    EXPECT_TRUE(contains(r.err, ": 0 new, 30 already held, 0 conflicting.\n")) << r.err;
+    r = run({"--list", "--archive-db", db()});
+    EXPECT_TRUE(contains(r.out, ": 1 logger\nT\xC3\xA9ST: ")) << r.out;
+    const std::string exported = outPath("latin1.csv");
+    r = run({"--export", "--logger", "T\xC3\xA9ST", "--csv", exported, "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(dataRows(readFile(exported)), 30);
+    // By the bytes of the file's ID, as a script passes them on (a shell
+    // hands the program bytes, which a QString argument cannot hold).
+    const std::string byBytes = outPath("bytes.csv");
+    QProcess shell;
+    shell.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    shell.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" --export --logger \"$(printf 'T\\351ST')\" --csv \"$1\" --archive-db \"$2\""),
+         programDir.filePath("TALVERION"), QString::fromStdString(byBytes), QString::fromStdString(db())});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(dataRows(readFile(byBytes)), 30);
 }
 
 // The conversion reads with Load's reader and hands set 0 to the CSV export.

@@ -72,6 +72,17 @@ TEST(LoggersWindowTest, RenameMergeAndUndoFromTheWindow)
     EXPECT_EQ(column(w.table(), 1), QStringList({"", "TV-316"}));
     EXPECT_EQ(w.status()->text(), "Renamed to Bedroom.");
 
+    // A name with a control character, or of the look-alikes' form, is
+    // refused as it is typed in, and nothing is asked of the archive.
+    for (const char* name : {"Bed\x1b[2Jroom", "Bedroom (2)"}) {
+        w.newId()->setText(name);
+        w.renameButton()->click();
+        EXPECT_EQ(w.pending(), 0);
+        EXPECT_TRUE(w.status()->text().startsWith("Not renamed: ")) << w.status()->text().toStdString();
+        ASSERT_TRUE(settled(w));
+        EXPECT_EQ(column(w.table(), 0), QStringList({"TV-316", "Bedroom"}));
+    }
+
     // A rename to the ID of another logger is refused and said.
     w.newId()->setText("TV-316");
     w.renameButton()->click();

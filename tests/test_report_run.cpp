@@ -31,6 +31,7 @@
 #include "files/record_file.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
+#include "records/intake.h"
 #include "records/store.h"
 #include "report/calendar.h"
 #include "report/figures.h"
@@ -309,6 +310,29 @@ protected:
         return nullptr;
     }
 };
+
+// A set's readings go into the report as its record file shows them: a
+// CO2 of 1000.5 is written "1000" and is at the limit, not above it; the
+// wire's 1000.00001 is the logger's 1000.
+TEST_F(ReportMenuTest, ASetsReadingsAreJudgedAsItsFileShowsThem)
+{
+    emptyRecordSet(0);
+    const std::uint32_t start = clockOf("2024-01-31 09:00");
+    for (std::uint32_t k = 0; k < 60; ++k)
+        appendPoint(0, start + k * 60, 20.00001, k % 2 ? 1000.5 : 1000.00001, 40.05);
+    RecordSetInfo info;
+    info.sampleRate = 60;
+    info.length = 180;
+    info.start = start;
+    setRecordSetInfo(0, info);
+    report::ReportSettings settings = report::programSettings();
+    settings.limitsPpm = {1000};
+    settings.occupied = report::OccupiedHours::allHours();
+    const auto figures = report::computeReport(reportInputOfSet(0), settings);
+    ASSERT_TRUE(figures) << figures.error;
+    ASSERT_EQ(figures.value->limits.size(), 1u);
+    EXPECT_EQ(figures.value->limits[0].hours, 0);
+}
 
 TEST_F(ReportMenuTest, TheMenuOpensTheReportOfTheLoadedSet)
 {

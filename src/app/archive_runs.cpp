@@ -206,6 +206,9 @@ int listArchive(const HeadlessOptions& options)
             line += " (longest " + durationText(l.longestGapSeconds) + ")";
         for (std::size_t k = 0; k < l.earlierIds.size(); ++k)
             line += (k == 0 ? "; earlier IDs " : ", ") + l.earlierIds[k];
+        if (!l.sameAs.empty())
+            line += "; the same readings as " + l.sameAs + ", to merge: --merge-logger \"" + archive::loggerName(l) +
+                    "\" --into \"" + l.sameAs + "\"";
         std::printf("%s\n", line.c_str());
     }
     return kExitOk;

@@ -5,6 +5,7 @@
 
 #include "app/archive_runs.h"
 #include "app/settings_file.h"
+#include "archive/database.h"
 #include "archive/hookup.h"
 #include "exchange/state_word.h"
 #include "frame/download_done.h"
@@ -12,6 +13,7 @@
 #include "frame/logger_renamed.h"
 #include "link/serial_port.h"
 #include "loggers/hookup.h"
+#include "rt/panel.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
 
@@ -101,6 +103,18 @@ void installWindowArchiveFromSettings()
         installWindowArchive(sArchive.database);
     else
         removeWindowArchive();
+    rt::SetPanelTitle(hMainPanel, mainWindowTitle());
+}
+
+std::string mainWindowTitle()
+{
+    // The window says which archive its downloads go to whenever it is not
+    // the user's own default one (the demo's, a team's database), so that
+    // nobody takes one for the other.
+    if (!sArchive.enabled || sArchive.database.empty())
+        return "TALVERION";
+    const archive::Result<archive::Database> database = archive::Database::parse(sArchive.database);
+    return database ? "TALVERION - archive " + database.value().displayName() : "TALVERION";
 }
 
 void ArchiveLoggersCallBack(int, int, void*, int)

@@ -12,8 +12,13 @@
 // message, and downloads are then not archived.
 void installWindowArchive(const std::string& setting);
 
-// Start-up: the archive of local.ini's [Archive], when Enabled.
+// Start-up: the archive of local.ini's [Archive], when Enabled, and the
+// main window's title that names it.
 void installWindowArchiveFromSettings();
+
+// "TALVERION", and " - archive NAME" when local.ini's [Archive] chooses an
+// archive other than the user's default one (the demo's, a team's).
+std::string mainWindowTitle();
 
 // Removes the hook and ends the worker after the downloads handed over.
 void removeWindowArchive();

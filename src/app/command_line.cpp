@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "archive/names.h"
 #include "records/clock.h"
 #include "report/hookup.h"
 
@@ -346,6 +347,9 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
         return "--into goes with --merge-logger";
     if (o.task != HeadlessOptions::RenameLogger && !o.newId.empty())
         return "--new-id goes with --rename-logger";
+    if (o.task == HeadlessOptions::RenameLogger)
+        if (const std::string refusal = archive::loggerNameRefusal(o.newId); !refusal.empty())
+            return "--new-id: " + refusal;
     if (loggerChange && !o.csvFile.empty())
         return "--csv does not go with --merge-logger or --rename-logger";
     if (o.task == HeadlessOptions::Export && (o.loggerId.empty() || o.csvFile.empty()))

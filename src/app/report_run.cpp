@@ -4,6 +4,7 @@
 
 #include "app/exit_codes.h"
 #include "app/window_commands.h"
+#include "archive/precision.h"
 #include "records/store.h"
 #include "rt/popup.h"
 #include "rt/system.h"
@@ -48,7 +49,11 @@ report::ReportInput reportInputOfSet(signed char set)
     const int n = loggedLength[set];
     in.readings.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i)
-        in.readings.push_back(report::Reading{rtcPtr[set][i], vTemPtr[set][i], vTem2Ptr[set][i], vRhPtr[set][i]});
+        // At the precision the record file writes and the archive keeps,
+        // so that a reading at a limit is judged as the file shows it and
+        // the set's report is the archive's of the same readings.
+        in.readings.push_back(report::Reading{rtcPtr[set][i], archive::tenths(vTemPtr[set][i]),
+                                              archive::wholePpm(vTem2Ptr[set][i]), archive::tenths(vRhPtr[set][i])});
     return in;
 }
 

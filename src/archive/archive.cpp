@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QVariant>
 
@@ -15,18 +16,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
 
 #include "archive/local_time.h"
+#include "archive/names.h"
+#include "archive/precision.h"
 #include "archive/schema.h"
 
 namespace archive {
 namespace {
-
-// A reading at or above this is 10000 plus the logger's error code.
-constexpr double kErrorFloor = 10000.0;
 
 // Rows per multi-row INSERT into SQLite's staging table: few statements to
 // run, far below its limit of bound values.
@@ -34,10 +35,6 @@ constexpr std::size_t kBatchRows = 250;
 
 // The key space of the program's advisory locks on PostgreSQL ("TLV").
 constexpr int kLockSpace = 0x544c56;
-
-// A reading that is no number at all is kept as the record file writes it:
-// the error point E00.
-double kept(double value) { return std::isnan(value) ? kErrorFloor : value; }
 
 char unitLetter(char unit) { return unit == 'F' || unit == 'f' ? 'F' : 'C'; }
 
@@ -53,7 +50,22 @@ int stableHash(const std::string& text)
     return static_cast<int>(h & 0x7fffffffu);
 }
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+// A text as the archive stores it. An ID is the bytes the logger or the
+// file gave; one that is not UTF-8 (a file of another code page, "T\xE9ST")
+// is read as Latin-1, so that the same bytes always give the same text,
+// and so the same logger, where a decoder would put a replacement mark that
+// no later ID equals.
+QString q(const std::string& text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (!utf8.hasError())
+        return decoded;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The ID `text` as stored and read back, for comparing with stored IDs.
+std::string storedText(const std::string& text) { return q(text).toStdString(); }
 
 // The first line of a driver's message: PostgreSQL adds hints and context on
 // further lines.
@@ -353,9 +365,12 @@ Sorted sortPoints(const std::vector<Point>& points)
     all.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         Point p = points[i];
-        p.temperature = kept(p.temperature);
-        p.co2 = kept(p.co2);
-        p.humidity = kept(p.humidity);
+        // At the door, so that the same reading from the wire, a file or a
+        // CSV is one value (a reading that is no number at all is E00, as
+        // the record file writes it).
+        p.temperature = tenths(p.temperature);
+        p.co2 = wholePpm(p.co2);
+        p.humidity = tenths(p.humidity);
         all.emplace_back(static_cast<int>(i + 1), p);
     }
     std::stable_sort(all.begin(), all.end(),
@@ -517,6 +532,10 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
         if (auto e = c->useWal())
             return *e;
     }
+    if (exists.value()) {
+        if (auto e = takeSchemaStep(*c))
+            return *e;
+    }
     if (!exists.value()) {
         if (auto e = c->createSchema())
             return *e;
@@ -549,6 +568,11 @@ constexpr int kLookAlikeReadings = 3;
 // How a user's own name for a logger is recorded; every other row of
 // logger_name is an ID that the logger itself carried.
 constexpr const char* kUserRename = "renamed";
+
+// The archive_meta rows of a logger offered for a merge into another (its
+// key after the text, the other's key as the value): look-alikes that the
+// step to the stored precision found to hold the same readings.
+constexpr const char* kMergeOffer = "merge offer ";
 
 struct NameRow {
     std::string name;
@@ -674,12 +698,22 @@ struct Archive::Identity {
 
         // The logger a user or a script names: by label, current ID, or an
         // ID carried before (the logger that carried it last).
+        // The loggers whose label is `text`: one, but for a user's name that
+        // an older program let equal the label of a look-alike.
+        std::vector<qint64> labelled(const std::string& text) const
+        {
+            std::vector<qint64> keys;
+            for (const auto& [key, label] : labels())
+                if (label == text)
+                    keys.push_back(key);
+            return keys;
+        }
+
         std::optional<qint64> named(const std::string& text) const
         {
             const std::vector<qint64> all = roots();
-            for (const auto& [key, label] : labels())
-                if (label == text)
-                    return key;
+            if (const std::vector<qint64> keys = labelled(text); !keys.empty())
+                return keys.front();
             for (const qint64 key : all)
                 if (currentId(key) == text)
                     return key;
@@ -887,8 +921,19 @@ struct Archive::Identity {
             downloads[root] += query.value(1).toLongLong();
             added[root] += query.value(2).toLongLong();
         }
+        std::map<qint64, qint64> offers;
+        if (auto e =
+                c.run(query, "SELECT name, value FROM archive_meta WHERE name LIKE ?", {QString(kMergeOffer) + "%"}))
+            return e;
+        while (query.next())
+            offers[query.value(0).toString().mid(int(std::strlen(kMergeOffer))).toLongLong()] =
+                query.value(1).toLongLong();
         const std::map<qint64, std::string> labels = dir.value().labels();
         for (LoggerInfo& info : list) {
+            if (const auto offer = offers.find(info.key);
+                offer != offers.end() && dir.value().root(offer->second) == offer->second &&
+                dir.value().root(info.key) == info.key && labels.count(offer->second))
+                info.sameAs = labels.at(offer->second);
             info.id = dir.value().currentId(info.key);
             info.label = labels.count(info.key) ? labels.at(info.key) : info.id;
             info.downloads = downloads[info.key];
@@ -1020,7 +1065,20 @@ Result<qint64> Archive::Connection::loggerNamed(const std::string& id)
     auto dir = Identity::directory(*this);
     if (!dir)
         return dir.error();
-    const std::optional<qint64> key = dir.value().named(id);
+    // A text that two loggers answer to names neither: a merge or a rename
+    // of the wrong one is not undone by the user noticing it later.
+    if (const std::vector<qint64> keys = dir.value().labelled(storedText(id)); keys.size() > 1) {
+        std::string which;
+        for (const qint64 key : keys) {
+            const LoggerRow& row = dir.value().rows.at(key);
+            which += (which.empty() ? "" : "; ") + std::string("number ") + std::to_string(key) + ", first ID " +
+                     (row.names.empty() ? std::string("none") : row.names.front().name) +
+                     (row.deviceName.empty() ? "" : ", " + row.deviceName);
+        }
+        return error(Failure::Refused, "\"" + id + "\" names " + std::to_string(keys.size()) + " loggers (" + which +
+                                           "): rename one of them in the Loggers window first");
+    }
+    const std::optional<qint64> key = dir.value().named(storedText(id));
     if (!key)
         return error(Failure::NotFound, "no logger with the ID " + id);
     return *key;
@@ -1223,7 +1281,13 @@ Result<MergeCounts> Archive::add(const Download& d)
     Connection& c = *c_;
     if (auto e = c.begin())
         return *e;
-    auto counts = merge(c, d);
+    // The ID compared with the stored ones as it is stored.
+    std::optional<Download> stored;
+    if (storedText(d.loggerId) != d.loggerId) {
+        stored = d;
+        stored->loggerId = storedText(d.loggerId);
+    }
+    auto counts = merge(c, stored ? *stored : d);
     if (counts) {
         if (auto e = c.exec("COMMIT"))
             counts = *e;
@@ -1369,9 +1433,11 @@ Result<std::int64_t> Archive::loggerKey(const std::string& id)
     return std::int64_t{key.value()};
 }
 
-Result<std::int64_t> Archive::recordRename(const std::string& oldId, const std::string& newId, std::int64_t atUtc)
+Result<std::int64_t> Archive::recordRename(const std::string& oldGiven, const std::string& newGiven, std::int64_t atUtc)
 {
     Connection& c = *c_;
+    const std::string oldId = storedText(oldGiven);
+    const std::string newId = storedText(newGiven);
     return Identity::transaction<std::int64_t>(c, [&]() -> Result<std::int64_t> {
         auto dir = Identity::directory(c);
         if (!dir)
@@ -1418,8 +1484,8 @@ Result<Done> Archive::renameLogger(std::int64_t loggerKey, const std::string& ne
         if (!dir.value().rows.count(key) || dir.value().rows.at(key).mergedInto != 0)
             return Identity::notFound(c, "no logger of number " + std::to_string(key));
         const std::string id = q(newId).trimmed().toStdString();
-        if (id.empty())
-            return c.error(Failure::Refused, "an ID cannot be empty");
+        if (const std::string refusal = loggerNameRefusal(newId); !refusal.empty())
+            return c.error(Failure::Refused, refusal);
         for (const qint64 other : dir.value().roots())
             if (other != key && (dir.value().currentId(other) == id || dir.value().label(other) == id))
                 return c.error(Failure::Refused, "the ID " + id + " is another logger's");
@@ -1646,5 +1712,198 @@ Result<std::vector<LoggerInfo>> Archive::mergedLoggers()
     }
     return list;
 }
+
+// The step from schema version 1, whose readings are kept as they came (a
+// download's 17.00001 beside a file's 17.0), to the stored precision: one
+// transaction, so that a program that stops in the middle leaves version 1
+// as it was, and the next open takes the step again.
+struct Archive::Precision {
+    // The columns of a reading and their decimals.
+    static constexpr std::array<std::pair<const char*, int>, 3> kColumns{
+        {{"temperature", 1}, {"co2", 0}, {"humidity", 1}}};
+
+    static std::optional<Error> stepIfOlder(Connection& c)
+    {
+        auto version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
+        if (!version)
+            return version.error();
+        return version.value().toString().toInt() < kSchemaVersion ? step(c) : std::nullopt;
+    }
+
+    static std::optional<Error> step(Connection& c)
+    {
+        if (auto e = c.begin())
+            return e;
+        auto undo = [&c](std::optional<Error> e) {
+            c.rollback();
+            return e;
+        };
+        if (!c.sqlite())
+            if (auto e = c.exec(QString("SELECT pg_advisory_xact_lock(%1, 0)").arg(kLockSpace)))
+                return undo(e);
+        // Another program may have taken the step while this one waited.
+        auto version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
+        if (!version)
+            return undo(version.error());
+        if (version.value().toString().toInt() == 1) {
+            if (auto e = bringToPrecision(c))
+                return undo(e);
+            QSqlQuery query(c.db);
+            if (auto e = c.run(query, "UPDATE archive_meta SET value = ? WHERE name = ?",
+                               {QString::number(kSchemaVersion), QString("schema_version")}))
+                return undo(e);
+        }
+        if (auto e = c.exec("COMMIT"))
+            return e;
+        c.inTransaction = false;
+        return std::nullopt;
+    }
+
+    static std::optional<Error> bringToPrecision(Connection& c)
+    {
+        auto pairs = lookAlikePairs(c);
+        if (!pairs)
+            return pairs.error();
+        std::vector<bool> apartBefore;
+        for (const auto& [later, earlier] : pairs.value()) {
+            auto o = compared(c, later, earlier);
+            if (!o)
+                return o.error();
+            apartBefore.push_back(o.value().contradicts());
+        }
+        for (const char* table : {"reading", "conflict"})
+            if (auto e = roundTable(c, table))
+                return e;
+        if (auto e = dropHeldConflicts(c))
+            return e;
+        if (auto e = rebuildAllSummaries(c))
+            return e;
+        // Loggers kept apart only because their values differed in the
+        // last digits: offered for a merge, which stays the user's.
+        for (std::size_t i = 0; i < pairs.value().size(); ++i) {
+            const auto [later, earlier] = pairs.value()[i];
+            auto o = compared(c, later, earlier);
+            if (!o)
+                return o.error();
+            if (!apartBefore[i] || o.value().contradicts() || o.value().held <= kLookAlikeReadings)
+                continue;
+            QSqlQuery query(c.db);
+            if (auto e = c.run(query, "INSERT INTO archive_meta (name, value) VALUES (?, ?)",
+                               {QString(kMergeOffer) + QString::number(later), QString::number(earlier)}))
+                return e;
+        }
+        return std::nullopt;
+    }
+
+    // Every logger that carries the ID of an older one now, with that one.
+    static Result<std::vector<std::pair<qint64, qint64>>> lookAlikePairs(Connection& c)
+    {
+        auto dir = Identity::directory(c);
+        if (!dir)
+            return dir.error();
+        std::vector<std::pair<qint64, qint64>> pairs;
+        const std::vector<qint64> roots = dir.value().roots(); // oldest first
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (dir.value().currentId(roots[i]) == dir.value().currentId(roots[j]))
+                    pairs.emplace_back(roots[i], roots[j]);
+        return pairs;
+    }
+
+    // The readings of `later` beside those `earlier` holds at the same times.
+    static Result<Overlap> compared(Connection& c, qint64 later, qint64 earlier)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "SELECT COUNT(*), COALESCE(SUM(CASE WHEN a.temperature = b.temperature AND a.co2 = b.co2"
+                           " AND a.humidity = b.humidity AND a.unit = b.unit THEN 1 ELSE 0 END), 0) FROM reading b"
+                           " JOIN reading a ON a.logger_key = ? AND a.logger_clock = b.logger_clock"
+                           " WHERE b.logger_key = ?",
+                           {earlier, later}))
+            return *e;
+        Overlap o;
+        if (query.next()) {
+            o.held = query.value(1).toInt();
+            o.conflicting = query.value(0).toInt() - o.held;
+            o.storedInSpan = query.value(0).toInt();
+        }
+        return o;
+    }
+
+    // The values of a table's rows at the stored precision: all but the few
+    // near half a step in one statement, those by the program's own rule.
+    static std::optional<Error> roundTable(Connection& c, const QString& table)
+    {
+        const Backend backend = c.database.backend;
+        QString set, changed, nearTie;
+        for (const auto& [column, places] : kColumns) {
+            const QString rounded = q(atPrecisionSql(backend, column, places));
+            set += QString(set.isEmpty() ? "" : ", ") + column + " = " + rounded;
+            changed += QString(changed.isEmpty() ? "" : " OR ") + column + " <> " + rounded;
+            nearTie += QString(nearTie.isEmpty() ? "" : " OR ") + q(nearTieSql(backend, column, places));
+        }
+        if (auto e = c.exec("UPDATE " + table + " SET " + set + " WHERE NOT (" + nearTie + ") AND (" + changed + ")"))
+            return e;
+        const QString key = table == "reading" ? "logger_key, logger_clock" : "download_key, point_no";
+        QSqlQuery rows(c.db);
+        if (auto e =
+                c.run(rows, "SELECT " + key + ", temperature, co2, humidity FROM " + table + " WHERE " + nearTie, {}))
+            return e;
+        std::vector<std::array<QVariant, 5>> found;
+        while (rows.next())
+            found.push_back({rows.value(0), rows.value(1), tenths(rows.value(2).toDouble()),
+                             wholePpm(rows.value(3).toDouble()), tenths(rows.value(4).toDouble())});
+        rows.finish();
+        const QString first = key.section(',', 0, 0).trimmed();
+        const QString second = key.section(',', 1, 1).trimmed();
+        for (const auto& row : found) {
+            QSqlQuery update(c.db);
+            if (auto e = c.run(update,
+                               "UPDATE " + table + " SET temperature = ?, co2 = ?, humidity = ? WHERE " + first +
+                                   " = ? AND " + second + " = ?",
+                               {row[2], row[3], row[4], row[0], row[1]}))
+                return e;
+        }
+        return std::nullopt;
+    }
+
+    // A point kept apart only because of its last digits is one the archive
+    // holds: it leaves the conflicts and its download counts it as held.
+    static std::optional<Error> dropHeldConflicts(Connection& c)
+    {
+        const QString equal = " FROM download d JOIN reading r ON r.logger_key = d.logger_key"
+                              " WHERE d.download_key = conflict.download_key AND r.logger_clock = conflict.logger_clock"
+                              " AND r.temperature = conflict.temperature AND r.co2 = conflict.co2"
+                              " AND r.humidity = conflict.humidity AND r.unit = conflict.unit";
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "UPDATE download SET held = held + n, conflicting = conflicting - n FROM"
+                           " (SELECT download_key AS k, COUNT(*) AS n FROM conflict WHERE EXISTS (SELECT 1" +
+                               equal + ") GROUP BY download_key) s WHERE download.download_key = s.k",
+                           {}))
+            return e;
+        return c.run(query, "DELETE FROM conflict WHERE EXISTS (SELECT 1" + equal + ")", {});
+    }
+
+    static std::optional<Error> rebuildAllSummaries(Connection& c)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "SELECT logger_key, MIN(logger_clock), MAX(logger_clock) FROM reading"
+                           " GROUP BY logger_key",
+                           {}))
+            return e;
+        std::vector<std::array<qint64, 3>> spans;
+        while (query.next())
+            spans.push_back({query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toLongLong()});
+        query.finish();
+        for (const auto& [logger, first, last] : spans)
+            if (auto e = Identity::rebuildSummaries(c, logger, first, last))
+                return e;
+        return std::nullopt;
+    }
+};
+
+std::optional<Error> Archive::takeSchemaStep(Connection& c) { return Precision::stepIfOlder(c); }
 
 } // namespace archive

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,11 @@ public:
 private:
     struct Connection;
     struct Identity;
+    struct Precision;
     explicit Archive(std::unique_ptr<Connection> connection);
     static Result<MergeCounts> merge(Connection& c, const Download& d);
+    // An archive of an older schema brought to this program's, in one transaction.
+    static std::optional<Error> takeSchemaStep(Connection& c);
     std::unique_ptr<Connection> c_;
 };
 

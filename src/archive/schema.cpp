@@ -54,6 +54,36 @@ std::vector<std::string> schemaStatements(Backend backend)
     // NOLINTEND(bugprone-suspicious-missing-comma)
 }
 
+namespace {
+
+// Toward zero, as C's trunc: SQLite's CAST does that, PostgreSQL's rounds.
+std::string truncated(Backend backend, const std::string& value)
+{
+    return backend == Backend::Sqlite ? "CAST(" + value + " AS INTEGER)" : "TRUNC(" + value + ")";
+}
+
+} // namespace
+
+std::string atPrecisionSql(Backend backend, const std::string& column, int places)
+{
+    const bool sqlite = backend == Backend::Sqlite;
+    const std::string scale = places == 1 ? "10.0" : "1.0";
+    const std::string lowest = places == 1 ? "-9999.9" : "-9999.0";
+    const std::string highest = places == 1 ? "9999.9" : "9999.0";
+    const std::string rounded = "ROUND(" + column + " * " + scale + ") / " + scale;
+    const std::string code = truncated(backend, column + " - 10000");
+    return "(CASE WHEN " + column + " >= 10000 THEN 10000 + " + (sqlite ? "MIN(" : "LEAST(") + code +
+           ", 999999) WHEN " + column + " < " + lowest + " THEN " + lowest + " WHEN " + rounded + " > " + highest +
+           " THEN " + highest + " ELSE " + rounded + " END)";
+}
+
+std::string nearTieSql(Backend backend, const std::string& column, int places)
+{
+    const std::string scaled = column + (places == 1 ? " * 10.0" : " * 1.0");
+    return "(" + column + " < 10000 AND " + column + " >= -9999.9 AND ABS(ABS(" + scaled + " - " +
+           truncated(backend, scaled) + ") - 0.5) <= 0.000001)";
+}
+
 std::string stagingStatement(Backend backend)
 {
     // PostgreSQL empties it at every commit; SQLite's is emptied by hand.

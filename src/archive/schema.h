@@ -25,11 +25,21 @@
 namespace archive {
 
 // The version this program writes. An archive with a higher one was written
-// by a newer program and is left alone.
-constexpr int kSchemaVersion = 1;
+// by a newer program and is left alone; one with version 1 holds readings
+// as they came (17.00001 from the wire) and is brought to the stored
+// precision once (archive/precision.h, docs/archive.md).
+constexpr int kSchemaVersion = 2;
 
 // The statements that create version kSchemaVersion on an empty database.
 std::vector<std::string> schemaStatements(Backend backend);
+
+// The SQL value of a reading column brought to the stored precision (one
+// decimal or none), as archive/precision.h does, for every value that is
+// not within a millionth of a step of half a step; those few take the
+// program's own rule, row by row (nearTie).
+std::string atPrecisionSql(Backend backend, const std::string& column, int places);
+// true in SQL for a value of `column` that lies that close to half a step.
+std::string nearTieSql(Backend backend, const std::string& column, int places);
 
 // The per-connection table that a download is staged in before the merge.
 std::string stagingStatement(Backend backend);

@@ -71,6 +71,10 @@ struct LoggerInfo {
     std::int64_t downloads = 0;
     std::int64_t gaps = 0; // spacings above 1.5 times the interval
     std::int64_t longestGapSeconds = 0;
+    // The logger (by its label) that this one holds the same readings as,
+    // found when the archive's values were brought to the stored precision:
+    // kept apart once only by their last digits, offered for a merge.
+    std::string sameAs;
 };
 
 // One download of a logger's history, for the choice of one to split off.

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "archive/names.h"
 #include "loggers/hookup.h"
 
 namespace loggers {
@@ -98,6 +99,10 @@ LoggersWindow::LoggersWindow(archive::Database database, QWidget* parent)
         const QString id = newId_->text().trimmed();
         if (key == 0 || id.isEmpty()) {
             status_->setText("Choose a logger and type its new ID.");
+            return;
+        }
+        if (const std::string refusal = archive::loggerNameRefusal(id.toStdString()); !refusal.empty()) {
+            status_->setText(QString::fromStdString("Not renamed: " + refusal + "."));
             return;
         }
         done_ = "Renamed to " + id + ".";

@@ -11,6 +11,27 @@ namespace report {
 
 namespace {
 
+// The bytes of the UTF-8 character that starts at s[at] (RFC 3629: no
+// overlong form, no surrogate, nothing above U+10FFFF); 0 when none does.
+std::size_t utf8Length(const std::string& s, std::size_t at)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
+    const unsigned char c = byte(0);
+    if (c < 0x80)
+        return 1;
+    const std::size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (length == 0 || at + length > s.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(k) & 0xc0) != 0x80)
+            return 0;
+    const unsigned char second = byte(1);
+    if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second > 0x9f) || (c == 0xf0 && second < 0x90) ||
+        (c == 0xf4 && second > 0x8f))
+        return 0;
+    return length;
+}
+
 // A small writer: the report's shape is fixed, so keys come out in the
 // order a reader expects rather than sorted.
 class JsonOut {
@@ -61,20 +82,31 @@ public:
             text += "null";
     }
     void integer(long long v) { text += std::to_string(v); }
+    // Always valid UTF-8: a byte that is no part of a UTF-8 character (an
+    // ID from a file of another code page) is read as Latin-1, as the
+    // archive reads it, and written as \u00XX.
     void string(const std::string& s)
     {
         text += '"';
-        for (const char c : s) {
+        for (std::size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const std::size_t length = utf8Length(s, i);
+            if (length > 1) {
+                text.append(s, i, length);
+                i += length;
+                continue;
+            }
             if (c == '"' || c == '\\') {
                 text += '\\';
-                text += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
+                text += static_cast<char>(c);
+            } else if (c < 0x20 || length == 0) {
                 char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
                 text += buf;
             } else {
-                text += c;
+                text += static_cast<char>(c);
             }
+            ++i;
         }
         text += '"';
     }

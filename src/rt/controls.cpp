@@ -289,6 +289,18 @@ int GetPanelWidth(int panel)
     return p ? p->width() : 0;
 }
 
+void SetPanelTitle(int panel, const std::string& title)
+{
+    if (QWidget* p = panelWidget(panel))
+        p->setWindowTitle(QString::fromStdString(title));
+}
+
+std::string GetPanelTitle(int panel)
+{
+    QWidget* p = panelWidget(panel);
+    return p ? p->windowTitle().toStdString() : std::string();
+}
+
 bool PanelShown(int panel)
 {
     QWidget* p = panelWidget(panel);

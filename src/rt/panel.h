@@ -80,6 +80,9 @@ Rect GetCtrlRect(int panel, int ctrl); // relative to the panel
 void SetCtrlPos(int panel, int ctrl, int left, int top);
 void FitCtrlToText(int panel, int ctrl); // labels: size to the whole text
 int GetPanelWidth(int panel);
+// The panel's window title.
+void SetPanelTitle(int panel, const std::string& title);
+std::string GetPanelTitle(int panel);
 // Whether a panel is on screen: shown, and not hidden again since.
 bool PanelShown(int panel);
 

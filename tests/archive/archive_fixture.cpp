@@ -162,9 +162,9 @@ archive::Point pointAt(std::uint32_t clock)
 {
     archive::Point p;
     p.clock = clock;
-    p.temperature = 18.0 + static_cast<double>(clock / 60 % 80) / 10.0;
+    p.temperature = (180.0 + static_cast<double>(clock / 60 % 80)) / 10.0;
     p.co2 = 400.0 + static_cast<double>(clock / 60 % 900);
-    p.humidity = 35.0 + static_cast<double>(clock / 60 % 300) / 10.0;
+    p.humidity = (350.0 + static_cast<double>(clock / 60 % 300)) / 10.0;
     return p;
 }
 
@@ -194,3 +194,40 @@ std::uint32_t clockOf(int year, int month, int day, int hour, int minute, int se
 }
 
 QString childProgram() { return QCoreApplication::applicationFilePath(); }
+
+std::int64_t writeVersionOneArchive(const archive::Database& database, std::uint32_t start, int points)
+{
+    std::int64_t conflicted = 0;
+    {
+        auto opened = archive::Archive::open(database);
+        EXPECT_TRUE(opened.ok()) << opened.error().message();
+        if (!opened.ok())
+            return 0;
+        archive::Archive& a = opened.value();
+        EXPECT_TRUE(a.add(download("TV-316", stretch(start, points))).ok());
+        std::vector<archive::Point> some = stretch(start, 5);
+        some[2].co2 += 5;
+        auto withConflict = a.add(download("TV-316", some));
+        EXPECT_TRUE(withConflict.ok() && withConflict.value().conflicting == 1);
+        conflicted = withConflict.ok() ? withConflict.value().downloadId : 0;
+        // A file's readings of another logger, for the moment, so that they are kept apart.
+        std::vector<archive::Point> other = stretch(start, points);
+        for (archive::Point& p : other)
+            p.co2 += 37;
+        auto apart = a.add(download("TV-316", other));
+        EXPECT_TRUE(apart.ok() && apart.value().keptApart);
+    }
+    RawSql raw(database);
+    EXPECT_TRUE(raw.ok()) << raw.error();
+    // The first logger's values as the wire parser made them, its summaries
+    // made from those; the conflict as the file gave it; the look-alike's
+    // values those of the same logger read from its file.
+    raw.run("UPDATE reading SET temperature = temperature + 0.00001, co2 = co2 + 0.00001,"
+            " humidity = humidity + 0.00001 WHERE logger_key = 1");
+    raw.run("UPDATE summary SET value_min = value_min + 0.00001, value_max = value_max + 0.00001,"
+            " value_sum = value_sum + value_count * 0.00001 WHERE logger_key = 1");
+    raw.run(QString("UPDATE conflict SET co2 = co2 - 5 WHERE download_key = %1").arg(conflicted));
+    raw.run("UPDATE reading SET co2 = co2 - 37 WHERE logger_key = 2");
+    raw.run("UPDATE archive_meta SET value = '1' WHERE name = 'schema_version'");
+    return conflicted;
+}

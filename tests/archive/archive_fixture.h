@@ -89,3 +89,11 @@ std::uint32_t clockOf(int year, int month, int day, int hour, int minute, int se
 
 // Runs this test program as a child that writes into an archive (see main.cpp).
 QString childProgram();
+
+// Writes into `database` an archive as a program of schema version 1 left
+// it: the readings of a download as the wire parser gave them (17.00001 for
+// 17.0), its summaries of those values, a conflict that differs from its
+// held reading only in the last digits, and the same readings read from a
+// file (17.0) kept apart as the look-alike "TV-316 (2)" because of them.
+// Returns the key of the download with the conflict.
+std::int64_t writeVersionOneArchive(const archive::Database& database, std::uint32_t start, int points);

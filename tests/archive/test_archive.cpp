@@ -144,36 +144,47 @@ TEST_P(ArchiveTest, ConflictsAreKeptWithTheirDownload)
     EXPECT_EQ(stored.value()[0].co2, pointAt(t0 + 5 * 60).co2);
 }
 
-// Values come back exactly as the program keeps them: error points as 10000
-// plus the code, "no number" as E00, the unit per download.
-TEST_P(ArchiveTest, ValuesComeBackExactly)
+// Values come back as the record file writes them: tenths, whole ppm of
+// CO2, error points as 10000 plus the code, "no number" as E00, the unit per
+// download.
+TEST_P(ArchiveTest, ValuesComeBackAsTheRecordFileHoldsThem)
 {
     auto a = open();
     const std::uint32_t t0 = clockOf(2030, 2, 3, 4, 5, 6);
-    const std::vector<Point> points = {
-        {t0, 23.5, 850, 45.2},
-        {t0 + 60, 10005, 851, 45.3},
-        {t0 + 120, -0.1, 10000, 0.30000000000000004},
-        {t0 + 180, std::nan(""), 400, 10123},
-        {t0 + 240, 1e-7, 1e6, 99.9},
+    struct Case {
+        Point in;
+        Point out;
     };
+    const std::vector<Case> cases = {
+        {{t0, 23.5, 850, 45.2}, {t0, 23.5, 850, 45.2}},
+        {{t0 + 60, 10005, 851, 45.3}, {t0 + 60, 10005, 851, 45.3}},
+        {{t0 + 120, -0.1, 10000, 0.30000000000000004}, {t0 + 120, -0.1, 10000, 0.3}},
+        {{t0 + 180, std::nan(""), 400, 10123}, {t0 + 180, 10000, 400, 10123}},
+        {{t0 + 240, 1e-7, 1e6, 99.9}, {t0 + 240, 0, 1e6, 99.9}},
+        {{t0 + 270, 0.15, 1e9, 0.25}, {t0 + 270, 0.1, 10000 + 999999, 0.2}},
+        {{t0 + 300, 17.00001, 420.00001, 10005.00001}, {t0 + 300, 17.0, 420, 10005}},
+        {{t0 + 360, -1e308, 9999.6, 9999.96}, {t0 + 360, -9999.9, 9999, 9999.9}},
+    };
+    std::vector<Point> points;
+    for (const Case& c : cases)
+        points.push_back(c.in);
     Download d = download("ID with, comma 'q'", points);
     d.unit = 'f';
     ASSERT_TRUE(a.add(d).ok());
     auto back = a.readings({"ID with, comma 'q'"});
     ASSERT_TRUE(back.ok()) << back.error().message();
-    ASSERT_EQ(back.value().size(), points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    ASSERT_EQ(back.value().size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& r = back.value()[i];
-        EXPECT_EQ(r.clock, points[i].clock);
-        EXPECT_EQ(r.temperature, std::isnan(points[i].temperature) ? 10000.0 : points[i].temperature) << i;
-        EXPECT_EQ(r.co2, points[i].co2) << i;
-        EXPECT_EQ(r.humidity, points[i].humidity) << i;
+        EXPECT_EQ(r.clock, cases[i].out.clock);
+        EXPECT_EQ(r.temperature, cases[i].out.temperature) << i;
+        EXPECT_EQ(r.co2, cases[i].out.co2) << i;
+        EXPECT_EQ(r.humidity, cases[i].out.humidity) << i;
         EXPECT_EQ(r.unit, 'F');
         EXPECT_EQ(r.intervalSeconds, 60);
     }
     // The same download again is held in full, NaN and all.
-    expectCounts(a.add(d), {0, 5, 0}, "again");
+    expectCounts(a.add(d), {0, static_cast<int>(cases.size()), 0}, "again");
 }
 
 // The summaries by hour and day: error points left out, Fahrenheit in

@@ -307,3 +307,29 @@ TEST_P(ArchiveTest, MergeAndUndoGiveTheOriginalArchive)
     ASSERT_TRUE(history.ok());
     EXPECT_EQ(history.value().size(), 1u);
 }
+
+// An ID is the bytes the logger or the file gave, UTF-8 or not: the same
+// bytes find the same logger every time, by the ID in the file too.
+TEST_P(ArchiveTest, AnIdThatIsNotUtf8FindsItsLoggerEveryTime)
+{
+    auto a = open();
+    const std::string latin1 = "T\xE9ST";
+    const std::vector<Point> points = stretch(clockOf(2025, 5, 6, 7, 0, 0), 20);
+    EXPECT_EQ(added(a, download(latin1, points)).added, 20);
+    const MergeCounts again = added(a, download(latin1, points));
+    EXPECT_EQ(again.held, 20);
+    EXPECT_FALSE(again.keptApart);
+    const auto loggers = listed(a);
+    ASSERT_EQ(loggers.size(), 1u);
+    EXPECT_EQ(loggers[0].id, "T\xC3\xA9ST"); // stored as the Latin-1 reading of the bytes
+    EXPECT_EQ(clocksOf(a, latin1).size(), 20u);
+    EXPECT_EQ(clocksOf(a, "T\xC3\xA9ST").size(), 20u);
+    auto key = a.loggerKey(latin1);
+    ASSERT_TRUE(key.ok()) << key.error().message();
+    EXPECT_EQ(key.value(), loggers[0].key);
+    // A byte that is no UTF-8 beside one that is: still one logger.
+    const std::string mixed = "\xC3\xA4-\xFF";
+    EXPECT_EQ(added(a, download(mixed, points)).added, 20);
+    EXPECT_EQ(added(a, download(mixed, points)).held, 20);
+    EXPECT_EQ(listed(a).size(), 2u);
+}

@@ -4,9 +4,9 @@
 # through the same target functions, one CTest test per target, labelled
 # "fuzz". A clang build with TALVERION_FUZZ=ON adds one libFuzzer program per
 # target, fuzz_<target>, which scripts/fuzz.sh runs.
-set(FUZZ_TARGETS record_file settings_file logger_id answer_fields exchange_lines csv_import)
+set(FUZZ_TARGETS record_file settings_file logger_id answer_fields exchange_lines csv_import report_json)
 set(FUZZ_FUNCTIONS fuzzRecordFile fuzzSettingsFile fuzzLoggerId fuzzAnswerFields fuzzExchangeLines
-  fuzzCsvImport)
+  fuzzCsvImport fuzzReportJson)
 set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
 
 set(_fuzz_sources ${FUZZ_DIR}/fuzz_check.cpp)
@@ -17,7 +17,7 @@ endforeach()
 list(APPEND _fuzz_sources ${CMAKE_SOURCE_DIR}/tests/app_fixture.cpp)
 add_library(talverion_fuzz_targets STATIC ${_fuzz_sources})
 target_include_directories(talverion_fuzz_targets PUBLIC ${FUZZ_DIR} ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(talverion_fuzz_targets PUBLIC talverion_core loggersim GTest::gtest)
+target_link_libraries(talverion_fuzz_targets PUBLIC talverion_core talverion_report loggersim GTest::gtest)
 target_compile_definitions(talverion_fuzz_targets PRIVATE TALVERION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   TALVERION_BIN_DIR="${CMAKE_BINARY_DIR}")
 

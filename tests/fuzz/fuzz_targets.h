@@ -28,6 +28,10 @@ int fuzzAnswerFields(const std::uint8_t* data, std::size_t size);
 // as the same kinds of readings at the same times and writes the same bytes.
 int fuzzCsvImport(const std::uint8_t* data, std::size_t size);
 
+// A logger ID of any bytes through the report's figures and JSON: the JSON
+// is valid UTF-8 and parses, and an ID that is UTF-8 comes back as it was.
+int fuzzReportJson(const std::uint8_t* data, std::size_t size);
+
 // Lines from the logger and presses of Info, Download and Quit through the
 // parser and the exchange on the real panels, the timer ticked by hand.
 int fuzzExchangeLines(const std::uint8_t* data, std::size_t size);

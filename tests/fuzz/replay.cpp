@@ -23,6 +23,7 @@ struct Target {
 const Target kTargets[] = {
     {"record_file", fuzzRecordFile},     {"settings_file", fuzzSettingsFile},   {"logger_id", fuzzLoggerId},
     {"answer_fields", fuzzAnswerFields}, {"exchange_lines", fuzzExchangeLines}, {"csv_import", fuzzCsvImport},
+    {"report_json", fuzzReportJson},
 };
 
 } // namespace

@@ -98,6 +98,33 @@ TEST(ReportJson, KeysAScriptReads)
     EXPECT_EQ(o["settings"].toObject()["occupied"].toString(), "Mon-Fri 08:00-16:00");
 }
 
+// The JSON is valid UTF-8 whatever bytes an ID holds: a byte of another
+// code page is its Latin-1 character, a character of UTF-8 stays as it is.
+TEST(ReportJson, AnIdThatIsNotUtf8GivesValidJson)
+{
+    struct Case {
+        const char* id;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"T\xE9ST", "T\u00e9ST"},
+        {"\xC3\xA4\xFF\xC3", "\u00e4\u00ff\u00c3"},
+        {"\xED\xA0\x80\xF4\x90\x80\x80", "\u00ed\u00a0\u0080\u00f4\u0090\u0080\u0080"}, // surrogate, above U+10FFFF
+        {"\xE2\x82\xAC \"q\" \x1b", "\u20ac \"q\" \u001b"},
+    };
+    for (const Case& c : cases) {
+        ReportInput in = aWeek();
+        in.loggerId = c.id;
+        const auto rep = computeReport(in, ReportSettings{});
+        ASSERT_TRUE(rep) << rep.error;
+        const std::string json = reportJson(*rep.value);
+        EXPECT_TRUE(QString::fromUtf8(json.data(), static_cast<qsizetype>(json.size())).toUtf8() ==
+                    QByteArray(json.data(), static_cast<qsizetype>(json.size())))
+            << "not UTF-8: " << c.id;
+        EXPECT_EQ(parsed(json)["logger"].toString(), QString::fromUtf8(c.read)) << c.id;
+    }
+}
+
 TEST(ReportJson, NoValidReadingGivesNullShares)
 {
     // Only error points in the occupied hours: the figures say there was no

@@ -1,0 +1,20 @@
+// The names a user gives a logger in the archive (--rename-logger --new-id,
+// Rename in the Loggers window). A name shows in --list, in windows and on a
+// terminal, and names the logger in later commands: it is 1 to 40 printable
+// characters (no line break, ESC or other control or format character, which
+// would fake a line of --list or reach the terminal), and never of the form
+// "TV-316 (2)" that the archive gives loggers sharing an ID, which a later
+// command would take for the look-alike.
+#pragma once
+
+#include <string>
+
+namespace archive {
+
+constexpr int kLoggerNameMaxChars = 40;
+
+// Why `name` (blanks at its ends left out) is not taken, a phrase for a
+// message; empty when it is taken.
+std::string loggerNameRefusal(const std::string& name);
+
+} // namespace archive

@@ -1,0 +1,17 @@
+// The precision at which the archive keeps a reading: the one the record
+// file and the CSV write (temperature and humidity in tenths, CO2 in whole
+// ppm, an error point as 10000 plus its code). Every point is brought to it
+// before it is compared or stored, whatever it came through: a download
+// carries the parser's values (17.00001 for the logger's 170), a file or a
+// CSV the text's (17.0), and the two must find each other as one reading.
+#pragma once
+
+namespace archive {
+
+// A temperature or a humidity as the archive keeps it.
+double tenths(double value);
+
+// A CO2 reading as the archive keeps it.
+double wholePpm(double value);
+
+} // namespace archive
