@@ -5,6 +5,7 @@
 #include "app/exit_codes.h"
 #include "app/window_commands.h"
 #include "records/store.h"
+#include "report/settings_texts.h"
 #include "rt/popup.h"
 #include "rt/system.h"
 
@@ -24,8 +25,12 @@ std::string askReportFile(const std::string& loggerId, const std::string& title,
     return askFileToWrite(title, fileType, name);
 }
 
-int writeReportOfRun(const report::ReportInput& input, const HeadlessOptions& options, int done)
+int writeReportOfRun(report::ReportInput input, const HeadlessOptions& options, int done)
 {
+    input.header.title = options.reportTitle;
+    input.header.client = options.reportClient;
+    input.header.surveyor = options.reportSurveyor;
+    input.header.notes = options.reportNotes;
     const report::FilesOutcome out =
         report::writeReportFiles(input, reportSettingsFor(options), options.reportPdf, options.reportJson);
     if (out.end != report::FilesOutcome::Written) {
@@ -60,6 +65,8 @@ report::ReportSettings reportSettingsFor(const HeadlessOptions& options)
     if (!options.reportOccupied.empty())
         if (auto parsed = report::OccupiedHours::parse(options.reportOccupied))
             settings.occupied = *parsed.value;
+    for (const auto& [key, text] : options.reportSettingTexts)
+        report::applySettingText(settings, key, text); // checked when the command line was read
     return settings;
 }
 

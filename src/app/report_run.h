@@ -18,7 +18,7 @@ report::ReportSettings reportSettingsFor(const HeadlessOptions& options);
 // Writes the report files a run without a window asked for (--pdf, --json)
 // and names each on standard error. `done` is the run's status when they are
 // written: a report of part of its input keeps the status that says so.
-int writeReportOfRun(const report::ReportInput& input, const HeadlessOptions& options, int done);
+int writeReportOfRun(report::ReportInput input, const HeadlessOptions& options, int done);
 
 // The program's file box for the report window's Save buttons, in the
 // documents folder with a name of the logger; asks before replacing a file.

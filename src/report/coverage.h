@@ -18,8 +18,8 @@ struct Coverage {
     double beforeFirstHours = 0;
     double afterLastHours = 0;
     double gapHours = 0;
-    double closedHours = 0;                // occupied time of the weekly calendar on closed days
-    std::vector<std::int64_t> closedDays;  // the closed days in the period (logger day numbers)
+    double closedHours = 0;               // occupied time of the weekly calendar on closed days
+    std::vector<std::int64_t> closedDays; // the closed days in the period (logger day numbers)
 };
 
 // The seconds a reading stands for: its interval, or the input's.

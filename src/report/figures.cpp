@@ -62,6 +62,7 @@ struct ChannelDay {
             s.min = static_cast<double>(units.front()) / scale;
             s.max = static_cast<double>(units.back()) / scale;
             s.mean = static_cast<double>(roundedDiv(sum * 10, n)) / (scale * 10);
+            s.sumUnits = sum;
             s.p50 = static_cast<double>(percentileTenths(50)) / (scale * 10);
             s.p90 = static_cast<double>(percentileTenths(90)) / (scale * 10);
             s.p95 = static_cast<double>(percentileTenths(95)) / (scale * 10);
@@ -223,6 +224,7 @@ void countCo2(Tally& t, const ReportSettings& settings, const Reading& r, std::i
     const bool peak = ok && co2 > kPeakPpm;
     t.peakRun = peak ? (gapBefore ? 0 : t.peakRun) + seconds : 0;
     t.day.longestPeakSeconds = std::max(t.day.longestPeakSeconds, t.peakRun);
+    t.day.peakSeconds += peak ? seconds : 0;
     if (!ok)
         return;
     t.co2Valid += seconds;

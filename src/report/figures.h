@@ -39,6 +39,9 @@ struct ChannelStats {
     // min, mean, max, P50, P90, P95; absent with no valid reading. The mean
     // and the percentiles are at one decimal more than the readings.
     std::optional<double> min, mean, max, p50, p90, p95;
+    // The sum of the valid readings in whole units of the resolution (ppm,
+    // tenths), so that a week's mean is exact too.
+    std::int64_t sumUnits = 0;
 };
 
 enum Channel { kTemperature = 0, kCo2 = 1, kHumidity = 2 };
@@ -60,6 +63,7 @@ struct DayFigures {
     // The longest run above the school guidance's peak level (2000 ppm)
     // that day, in seconds.
     std::int64_t longestPeakSeconds = 0;
+    std::int64_t peakSeconds = 0; // all its time above that level
 };
 
 // EN 16798-1 categories I to IV.

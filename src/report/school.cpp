@@ -1,6 +1,5 @@
 #include "report/school.h"
 
-
 namespace report {
 
 double schoolMeanLimit(ReportSettings::Ventilation ventilation)

@@ -22,9 +22,9 @@ bool schoolPeakMet(const DayFigures& day);
 
 struct SchoolFigures {
     double meanLimitPpm = 0;
-    long days = 0;        // days with valid CO2
-    long meanMet = 0;     // of them, with the mean below the limit
-    long peakMet = 0;     // with no run above 2000 ppm longer than 20 minutes
+    long days = 0;    // days with valid CO2
+    long meanMet = 0; // of them, with the mean below the limit
+    long peakMet = 0; // with no run above 2000 ppm longer than 20 minutes
     long bothMet = 0;
 };
 

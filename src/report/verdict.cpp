@@ -27,16 +27,14 @@ std::string percent(double share)
 std::string meaningOf(Verdict::Level level)
 {
     switch (level) {
-    case Verdict::Good:
-        return "The air was fresh enough for the room's use for nearly all of the occupied time.";
+    case Verdict::Good: return "The air was fresh enough for the room's use for nearly all of the occupied time.";
     case Verdict::Attention:
         return "The air was stale for part of the occupied time: people in the room may have felt tired and found "
                "it harder to concentrate then.";
     case Verdict::Poor:
         return "The air was stale for much of the occupied time: too little outdoor air reached the room for the "
                "people in it.";
-    case Verdict::None:
-        break;
+    case Verdict::None: break;
     }
     return "There is no valid CO2 reading in the occupied hours to judge the room by.";
 }
@@ -56,13 +54,23 @@ std::string adviceOf(Verdict::Level level, bool mechanical)
                             "supply the outdoor air the room's design asks for."
                           : "Air the room fully at every break and during use, or have fewer people in it at once; if "
                             "that is not enough, have its ventilation assessed.";
-    case Verdict::None:
-        break;
+    case Verdict::None: break;
     }
     return "Check the logger's CO2 sensor and record the room again.";
 }
 
 } // namespace
+
+bool dayGood(const DayFigures& d, const ReportSettings& settings)
+{
+    const std::int64_t valid =
+        d.categorySeconds[0] + d.categorySeconds[1] + d.categorySeconds[2] + d.categorySeconds[3];
+    if (!d.met95 || *d.met95 > kGoodCategory ||
+        static_cast<double>(d.peakSeconds) > kGoodAbove2000 * static_cast<double>(valid))
+        return false;
+    return settings.profile != ReportSettings::Profile::School ||
+           (schoolMeanMet(d, settings.ventilation) && schoolPeakMet(d));
+}
 
 std::string verdictRuleText(bool school)
 {
@@ -94,9 +102,9 @@ Verdict verdictOf(const Report& r)
     if (r.en16798.met95 && r.uba.above2000) {
         const int met = *r.en16798.met95;
         const double above = *r.uba.above2000;
-        v.level = met > kPoorWorseThan || above > kPoorAbove2000 ? Verdict::Poor
+        v.level = met > kPoorWorseThan || above > kPoorAbove2000    ? Verdict::Poor
                   : met <= kGoodCategory && above <= kGoodAbove2000 ? Verdict::Good
-                                                                     : Verdict::Attention;
+                                                                    : Verdict::Attention;
         v.reason = std::string("category ") + categoryName(met) + " met for 95 % of the occupied time; " +
                    percent(above) + " of it above 2000 ppm";
         const SchoolFigures school = schoolFiguresOf(r);

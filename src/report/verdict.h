@@ -11,9 +11,9 @@ namespace report {
 
 struct Verdict {
     enum Level { None, Good, Attention, Poor } level = None; // None: no valid CO2 to judge by
-    std::string reason;  // the figures that decided it
-    std::string meaning; // what it means for the people in the room
-    std::string advice;  // what to do
+    std::string reason;                                      // the figures that decided it
+    std::string meaning;                                     // what it means for the people in the room
+    std::string advice;                                      // what to do
 };
 
 // The rule, as the first page prints it.
@@ -25,5 +25,9 @@ const char* verdictKey(Verdict::Level level);
 const char* verdictTitle(Verdict::Level level);
 
 Verdict verdictOf(const Report& report);
+
+// Whether a day on its own would be judged good (the daily table of a long
+// range lists the days that are not).
+bool dayGood(const DayFigures& day, const ReportSettings& settings);
 
 } // namespace report
