@@ -72,10 +72,7 @@ void readingsRead(const report::RangePick& pick, archive::Result<std::vector<arc
             stored->shrink_to_fit();
             return input;
         },
-        report::programSettings(),
-        [loggerId](const std::string& title, const std::string& fileType) {
-            return askReportFile(loggerId, title, fileType);
-        },
+        report::programSettings(), askReportFile,
         [](const std::string& message) { rt::MessagePopup(kRangeTitle, message); },
         [](const std::string& why) {
             if (!why.empty()) {

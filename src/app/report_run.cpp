@@ -17,11 +17,8 @@ bool holdsReadings(int set) { return (set == 0 ? fileFirst : fileSecond) && logg
 
 } // namespace
 
-std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType)
+std::string askReportFile(const std::string& title, const std::string& fileType, const std::string& name)
 {
-    const bool pdf = fileType.find(".pdf") != std::string::npos;
-    const std::string name =
-        "report-" + (loggerId.empty() ? std::string("logger") : loggerId) + (pdf ? ".pdf" : ".json");
     return askFileToWrite(title, fileType, name);
 }
 
@@ -85,13 +82,9 @@ void ReportCallBack(int, int, void*, int)
                                         "(No: report on set 2.)"))
         set = 1;
     const report::ReportInput input = reportInputOfSet(set);
-    const std::string loggerId = input.loggerId;
-    const std::string why = report::openReportWindow(
-        input, report::programSettings(),
-        [loggerId](const std::string& title, const std::string& fileType) {
-            return askReportFile(loggerId, title, fileType);
-        },
-        [](const std::string& message) { rt::MessagePopup(kReportTitle, message); });
+    const std::string why =
+        report::openReportWindow(input, report::programSettings(), askReportFile,
+                                 [](const std::string& message) { rt::MessagePopup(kReportTitle, message); });
     if (!why.empty())
         rt::MessagePopup(kReportTitle, "Set " + std::to_string(set + 1) + " gives no report: " + why + ".");
 }

@@ -87,11 +87,10 @@ QString firstPageHtml(const Report& r, const QString& madeOn)
         html += headerRow("Report", "Ventilation report");
     html += headerRow("Room", escaped(h.room));
     html += headerRow("Logger", "<b>" + escaped(r.loggerId) + "</b>, " + intervalsText(r));
-    html += headerRow("Period", wallText(r.from) + " to " + wallText(r.to) + " (logger time, " + offsetText(r.from) +
-                                    (utcOffsetOfWallClock(r.to) != utcOffsetOfWallClock(r.from)
-                                         ? " / " + offsetText(r.to)
-                                         : QString()) +
-                                    ")");
+    html += headerRow(
+        "Period",
+        wallText(r.from) + " to " + wallText(r.to) + " (logger time, " + offsetText(r.from) +
+            (utcOffsetOfWallClock(r.to) != utcOffsetOfWallClock(r.from) ? " / " + offsetText(r.to) : QString()) + ")");
     html += headerRow("Client", escaped(h.client));
     html += headerRow("Surveyor", escaped(h.surveyor));
     html += headerRow("Report made", madeOn);
@@ -107,8 +106,8 @@ QString firstPageHtml(const Report& r, const QString& madeOn)
                 .arg(verdictColour(v.level), verdictTitle(v.level));
     html += "<p>" + escaped(v.meaning) + "</p>";
     html += "<p><b>What to do:</b> " + escaped(v.advice) + "</p>";
-    html += "<p class='note'>Why: " + escaped(v.reason) + ". Rule: " +
-            escaped(verdictRuleText(r.settings.profile == ReportSettings::Profile::School)) + "</p>";
+    html += "<p class='note'>Why: " + escaped(v.reason) +
+            ". Rule: " + escaped(verdictRuleText(r.settings.profile == ReportSettings::Profile::School)) + "</p>";
     html += "</td></tr></table>";
     html += "<p>" + coverageText(r) + "</p>";
     return html;

@@ -31,7 +31,8 @@ QString dayRow(const Report& r, const DayFigures& d)
         const ChannelStats& s = d.channel[c.channel];
         const std::optional<double>* values[] = {&s.min, &s.mean, &s.max, &s.p50, &s.p90, &s.p95};
         for (int i = 0; i < 6; ++i)
-            cells[i] += (cells[i].isEmpty() ? "" : "<br>") + valueText(*values[i], i == 0 || i == 2 ? c.decimals : c.decimals + 1);
+            cells[i] += (cells[i].isEmpty() ? "" : "<br>") +
+                        valueText(*values[i], i == 0 || i == 2 ? c.decimals : c.decimals + 1);
     }
     const QString tUnit = r.unit == 'F' || r.unit == 'f' ? "&deg;F" : "&deg;C";
     return row({dayText(d.day), QString::number(d.readings), QString::number(d.errors),
@@ -71,12 +72,12 @@ QString schoolTable(const Report& r)
     const SchoolFigures s = schoolFiguresOf(r);
     const QString meanLimit = QString::number(s.meanLimitPpm, 'f', 0);
     QString out = "<h2>School guidance, day by day</h2><p>" + QString::number(s.bothMet) + " of " +
-                  QString::number(s.days) + " days meet it: mean CO<sub>2</sub> below " + meanLimit +
-                  " ppm on " + QString::number(s.meanMet) + ", no run above 2000 ppm longer than 20 minutes on " +
+                  QString::number(s.days) + " days meet it: mean CO<sub>2</sub> below " + meanLimit + " ppm on " +
+                  QString::number(s.meanMet) + ", no run above 2000 ppm longer than 20 minutes on " +
                   QString::number(s.peakMet) + ".</p><table class='grid days'>";
-    out += row({"Day", "Mean CO<sub>2</sub> ppm", "Below " + meanLimit + " ppm", "Longest above 2000 ppm",
-                "At most 20 min"},
-               true);
+    out += row(
+        {"Day", "Mean CO<sub>2</sub> ppm", "Below " + meanLimit + " ppm", "Longest above 2000 ppm", "At most 20 min"},
+        true);
     for (const DayFigures& d : r.days) {
         if (d.channel[kCo2].valid == 0)
             continue;
@@ -117,8 +118,9 @@ QString daysTable(const Report& r)
     for (const DayFigures& d : r.days)
         failing += dayGood(d, r.settings) ? 0 : 1;
     QString out = onlyFailing ? "<h2>Days that are not good (" + QString::number(failing) + " of " +
-                                    QString::number(r.days.size()) + ")</h2><p class='note'>All days: Daily table "
-                                                                     "\"all\" in the report's settings, or --all-days.</p>"
+                                    QString::number(r.days.size()) +
+                                    ")</h2><p class='note'>All days: Daily table "
+                                    "\"all\" in the report's settings, or --all-days.</p>"
                               : QString("<h2>Daily figures (occupied hours)</h2>");
     if (onlyFailing && failing == 0)
         return out + "<p>Every day is good.</p>";
@@ -131,7 +133,8 @@ QString daysTable(const Report& r)
         if (onlyFailing && dayGood(d, r.settings))
             continue;
         if (inTable % kDaysPerTable == 0) {
-            out += inTable == 0 ? "<table class='grid days'><thead>" : "</tbody></table><table class='grid days'><thead>";
+            out +=
+                inTable == 0 ? "<table class='grid days'><thead>" : "</tbody></table><table class='grid days'><thead>";
             out += row({"Day", "Readings", "Errors", "Met 95 %", "Channel", "Min", "Mean", "Max", "P50", "P90", "P95"},
                        true);
             out += "</thead><tbody>";

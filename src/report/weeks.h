@@ -15,7 +15,7 @@ struct WeekFigures {
     long days = 0;           // days with occupied readings
     long goodDays = 0;       // of them, days judged good on their own
     std::int64_t occupiedSeconds = 0;
-    std::optional<double> co2Mean, co2Max; // over its occupied readings; the mean at 0.1 ppm
+    std::optional<double> co2Mean, co2Max;  // over its occupied readings; the mean at 0.1 ppm
     std::vector<std::int64_t> aboveSeconds; // per limit
 };
 

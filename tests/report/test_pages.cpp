@@ -75,7 +75,8 @@ TEST(ReportPages, TheFirstPageAndEveryDailyFigureReadAsTheJson)
     ASSERT_TRUE(rep) << rep.error;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString pdf = std::getenv("REPORT_PAGES_KEEP") ? QString(std::getenv("REPORT_PAGES_KEEP")) : dir.filePath("r.pdf");
+    const QString pdf =
+        std::getenv("REPORT_PAGES_KEEP") ? QString(std::getenv("REPORT_PAGES_KEEP")) : dir.filePath("r.pdf");
     ASSERT_EQ(writeReportPdf(*rep.value, pdf.toStdString()), "");
     const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(reportJson(*rep.value))).object();
     const QStringList pages = pagesOf(pdf);
