@@ -212,6 +212,52 @@ TEST_F(HeadlessReport, WrongRequestsAndFailuresExitWithTheirStatus)
     EXPECT_EQ(outFolder(), "");
 }
 
+// A file read in part is reported with status 7 and says so in the JSON and
+// on the first page; the header and the new settings of the command line
+// reach both files, and a wrong one is refused with the parser's reason.
+TEST_F(HeadlessReport, SaysAPartialInputAndTakesTheHeaderAndTheSettingsOfTheCommandLine)
+{
+    std::string text = readFile(kSample);
+    const size_t line = text.find("  101  ");
+    ASSERT_NE(line, std::string::npos);
+    text.insert(line, "  100  2024-01-31 ## damaged\n");
+    const std::string cut = outPath("cut.txt");
+    {
+        QFile f(QString::fromStdString(cut));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    const RunResult r = run({"--report",      cut,
+                             "--json",        outPath("cut.json"),
+                             "--pdf",         outPath("cut.pdf"),
+                             "--title",       "Lindenschule",
+                             "--client",      "City of Example",
+                             "--surveyor",    "J. Doe",
+                             "--notes",       "Windows tilted.",
+                             "--closed",      "2024-02-01..2024-02-02",
+                             "--profile",     "school",
+                             "--ventilation", "mechanical"});
+    ASSERT_EQ(r.code, kExitInputPartial) << r.err;
+    const std::string json = readFile(outPath("cut.json"));
+    EXPECT_TRUE(contains(json, "\"partial\": \"only part of " + cut + " was read: ")) << json.substr(0, 800);
+    EXPECT_TRUE(contains(json, "is damaged.")) << json.substr(0, 800);
+    for (const char* part :
+         {"\"title\": \"Lindenschule\"", "\"client\": \"City of Example\"", "\"surveyor\": \"J. Doe\"",
+          "\"notes\": \"Windows tilted.\"", "\"closed_days\": \"2024-02-01..2024-02-02\"", "\"profile\": \"school\"",
+          "\"ventilation\": \"mechanical\"", "\"mean_limit_ppm\": 1000", "\"verdict\": \""})
+        EXPECT_TRUE(contains(json, part)) << part;
+    QProcess text1;
+    text1.start("pdftotext", {"-l", "1", QString::fromStdString(outPath("cut.pdf")), "-"});
+    ASSERT_TRUE(text1.waitForFinished(60000));
+    const std::string first = text1.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(contains(first, "Partial input")) << first;
+    EXPECT_TRUE(contains(first, "Lindenschule")) << first;
+
+    const RunResult wrong = run({"--report", kSample, "--json", outPath("x.json"), "--profile", "office"});
+    EXPECT_EQ(wrong.code, kExitUsage);
+    EXPECT_TRUE(contains(wrong.err, "--profile office: profile: \"office\" is not general or school")) << wrong.err;
+}
+
 // --report --logger reads the archive: the sample imported gives the same
 // report as the sample file, byte for byte, and a range gives the engine's
 // figures of that range.
