@@ -261,8 +261,8 @@ QString reportHtml(const Report& r, const QString& chartResource, bool dailyOnNe
                 .arg(kChartHeightPx);
     html += "<h2>Settings</h2>" + settingsTable(r);
     html += schoolTable(r) + weeksTable(r) + daysTable(r);
-    html += "<p class='note'>Shares are of the occupied time with valid readings; a reading stands for one sample "
-            "interval from its time stamp; above a limit means strictly above; percentiles interpolate linearly "
+    html += "<p class='note'>Shares are of the occupied time with valid readings; a reading stands for its download's "
+            "sample interval from its time stamp; above a limit means strictly above; percentiles interpolate linearly "
             "between the closest ranks. Made by TALVERION.</p>";
     return html + "</body></html>";
 }
