@@ -193,10 +193,11 @@ bool ReportWindow::applySettings(const ReportSettings& settings, const ReportHea
             busyBar_->hide();
         }
         busyText_->setText("Writing the report...");
-        if (made->prepared)
+        if (made->prepared) {
             showPrepared(std::move(*made->prepared));
-        else if (tell_)
+        } else if (tell_) {
             tell_("No report: " + QString::fromStdString(made->why) + ".");
+        }
         emit recomputed(QString::fromStdString(made->why));
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

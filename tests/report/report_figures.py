@@ -207,6 +207,7 @@ def figures(df, s):
     cat = np.select([above_outdoor <= 550, above_outdoor <= 800, above_outdoor <= 1350], [0, 1, 2], 3)
     occ_df = pd.DataFrame({"day": day[occ], "secs": secs[occ], "cat": cat[occ], "gap": gap_before[occ],
                            "valid": valid[occ], **{k: v[occ] for k, v in vals.items()}})
+    occ_idx = np.nonzero(occ)[0]
     days = []
     ventilation = s.get("ventilation", "natural")
     mean_limit = 1000 if ventilation == "mechanical" else 1500
@@ -220,7 +221,7 @@ def figures(df, s):
         met = met_of(cat_secs)
         # Runs above 2000 ppm break at gaps and at readings outside the
         # occupied hours (the day's rows are its occupied ones, in order).
-        idx = np.nonzero(occ & (day == d))[0]
+        idx = occ_idx[g.index.to_numpy()]
         broken = gap_before[idx] | np.concatenate([[True], np.diff(idx) > 1])
         peak = longest_run(g["valid"].to_numpy() & (g["co2"].to_numpy() > 2000), g["secs"].to_numpy(), broken)
         entry = {"date": (datetime(2000, 1, 1) + timedelta(days=int(d))).date().isoformat(),
