@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/archive_report.h"
@@ -210,6 +211,49 @@ TEST_F(HeadlessReport, WrongRequestsAndFailuresExitWithTheirStatus)
         }
     }
     EXPECT_EQ(outFolder(), "");
+}
+
+// A record file of one working day at `seconds` between readings, CO2 at
+// 1200 ppm all day.
+std::string dayOfReadings(const char* date, int seconds)
+{
+    const int n = 8 * 3600 / seconds;
+    std::string text = "   #23\r\nDate: 2024-02-02\r\nID= TLV4150\r\nSample_Rate= 00:" +
+                       std::string(seconds == 60 ? "01:00" : "00:10") + "\r\nTotal_Records= " + std::to_string(3 * n) +
+                       "\r\nUnit: C\r\n";
+    char line[96];
+    for (int k = 0; k < n; ++k) {
+        const int t = 8 * 3600 + k * seconds;
+        std::snprintf(line, sizeof line, "%5d  %s %02d:%02d:%02d   21.0   1200   45.0 \r\n", k + 1, date, t / 3600,
+                      t / 60 % 60, t % 60);
+        text += line;
+    }
+    return text;
+}
+
+// Two downloads of one logger, at ten seconds and at one minute: each
+// reading stands for its own download's interval, so both days are whole
+// (16 occupied hours, all above 1000 ppm) and nothing is a gap.
+TEST_F(HeadlessReport, AHistoryOfTwoIntervalsCountsEachReadingAtItsOwn)
+{
+    const std::string db = str(home.filePath("archive.sqlite"));
+    for (const auto& [name, date, seconds] :
+         {std::tuple{"ten.txt", "2024-01-31", 10}, {"sixty.txt", "2024-02-01", 60}}) {
+        QFile f(QString::fromStdString(outPath(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::string text = dayOfReadings(date, seconds);
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        f.close();
+        ASSERT_EQ(run({"--import", outPath(name), "--archive-db", db}).code, kExitOk);
+    }
+    const RunResult r =
+        run({"--report", "--logger", kSampleLogger, "--archive-db", db, "--json", outPath("both.json")});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::string json = readFile(outPath("both.json"));
+    for (const char* part :
+         {"\"intervals_s\": [\n    10,\n    60\n  ]", "\"occupied_hours\": 16,", "\"with_readings_hours\": 16,",
+          "\"without_readings_hours\": 0,", "\"gap_hours\": 0,", "\"ppm\": 800,\n      \"hours\": 16,"})
+        EXPECT_TRUE(contains(json, part)) << part << "\n" << json.substr(0, 1500);
 }
 
 // A file read in part is reported with status 7 and says so in the JSON and
