@@ -7,6 +7,7 @@
 #include "report/calendar.h"
 #include "report/school.h"
 #include "report/verdict.h"
+#include "report/weeks.h"
 #include "rt/whole_file.h"
 
 namespace report {
@@ -185,6 +186,26 @@ void schoolObject(JsonOut& j, const Report& r)
     j.close('}');
 }
 
+void weeksList(JsonOut& j, const Report& r)
+{
+    j.key("weeks").open('[');
+    for (const WeekFigures& w : weeksOf(r)) {
+        j.key("").open('{');
+        j.key("week").string(dateText(w.monday));
+        j.key("days").integer(w.days);
+        j.key("good_days").integer(w.goodDays);
+        j.key("occupied_hours").number(static_cast<double>(w.occupiedSeconds) / 3600.0);
+        j.key("co2_mean").number(w.co2Mean);
+        j.key("co2_max").number(w.co2Max);
+        j.key("above_hours").open('[');
+        for (const std::int64_t s : w.aboveSeconds)
+            j.key("").number(static_cast<double>(s) / 3600.0);
+        j.close(']');
+        j.close('}');
+    }
+    j.close(']');
+}
+
 void categoryOrNull(JsonOut& j, const std::string& name, const std::optional<int>& category)
 {
     if (category)
@@ -262,6 +283,7 @@ std::string reportJson(const Report& r)
     for (const DayFigures& d : r.days)
         dayObject(j, d);
     j.close(']');
+    weeksList(j, r);
 
     j.key("en16798").open('{');
     for (int c = 0; c < 4; ++c)

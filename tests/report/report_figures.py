@@ -209,6 +209,7 @@ def figures(df, s):
                            "valid": valid[occ], **{k: v[occ] for k, v in vals.items()}})
     occ_idx = np.nonzero(occ)[0]
     days = []
+    day_extra = []
     ventilation = s.get("ventilation", "natural")
     mean_limit = 1000 if ventilation == "mechanical" else 1500
     school = {"mean_limit_ppm": mean_limit, "peak_ppm": 2000, "peak_limit_min": 20,
@@ -229,6 +230,7 @@ def figures(df, s):
                  "occupied_hours": int(g["secs"].sum()) / 3600, "met_95": names[met] if met is not None else None,
                  "above_hours": [int(g["secs"][g["valid"] & (g["co2"] > ppm)].sum()) / 3600 for ppm in s["limits"]],
                  "longest_above_2000_min": peak / 60}
+        peak_secs = int(g["secs"][g["valid"] & (g["co2"] > 2000)].sum())
         for k in vals:
             col = g[k].dropna()
             entry[k] = channel_stats(col, 1 if k == "co2" else 10)
@@ -244,7 +246,31 @@ def figures(df, s):
             school["mean_met"] += int(mean_ok)
             school["peak_met"] += int(peak_ok)
             school["both_met"] += int(mean_ok and peak_ok)
+        good = met is not None and met <= 1 and peak_secs <= 0.01 * sum(cat_secs)
+        if s.get("profile") == "school":
+            good = good and met is not None and mean_ok and peak_ok
         days.append(entry)
+        day_extra.append((int(d), good, int(g["secs"].sum()), g["co2"].dropna()))
+
+    weeks = []
+    for (d, good, t, col), entry in zip(day_extra, days):
+        monday = d - (d + 5) % 7
+        if not weeks or weeks[-1]["monday"] != monday:
+            weeks.append({"monday": monday, "days": 0, "good_days": 0, "secs": 0, "co2": [],
+                          "above": [0.0] * len(s["limits"])})
+        w = weeks[-1]
+        w["days"] += 1
+        w["good_days"] += int(good)
+        w["secs"] += t
+        w["co2"].append(col)
+        w["above"] = [a + b for a, b in zip(w["above"], entry["above_hours"])]
+    weeks_out = []
+    for w in weeks:
+        co2_week = pd.concat(w["co2"])
+        weeks_out.append({"week": (datetime(2000, 1, 1) + timedelta(days=w["monday"])).date().isoformat(),
+                          "days": w["days"], "good_days": w["good_days"], "occupied_hours": w["secs"] / 3600,
+                          "co2_mean": float(rounded(co2_week.mean(), 10)) if len(co2_week) else None,
+                          "co2_max": float(co2_week.max()) if len(co2_week) else None, "above_hours": w["above"]})
 
     cat_t = [int(secs[valid & (cat == c)].sum()) for c in range(4)]
     met = met_of(cat_t)
@@ -269,7 +295,7 @@ def figures(df, s):
     errors = int(sum(np.isnan(vals[k][occ]).sum() for k in vals))
     out = {"logger": s.get("logger", ""), "from": iso(a), "to": iso(b),
            "intervals_s": sorted(set(int(x) for x in iv)), "occupied_hours": int(secs[occ].sum()) / 3600,
-           "coverage": cov, "limits": limits, "days": days, "en16798": en, "uba": uba, "comfort": comfort,
+           "coverage": cov, "limits": limits, "days": days, "weeks": weeks_out, "en16798": en, "uba": uba, "comfort": comfort,
            "school": school if s.get("profile") == "school" else None,
            "excluded": {"errors": errors, "gap_hours": cov["gap_hours"], "duplicates": duplicates}}
     out["verdict"] = verdict(out)
