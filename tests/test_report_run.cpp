@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/archive_report.h"
@@ -211,6 +212,95 @@ TEST_F(HeadlessReport, WrongRequestsAndFailuresExitWithTheirStatus)
         }
     }
     EXPECT_EQ(outFolder(), "");
+}
+
+// A record file of one working day at `seconds` between readings, CO2 at
+// 1200 ppm all day.
+std::string dayOfReadings(const char* date, int seconds)
+{
+    const int n = 8 * 3600 / seconds;
+    std::string text = "   #23\r\nDate: 2024-02-02\r\nID= TLV4150\r\nSample_Rate= 00:" +
+                       std::string(seconds == 60 ? "01:00" : "00:10") + "\r\nTotal_Records= " + std::to_string(3 * n) +
+                       "\r\nUnit: C\r\n";
+    char line[96];
+    for (int k = 0; k < n; ++k) {
+        const int t = 8 * 3600 + k * seconds;
+        std::snprintf(line, sizeof line, "%5d  %s %02d:%02d:%02d   21.0   1200   45.0 \r\n", k + 1, date, t / 3600,
+                      t / 60 % 60, t % 60);
+        text += line;
+    }
+    return text;
+}
+
+// Two downloads of one logger, at ten seconds and at one minute: each
+// reading stands for its own download's interval, so both days are whole
+// (16 occupied hours, all above 1000 ppm) and nothing is a gap.
+TEST_F(HeadlessReport, AHistoryOfTwoIntervalsCountsEachReadingAtItsOwn)
+{
+    const std::string db = str(home.filePath("archive.sqlite"));
+    for (const auto& [name, date, seconds] :
+         {std::tuple{"ten.txt", "2024-01-31", 10}, {"sixty.txt", "2024-02-01", 60}}) {
+        QFile f(QString::fromStdString(outPath(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::string text = dayOfReadings(date, seconds);
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        f.close();
+        ASSERT_EQ(run({"--import", outPath(name), "--archive-db", db}).code, kExitOk);
+    }
+    const RunResult r =
+        run({"--report", "--logger", kSampleLogger, "--archive-db", db, "--json", outPath("both.json")});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::string json = readFile(outPath("both.json"));
+    for (const char* part :
+         {"\"intervals_s\": [\n    10,\n    60\n  ]", "\"occupied_hours\": 16,", "\"with_readings_hours\": 16,",
+          "\"without_readings_hours\": 0,", "\"gap_hours\": 0,", "\"ppm\": 800,\n      \"hours\": 16,"})
+        EXPECT_TRUE(contains(json, part)) << part << "\n" << json.substr(0, 1500);
+}
+
+// A file read in part is reported with status 7 and says so in the JSON and
+// on the first page; the header and the new settings of the command line
+// reach both files, and a wrong one is refused with the parser's reason.
+TEST_F(HeadlessReport, SaysAPartialInputAndTakesTheHeaderAndTheSettingsOfTheCommandLine)
+{
+    std::string text = readFile(kSample);
+    const size_t line = text.find("  101  ");
+    ASSERT_NE(line, std::string::npos);
+    text.insert(line, "  100  2024-01-31 ## damaged\n");
+    const std::string cut = outPath("cut.txt");
+    {
+        QFile f(QString::fromStdString(cut));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    const RunResult r = run({"--report",      cut,
+                             "--json",        outPath("cut.json"),
+                             "--pdf",         outPath("cut.pdf"),
+                             "--title",       "Lindenschule",
+                             "--client",      "City of Example",
+                             "--surveyor",    "J. Doe",
+                             "--notes",       "Windows tilted.",
+                             "--closed",      "2024-02-01..2024-02-02",
+                             "--profile",     "school",
+                             "--ventilation", "mechanical"});
+    ASSERT_EQ(r.code, kExitInputPartial) << r.err;
+    const std::string json = readFile(outPath("cut.json"));
+    EXPECT_TRUE(contains(json, "\"partial\": \"only part of " + cut + " was read: ")) << json.substr(0, 800);
+    EXPECT_TRUE(contains(json, "is damaged.")) << json.substr(0, 800);
+    for (const char* part :
+         {"\"title\": \"Lindenschule\"", "\"client\": \"City of Example\"", "\"surveyor\": \"J. Doe\"",
+          "\"notes\": \"Windows tilted.\"", "\"closed_days\": \"2024-02-01..2024-02-02\"", "\"profile\": \"school\"",
+          "\"ventilation\": \"mechanical\"", "\"mean_limit_ppm\": 1000", "\"verdict\": \""})
+        EXPECT_TRUE(contains(json, part)) << part;
+    QProcess text1;
+    text1.start("pdftotext", {"-l", "1", QString::fromStdString(outPath("cut.pdf")), "-"});
+    ASSERT_TRUE(text1.waitForFinished(60000));
+    const std::string first = text1.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(contains(first, "Partial input")) << first;
+    EXPECT_TRUE(contains(first, "Lindenschule")) << first;
+
+    const RunResult wrong = run({"--report", kSample, "--json", outPath("x.json"), "--profile", "office"});
+    EXPECT_EQ(wrong.code, kExitUsage);
+    EXPECT_TRUE(contains(wrong.err, "--profile office: profile: \"office\" is not general or school")) << wrong.err;
 }
 
 // --report --logger reads the archive: the sample imported gives the same

@@ -160,6 +160,37 @@ TEST_F(SettingsFileTest, ReportKeysAreReadAndABadOneKeepsItsDefaultWithAMessage)
     EXPECT_EQ(bad.occupied.text(), "Mon-Fri 08:00-16:00");
 }
 
+// The closed days, the profile, the ventilation and the daily table are read
+// as the other keys; what the report window changed is written back at exit,
+// and only that.
+TEST_F(SettingsFileTest, ReportSettingsOfTheWindowAreKeptInTheReportSection)
+{
+    const std::string base = kGood;
+    EXPECT_TRUE(readAtStartUp(base + "[Report]\nClosedDays = 2024-12-24, 2024-10-28..2024-11-01\nProfile = School\n"
+                                     "Ventilation = mechanical\nDailyTable = all\n")
+                    .empty());
+    const report::ReportSettings& s = report::programSettings();
+    EXPECT_EQ(s.closed.text(), "2024-10-28..2024-11-01, 2024-12-24");
+    EXPECT_EQ(s.profile, report::ReportSettings::Profile::School);
+    EXPECT_EQ(s.ventilation, report::ReportSettings::Ventilation::Mechanical);
+    EXPECT_TRUE(s.allDays);
+    const std::vector<std::string> boxes = readAtStartUp(base + "[Report]\nClosedDays = 2024-02-30\n");
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].find("[Report] ClosedDays = 2024-02-30: closed days: \"2024-02-30\" is not a date"),
+              std::string::npos)
+        << boxes[0];
+
+    readAtStartUp(base + "[Report]\nLimits = 1000,2000\n");
+    report::programSettings().occupied = *report::OccupiedHours::parse("Mon-Fri 07:00-15:00").value;
+    load_iniFile(1);
+    const std::string written = readFile(iniPath());
+    EXPECT_NE(written.find("Occupied = Mon-Fri 07:00-15:00"), std::string::npos) << written;
+    EXPECT_NE(written.find("Limits = 1000,2000"), std::string::npos) << written;
+    EXPECT_EQ(written.find("ClosedDays"), std::string::npos) << written;
+    readAtStartUp(written);
+    EXPECT_EQ(report::programSettings().occupied.text(), "Mon-Fri 07:00-15:00");
+}
+
 TEST_F(SettingsFileTest, ReadsCrLfAndLfFilesAlike)
 {
     readAtStartUp(kGood);

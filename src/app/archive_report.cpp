@@ -1,5 +1,6 @@
 #include "app/archive_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -71,10 +72,7 @@ void readingsRead(const report::RangePick& pick, archive::Result<std::vector<arc
             stored->shrink_to_fit();
             return input;
         },
-        report::programSettings(),
-        [loggerId](const std::string& title, const std::string& fileType) {
-            return askReportFile(loggerId, title, fileType);
-        },
+        report::programSettings(), askReportFile,
         [](const std::string& message) { rt::MessagePopup(kRangeTitle, message); },
         [](const std::string& why) {
             if (!why.empty()) {
@@ -152,7 +150,9 @@ report::ReportInput reportInputOfArchive(const std::string& loggerId, const std:
     in.readings.reserve(points.size());
     for (const archive::StoredPoint& p : points) {
         const double t = !allFahrenheit && fahrenheit(p.unit) ? celsiusOf(p.temperature) : p.temperature;
-        in.readings.push_back(report::Reading{p.clock, t, p.co2, p.humidity});
+        // Each reading stands for its own download's interval.
+        in.readings.push_back(
+            report::Reading{p.clock, t, p.co2, p.humidity, static_cast<std::uint32_t>(std::max(0, p.intervalSeconds))});
     }
     return in;
 }

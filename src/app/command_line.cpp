@@ -6,6 +6,7 @@
 #include "archive/names.h"
 #include "records/clock.h"
 #include "report/hookup.h"
+#include "report/settings_texts.h"
 
 #ifndef TALVERION_VERSION_TEXT
 #define TALVERION_VERSION_TEXT "2.00"
@@ -209,6 +210,47 @@ std::string reportOccupied(CommandLine& cl, const std::string& v)
 
 std::string reportAllHours(CommandLine& cl, const std::string&) { return setOccupied(cl, "all"); }
 
+// A [Report] key for this run, checked as the settings file's value is.
+std::string reportSetting(CommandLine& cl, const char* option, const char* key, const std::string& v)
+{
+    cl.task.reportOptionGiven = true;
+    report::ReportSettings probe;
+    const std::string why = report::applySettingText(probe, key, v);
+    if (!why.empty())
+        return std::string(option) + " " + v + ": " + why;
+    cl.task.reportSettingTexts.emplace_back(key, v);
+    return {};
+}
+
+std::string reportClosed(CommandLine& cl, const std::string& v)
+{
+    return reportSetting(cl, "--closed", "ClosedDays", v);
+}
+std::string reportProfile(CommandLine& cl, const std::string& v)
+{
+    return reportSetting(cl, "--profile", "Profile", v);
+}
+std::string reportVentilation(CommandLine& cl, const std::string& v)
+{
+    return reportSetting(cl, "--ventilation", "Ventilation", v);
+}
+std::string reportAllDays(CommandLine& cl, const std::string&)
+{
+    return reportSetting(cl, "--all-days", "DailyTable", "all");
+}
+
+// The first page's header fields.
+std::string headerField(CommandLine& cl, std::string& field, const std::string& v)
+{
+    cl.task.reportOptionGiven = true;
+    field = v;
+    return {};
+}
+std::string reportTitle(CommandLine& cl, const std::string& v) { return headerField(cl, cl.task.reportTitle, v); }
+std::string reportClient(CommandLine& cl, const std::string& v) { return headerField(cl, cl.task.reportClient, v); }
+std::string reportSurveyor(CommandLine& cl, const std::string& v) { return headerField(cl, cl.task.reportSurveyor, v); }
+std::string reportNotes(CommandLine& cl, const std::string& v) { return headerField(cl, cl.task.reportNotes, v); }
+
 std::string csv(CommandLine& cl, const std::string& v)
 {
     cl.task.csvFile = v;
@@ -261,6 +303,16 @@ const Option kOptions[] = {
     {"--limits", nullptr, "PPM,...", "the report's CO2 limits (default: the settings file's)", true, reportLimits},
     {"--occupied", nullptr, "HOURS", "the report's occupied hours, \"Mon-Fri 08:00-16:00\"", true, reportOccupied},
     {"--all-hours", nullptr, nullptr, "the report counts every hour as occupied", true, reportAllHours},
+    {"--closed", nullptr, "DAYS", "days the building was closed, \"2024-10-28..2024-11-01, 2024-12-24\"", true,
+     reportClosed},
+    {"--profile", nullptr, "NAME", "the report's profile: general or school", true, reportProfile},
+    {"--ventilation", nullptr, "KIND", "how the room is ventilated: natural or mechanical", true, reportVentilation},
+    {"--all-days", nullptr, nullptr, "the report's daily table lists every day, not only those that fail", true,
+     reportAllDays},
+    {"--title", nullptr, "TEXT", "the report's title: the site or building", true, reportTitle},
+    {"--client", nullptr, "TEXT", "whom the report is for", true, reportClient},
+    {"--surveyor", nullptr, "TEXT", "who made the recording", true, reportSurveyor},
+    {"--notes", nullptr, "TEXT", "notes for the report's first page", true, reportNotes},
 };
 
 // A value name in brackets is optional: the next argument is the value only

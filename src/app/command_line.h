@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a run without a window was asked for.
@@ -48,7 +49,12 @@ struct HeadlessOptions {
     std::string reportJson;           // --json OUT
     std::vector<double> reportLimits; // --limits, checked, sorted
     std::string reportOccupied;       // --occupied (checked, normal form) or "all" for --all-hours
-    bool reportOptionGiven = false;   // one of the report's options, to refuse it without --report
+    // [Report] keys the command line sets for this run (--closed, --profile,
+    // --ventilation, --all-days), checked: key and text.
+    std::vector<std::pair<std::string, std::string>> reportSettingTexts;
+    // The first page's header: --title, --client, --surveyor, --notes.
+    std::string reportTitle, reportClient, reportSurveyor, reportNotes;
+    bool reportOptionGiven = false; // one of the report's options, to refuse it without --report
 };
 
 struct CommandLine {

@@ -279,7 +279,11 @@ int reportOnFile(const HeadlessOptions& options)
     const int read = readRecordFileIntoSet1(options.recordFile);
     if (read < 0)
         return kExitInputUnreadable;
-    return writeReportOfRun(reportInputOfSet(0), options, read > 0 ? kExitInputPartial : kExitOk);
+    report::ReportInput input = reportInputOfSet(0);
+    // A report of part of a file says so on its first page and in its JSON.
+    if (read > 0)
+        input.partial = "only part of " + options.recordFile + " was read: " + lastPartialRead();
+    return writeReportOfRun(std::move(input), options, read > 0 ? kExitInputPartial : kExitOk);
 }
 
 // The ventilation figures of a record file, read as Load reads it.

@@ -6,6 +6,7 @@
 #include "app/window_commands.h"
 #include "archive/precision.h"
 #include "records/store.h"
+#include "report/settings_texts.h"
 #include "rt/popup.h"
 #include "rt/system.h"
 
@@ -17,16 +18,17 @@ bool holdsReadings(int set) { return (set == 0 ? fileFirst : fileSecond) && logg
 
 } // namespace
 
-std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType)
+std::string askReportFile(const std::string& title, const std::string& fileType, const std::string& name)
 {
-    const bool pdf = fileType.find(".pdf") != std::string::npos;
-    const std::string name =
-        "report-" + (loggerId.empty() ? std::string("logger") : loggerId) + (pdf ? ".pdf" : ".json");
     return askFileToWrite(title, fileType, name);
 }
 
-int writeReportOfRun(const report::ReportInput& input, const HeadlessOptions& options, int done)
+int writeReportOfRun(report::ReportInput input, const HeadlessOptions& options, int done)
 {
+    input.header.title = options.reportTitle;
+    input.header.client = options.reportClient;
+    input.header.surveyor = options.reportSurveyor;
+    input.header.notes = options.reportNotes;
     const report::FilesOutcome out =
         report::writeReportFiles(input, reportSettingsFor(options), options.reportPdf, options.reportJson);
     if (out.end != report::FilesOutcome::Written) {
@@ -65,6 +67,8 @@ report::ReportSettings reportSettingsFor(const HeadlessOptions& options)
     if (!options.reportOccupied.empty())
         if (auto parsed = report::OccupiedHours::parse(options.reportOccupied))
             settings.occupied = *parsed.value;
+    for (const auto& [key, text] : options.reportSettingTexts)
+        report::applySettingText(settings, key, text); // checked when the command line was read
     return settings;
 }
 
@@ -83,13 +87,9 @@ void ReportCallBack(int, int, void*, int)
                                         "(No: report on set 2.)"))
         set = 1;
     const report::ReportInput input = reportInputOfSet(set);
-    const std::string loggerId = input.loggerId;
-    const std::string why = report::openReportWindow(
-        input, report::programSettings(),
-        [loggerId](const std::string& title, const std::string& fileType) {
-            return askReportFile(loggerId, title, fileType);
-        },
-        [](const std::string& message) { rt::MessagePopup(kReportTitle, message); });
+    const std::string why =
+        report::openReportWindow(input, report::programSettings(), askReportFile,
+                                 [](const std::string& message) { rt::MessagePopup(kReportTitle, message); });
     if (!why.empty())
         rt::MessagePopup(kReportTitle, "Set " + std::to_string(set + 1) + " gives no report: " + why + ".");
 }

@@ -18,12 +18,12 @@ report::ReportSettings reportSettingsFor(const HeadlessOptions& options);
 // Writes the report files a run without a window asked for (--pdf, --json)
 // and names each on standard error. `done` is the run's status when they are
 // written: a report of part of its input keeps the status that says so.
-int writeReportOfRun(const report::ReportInput& input, const HeadlessOptions& options, int done);
+int writeReportOfRun(report::ReportInput input, const HeadlessOptions& options, int done);
 
 // The program's file box for the report window's Save buttons, in the
-// documents folder with a name of the logger; asks before replacing a file.
-// The chosen path, or empty.
-std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType);
+// documents folder with the name the window proposes (the logger and the
+// period); asks before replacing a file. The chosen path, or empty.
+std::string askReportFile(const std::string& title, const std::string& fileType, const std::string& name);
 
 // Chart > Report...: the report window of set 1, or of the set the user
 // picks when both hold readings.

@@ -12,6 +12,7 @@
 #include "link/serial_port.h"
 #include "records/clock.h"
 #include "report/hookup.h"
+#include "report/settings_texts.h"
 #include "rt/ini.h"
 #include "rt/popup.h"
 #include "rt/serial.h"
@@ -101,36 +102,38 @@ int syncChart(rt::IniText ini, signed char mode)
     return syncInt(ini, mode, kChart, kChartExportHeader, value);
 }
 
-// One key of [Report]: a missing key keeps the default; a bad one keeps it
-// too and says so, naming the key, what is wrong and the value used.
-template <typename Parse, typename Apply>
-void readReportKey(rt::IniText ini, const std::string& path, const char* key, const std::string& shownDefault,
-                   Parse parse, Apply apply)
-{
-    const char* value = nullptr;
-    if (rt::Ini_GetPointerToRawString(ini, kReport, key, &value) <= 0)
-        return;
-    auto parsed = parse(std::string(value));
-    if (parsed)
-        return apply(*parsed.value);
-    iniError(path, std::string("[") + kReport + "] " + key + " = " + value + ": " + parsed.error +
-                       ". The report uses " + shownDefault + ".");
-}
+// [Report] as read at start-up: the exit writes back only what the user
+// changed in the report window since.
+std::vector<report::SettingText> reportTextsRead;
 
-// The report's settings: the defaults, changed by the keys that are there.
+// The report's settings: the defaults, changed by the keys that are there. A
+// bad key keeps its default and says so, naming the key, what is wrong and
+// the value used.
 void readReport(rt::IniText ini, const std::string& path)
 {
     report::ReportSettings& s = report::programSettings();
-    readReportKey(ini, path, kReportLimits, report::limitsText(s.limitsPpm), report::parseLimits,
-                  [&s](const std::vector<double>& v) { s.limitsPpm = v; });
-    readReportKey(ini, path, kReportOutdoor, report::numberText(s.outdoorPpm), report::parseOutdoorLevel,
-                  [&s](double v) { s.outdoorPpm = v; });
-    readReportKey(ini, path, kReportTemperature, report::bandText(s.temperatureC), report::parseBand,
-                  [&s](const report::Band& v) { s.temperatureC = v; });
-    readReportKey(ini, path, kReportHumidity, report::bandText(s.humidityPct), report::parseBand,
-                  [&s](const report::Band& v) { s.humidityPct = v; });
-    readReportKey(ini, path, kReportOccupied, s.occupied.text(), report::OccupiedHours::parse,
-                  [&s](const report::OccupiedHours& v) { s.occupied = v; });
+    for (const report::SettingText& t : report::settingsTexts(s)) {
+        const char* value = nullptr;
+        if (rt::Ini_GetPointerToRawString(ini, kReport, t.key, &value) <= 0)
+            continue;
+        const std::string why = report::applySettingText(s, t.key, value);
+        if (!why.empty())
+            iniError(path, std::string("[") + kReport + "] " + t.key + " = " + value + ": " + why +
+                               ". The report uses " + (t.text.empty() ? std::string("none") : t.text) + ".");
+    }
+    reportTextsRead = report::settingsTexts(s);
+}
+
+int writeReport(rt::IniText ini)
+{
+    int changed = 0;
+    const std::vector<report::SettingText> now = report::settingsTexts(report::programSettings());
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (i >= reportTextsRead.size() || now[i].text != reportTextsRead[i].text) {
+            rt::Ini_PutRawString(ini, kReport, now[i].key, now[i].text);
+            changed = 1;
+        }
+    return changed;
 }
 
 // [History] as read at start-up: the exit writes back only what the user
@@ -218,6 +221,7 @@ void load_iniFile(signed char mode)
         provideSettingsFile(path);
         // Whatever the file holds or lacks, the report starts from its defaults.
         report::programSettings() = report::ReportSettings{};
+        reportTextsRead = report::settingsTexts(report::programSettings());
     }
     rt::IniText ini = rt::Ini_New(1);
     if (rt::Ini_ReadFromFile(ini, path) != 0) {
@@ -261,6 +265,7 @@ void load_iniFile(signed char mode)
         } else {
             changed |= writeWindowPlace(ini);
             changed |= writeHistory(ini);
+            changed |= writeReport(ini);
         }
         changed |= syncRecentFiles(ini, mode);
         changed |= syncChart(ini, mode);

@@ -178,10 +178,15 @@ std::string unreadableText(const RecordFileRead& rows)
            " could not be read; " + (one ? "it is" : "they are") + " shown at " + date + " " + time + ".";
 }
 
+std::string g_partialText;
+
 // What the user is told about a file that was read: OK, the rows that were
 // left out, or the rows that are not what the header promised.
 void reportRead(signed char set, const RecordFileRead& rows)
 {
+    g_partialText = rows.partial() ? partialReadText(rows) : std::string();
+    if (rows.unreadable > 0)
+        g_partialText += (g_partialText.empty() ? "" : " ") + unreadableText(rows).substr(1);
     const bool counted = loggedLength[set] * 3 == eLength[set];
     if (rows.partial()) {
         // Part of the file is shown: a warning, not an error of the open.
@@ -226,6 +231,8 @@ int load_file(signed char set)
     showRecordSets(set, set);
     return rows.partial() || rows.unreadable > 0 ? 1 : 0;
 }
+
+const std::string& lastPartialRead() { return g_partialText; }
 
 void RecentFileCallBack(int, int menuItem, void*, int)
 {

@@ -43,3 +43,6 @@ void RecentFileCallBack(int menuBar, int menuItem, void* callbackData, int panel
 // be read), -1 when it could not be opened or holds no record set: the set
 // is untouched then.
 int load_file(signed char set);
+// What the last load_file left out, in words ("5333 of 6000 rows loaded; a
+// set holds 5333 points."); empty when it read the whole file.
+const std::string& lastPartialRead();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "report/coverage.h"
 #include "report/input.h"
 #include "report/settings.h"
 
@@ -35,17 +36,34 @@ struct LimitFigures {
 struct ChannelStats {
     long valid = 0;
     long errors = 0;
-    // min, mean, max, P50, P90, P95; absent with no valid reading.
+    // min, mean, max, P50, P90, P95; absent with no valid reading. The mean
+    // and the percentiles are at one decimal more than the readings.
     std::optional<double> min, mean, max, p50, p90, p95;
+    // The sum of the valid readings in whole units of the resolution (ppm,
+    // tenths), so that a week's mean is exact too.
+    std::int64_t sumUnits = 0;
 };
 
 enum Channel { kTemperature = 0, kCo2 = 1, kHumidity = 2 };
+
+// The school guidance's peak level: a day's longest run above it is kept.
+constexpr double kPeakPpm = 2000;
 
 struct DayFigures {
     std::int64_t day = 0; // logger day number, 0 = 2000-01-01
     long readings = 0;
     long errors = 0;
     std::array<ChannelStats, 3> channel; // by Channel
+    std::int64_t occupiedSeconds = 0;    // the time its occupied readings stand for
+    // The time with valid CO2 in EN 16798-1 category I .. IV, and the best
+    // category met for 95 % of it (absent without valid CO2).
+    std::array<std::int64_t, 4> categorySeconds{};
+    std::optional<int> met95;
+    std::vector<std::int64_t> aboveSeconds; // per limit: the time above it
+    // The longest run above the school guidance's peak level (2000 ppm)
+    // that day, in seconds.
+    std::int64_t longestPeakSeconds = 0;
+    std::int64_t peakSeconds = 0; // all its time above that level
 };
 
 // EN 16798-1 categories I to IV.
@@ -54,6 +72,9 @@ struct CategoryFigures {
     // The best category met for at least 95 % of the time: 0 for I .. 3 for
     // IV; absent with no valid CO2 reading.
     std::optional<int> met95;
+    // The share of the days with valid CO2 that meet each category (or a
+    // better one) for 95 % of their own occupied time.
+    std::array<Share, 4> daysMeeting;
 };
 
 struct BandFigures {
@@ -70,7 +91,10 @@ struct Co2Trace {
 
 struct Report {
     std::string loggerId;
-    int intervalS = 0;
+    ReportHeader header;
+    std::string partial;        // why only part of the input was read; empty when all
+    int intervalS = 0;          // the interval most readings stand for
+    std::vector<int> intervals; // every interval of the readings, ascending
     char unit = 'C';
     ReportSettings settings;
     Band temperatureBand; // in the set's unit
@@ -86,7 +110,9 @@ struct Report {
     Share comfortTemperature, comfortHumidity;
     long errors = 0;     // error values (each channel counts) in the occupied hours
     double gapHours = 0; // occupied time inside gaps between readings
+    Coverage coverage;
     long duplicates = 0; // readings dropped for a clock value seen before
+    long invalid = 0;    // of the errors, values no logger sends (not a number, -inf, below -10000)
     Co2Trace trace;
 };
 
@@ -95,6 +121,10 @@ struct Report {
 // a hair above the value the logger sent (1000 ppm is kept as 1000.00001),
 // which must not count as above 1000.
 double atResolution(double value, Channel channel);
+
+// A value that is a reading of its channel: not an error point and a
+// number a logger can send (finite, above -10000).
+bool isValidValue(double value);
 
 // Linear interpolation between the closest ranks of sorted values, as a
 // spreadsheet's PERCENTILE.INC and numpy's default do.

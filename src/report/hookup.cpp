@@ -15,12 +15,6 @@
 
 namespace report {
 
-ReportSettings& programSettings()
-{
-    static ReportSettings settings;
-    return settings;
-}
-
 FilesOutcome writeReportFiles(const ReportInput& input, const ReportSettings& settings, const std::string& pdfPath,
                               const std::string& jsonPath)
 {
@@ -54,8 +48,10 @@ void showWindow(ReportWindow* window, const AskFileName& ask, const Tell& tell)
     window->setObjectName("reportWindow");
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (ask)
-        window->setFileNameAsker([ask](const QString& title, const QString& filter) {
-            return QString::fromStdString(ask(title.toStdString(), fileTypeOf(filter)));
+        window->setFileNameAsker([ask, window](const QString& title, const QString& filter) {
+            const char* suffix = filter.startsWith("PDF") ? ".pdf" : ".json";
+            return QString::fromStdString(
+                ask(title.toStdString(), fileTypeOf(filter), window->defaultFileName(suffix).toStdString()));
         });
     if (tell)
         window->setTeller([tell](const QString& message) { tell(message.toStdString()); });
@@ -72,7 +68,9 @@ std::string openReportWindow(const ReportInput& input, const ReportSettings& set
     Parsed<Report> figures = computeReport(input, settings);
     if (!figures)
         return figures.error;
-    showWindow(new ReportWindow(std::move(*figures.value)), ask, tell);
+    auto* window = new ReportWindow(std::move(*figures.value));
+    window->setInput(std::make_shared<const ReportInput>(input));
+    showWindow(window, ask, tell);
     return {};
 }
 
@@ -82,12 +80,14 @@ void openReportWindowInBackground(MakeInput makeInput, const ReportSettings& set
     struct Made {
         std::string why;
         std::optional<PreparedReport> prepared;
+        std::shared_ptr<const ReportInput> input;
     };
     auto made = std::make_shared<Made>();
     QThread* eventThread = QThread::currentThread();
     const qreal ratio = qApp->devicePixelRatio();
     QThread* thread = QThread::create([makeInput = std::move(makeInput), settings, made, eventThread, ratio] {
-        Parsed<Report> figures = computeReport(makeInput(), settings);
+        made->input = std::make_shared<const ReportInput>(makeInput());
+        Parsed<Report> figures = computeReport(*made->input, settings);
         if (!figures) {
             made->why = figures.error;
             return;
@@ -100,8 +100,11 @@ void openReportWindowInBackground(MakeInput makeInput, const ReportSettings& set
     QObject::connect(thread, &QThread::finished, thread,
                      [made, ask = std::move(ask), tell = std::move(tell), done = std::move(done), thread] {
                          thread->deleteLater();
-                         if (made->prepared)
-                             showWindow(new ReportWindow(std::move(*made->prepared)), ask, tell);
+                         if (made->prepared) {
+                             auto* window = new ReportWindow(std::move(*made->prepared));
+                             window->setInput(made->input);
+                             showWindow(window, ask, tell);
+                         }
                          if (done)
                              done(made->why);
                      });

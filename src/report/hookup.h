@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "report/input.h"
+#include "report/program_settings.h"
 #include "report/settings.h"
 
 namespace report {
-
-// The settings of this run: the defaults until the settings file is read.
-ReportSettings& programSettings();
 
 // How writing the report's files ended, and why when they were not written.
 struct FilesOutcome {
@@ -30,7 +28,10 @@ FilesOutcome writeReportFiles(const ReportInput& input, const ReportSettings& se
 
 // The program's own file box: the title and the file type entry
 // ("PDF documents(*.pdf)"); the chosen path, or empty when cancelled.
-using AskFileName = std::function<std::string(const std::string& title, const std::string& fileType)>;
+// `name` is the file name proposed: the logger and the period
+// ("report-TLV4150-2024-01-29-to-2024-02-02.pdf").
+using AskFileName =
+    std::function<std::string(const std::string& title, const std::string& fileType, const std::string& name)>;
 // The program's own message box.
 using Tell = std::function<void(const std::string& message)>;
 

@@ -19,11 +19,25 @@ struct Reading {
     double temperature = 0;
     double co2 = 0;
     double humidity = 0;
+    // Seconds this reading stands for: its download's interval; 0 takes the
+    // input's.
+    std::uint32_t interval = 0;
+};
+
+// Who and what the report is for, as its first page names them; any may be
+// empty.
+struct ReportHeader {
+    std::string title;    // the site or building, or the report's own title
+    std::string room;     // the room, when the readings are a room's
+    std::string client;   // who the report is made for
+    std::string surveyor; // who made the recording
+    std::string notes;    // the surveyor's own words
 };
 
 struct ReportInput {
     std::string loggerId;
-    // Seconds between readings, as the logger was set.
+    // Seconds between readings, as the logger was set; a reading with an
+    // interval of its own (a history of several downloads) keeps that.
     int intervalS = 60;
     // 'C' or 'F': the unit of the temperatures.
     char unit = 'C';
@@ -32,6 +46,10 @@ struct ReportInput {
     // report states this range instead of the readings' own.
     std::optional<std::uint32_t> from;
     std::optional<std::uint32_t> to;
+    // Why only part of the input was read (a damaged line, rows past what a
+    // set holds); empty when all of it was.
+    std::string partial;
+    ReportHeader header;
 };
 
 // One logger of the archive as the choice shows it.

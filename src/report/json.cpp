@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "report/calendar.h"
+#include "report/school.h"
+#include "report/verdict.h"
+#include "report/weeks.h"
 #include "rt/whole_file.h"
 
 namespace report {
@@ -155,6 +158,110 @@ void settingsObject(JsonOut& j, const Report& r)
     bandList(j, "temperature_band", r.temperatureBand);
     bandList(j, "humidity_band", r.settings.humidityPct);
     j.key("occupied").string(r.settings.occupied.text());
+    j.key("closed_days").string(r.settings.closed.text());
+    j.key("profile").string(profileText(r.settings.profile));
+    j.key("ventilation").string(ventilationText(r.settings.ventilation));
+    j.close('}');
+}
+
+void optionalString(JsonOut& j, const std::string& name, const std::string& value)
+{
+    if (value.empty())
+        j.key(name).text += "null";
+    else
+        j.key(name).string(value);
+}
+
+void headerObject(JsonOut& j, const ReportHeader& h)
+{
+    j.key("header").open('{');
+    j.key("title").string(h.title);
+    j.key("room").string(h.room);
+    j.key("client").string(h.client);
+    j.key("surveyor").string(h.surveyor);
+    j.key("notes").string(h.notes);
+    j.close('}');
+}
+
+void coverageObject(JsonOut& j, const Coverage& c)
+{
+    j.key("coverage").open('{');
+    j.key("occupied_hours").number(c.occupiedHours);
+    j.key("with_readings_hours").number(c.withReadingsHours);
+    j.key("without_readings_hours").number(c.withoutReadingsHours);
+    j.key("before_first_hours").number(c.beforeFirstHours);
+    j.key("after_last_hours").number(c.afterLastHours);
+    j.key("gap_hours").number(c.gapHours);
+    j.key("closed_hours").number(c.closedHours);
+    j.key("closed_days").open('[');
+    for (const std::int64_t day : c.closedDays)
+        j.key("").string(dateText(day));
+    j.close(']');
+    j.close('}');
+}
+
+void schoolObject(JsonOut& j, const Report& r)
+{
+    if (r.settings.profile != ReportSettings::Profile::School) {
+        j.key("school").text += "null";
+        return;
+    }
+    const SchoolFigures school = schoolFiguresOf(r);
+    j.key("school").open('{');
+    j.key("mean_limit_ppm").number(school.meanLimitPpm);
+    j.key("peak_ppm").number(kPeakPpm);
+    j.key("peak_limit_min").integer(kSchoolPeakSeconds / 60);
+    j.key("days").integer(school.days);
+    j.key("mean_met").integer(school.meanMet);
+    j.key("peak_met").integer(school.peakMet);
+    j.key("both_met").integer(school.bothMet);
+    j.close('}');
+}
+
+void weeksList(JsonOut& j, const Report& r)
+{
+    j.key("weeks").open('[');
+    for (const WeekFigures& w : weeksOf(r)) {
+        j.key("").open('{');
+        j.key("week").string(dateText(w.monday));
+        j.key("days").integer(w.days);
+        j.key("good_days").integer(w.goodDays);
+        j.key("occupied_hours").number(static_cast<double>(w.occupiedSeconds) / 3600.0);
+        j.key("co2_mean").number(w.co2Mean);
+        j.key("co2_max").number(w.co2Max);
+        j.key("above_hours").open('[');
+        for (const std::int64_t s : w.aboveSeconds)
+            j.key("").number(static_cast<double>(s) / 3600.0);
+        j.close(']');
+        j.close('}');
+    }
+    j.close(']');
+}
+
+void categoryOrNull(JsonOut& j, const std::string& name, const std::optional<int>& category)
+{
+    if (category)
+        j.key(name).string(categoryName(*category));
+    else
+        j.key(name).text += "null";
+}
+
+void dayObject(JsonOut& j, const DayFigures& d)
+{
+    j.key("").open('{');
+    j.key("date").string(dateText(d.day));
+    j.key("readings").integer(d.readings);
+    j.key("errors").integer(d.errors);
+    j.key("occupied_hours").number(static_cast<double>(d.occupiedSeconds) / 3600.0);
+    categoryOrNull(j, "met_95", d.met95);
+    j.key("above_hours").open('[');
+    for (const std::int64_t s : d.aboveSeconds)
+        j.key("").number(static_cast<double>(s) / 3600.0);
+    j.close(']');
+    j.key("longest_above_2000_min").number(static_cast<double>(d.longestPeakSeconds) / 60.0);
+    channelObject(j, "co2", d.channel[kCo2]);
+    channelObject(j, "temperature", d.channel[kTemperature]);
+    channelObject(j, "humidity", d.channel[kHumidity]);
     j.close('}');
 }
 
@@ -164,15 +271,26 @@ std::string reportJson(const Report& r)
 {
     JsonOut j;
     j.open('{');
+    const Verdict verdict = verdictOf(r);
     j.key("logger").string(r.loggerId);
+    headerObject(j, r.header);
+    optionalString(j, "partial", r.partial);
+    j.key("verdict").text +=
+        verdict.level == Verdict::None ? std::string("null") : std::string("\"") + verdictKey(verdict.level) + '"';
+    j.key("verdict_reason").string(verdict.reason);
     j.key("from").string(isoText(r.from));
     j.key("to").string(isoText(r.to));
     j.key("interval_s").integer(r.intervalS);
+    j.key("intervals_s").open('[');
+    for (const int seconds : r.intervals)
+        j.key("").integer(seconds);
+    j.close(']');
     j.key("unit").string(std::string(1, r.unit == 'F' || r.unit == 'f' ? 'F' : 'C'));
     settingsObject(j, r);
     j.key("readings").integer(r.readings);
     j.key("occupied_readings").integer(r.occupiedReadings);
     j.key("occupied_hours").number(r.occupiedHours);
+    coverageObject(j, r.coverage);
 
     j.key("limits").open('[');
     for (const LimitFigures& l : r.limits) {
@@ -194,26 +312,21 @@ std::string reportJson(const Report& r)
     j.close(']');
 
     j.key("days").open('[');
-    for (const DayFigures& d : r.days) {
-        j.key("").open('{');
-        j.key("date").string(dateText(d.day));
-        j.key("readings").integer(d.readings);
-        j.key("errors").integer(d.errors);
-        channelObject(j, "co2", d.channel[kCo2]);
-        channelObject(j, "temperature", d.channel[kTemperature]);
-        channelObject(j, "humidity", d.channel[kHumidity]);
-        j.close('}');
-    }
+    for (const DayFigures& d : r.days)
+        dayObject(j, d);
     j.close(']');
+    weeksList(j, r);
 
     j.key("en16798").open('{');
     for (int c = 0; c < 4; ++c)
         j.key(categoryName(c)).number(r.en16798.share[static_cast<std::size_t>(c)]);
-    if (r.en16798.met95)
-        j.key("met_95").string(categoryName(*r.en16798.met95));
-    else
-        j.key("met_95").text += "null";
+    categoryOrNull(j, "met_95", r.en16798.met95);
+    j.key("days_meeting").open('{');
+    for (int c = 0; c < 4; ++c)
+        j.key(categoryName(c)).number(r.en16798.daysMeeting[static_cast<std::size_t>(c)]);
     j.close('}');
+    j.close('}');
+    schoolObject(j, r);
 
     j.key("uba").open('{');
     j.key("below_1000").number(r.uba.below1000);
@@ -230,6 +343,7 @@ std::string reportJson(const Report& r)
     j.key("errors").integer(r.errors);
     j.key("gap_hours").number(r.gapHours);
     j.key("duplicates").integer(r.duplicates);
+    j.key("invalid").integer(r.invalid);
     j.close('}');
     j.close('}');
     j.text += '\n';

@@ -1,6 +1,7 @@
 #include "report/pdf.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDate>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -14,6 +15,8 @@
 #include <cmath>
 
 #include "report/calendar.h"
+#include "report/first_page.h"
+#include "report/tables.h"
 
 namespace report {
 
@@ -27,46 +30,6 @@ constexpr int kChartWidthPx = 640;
 constexpr int kChartHeightPx = 300;
 // The picture itself at 300 dpi, sharp when printed.
 constexpr double kPrintScale = 300.0 / 96.0;
-
-// "Mon 2024-01-29 08:00": the logger's wall-clock time.
-QString wallText(std::int64_t clock, bool withWeekday = true)
-{
-    const std::int64_t day = clock / kSecondsPerDay;
-    const auto second = static_cast<int>(clock % kSecondsPerDay);
-    QString text =
-        QString::fromStdString(dateText(day)) + QString::asprintf(" %02d:%02d", second / 3600, second / 60 % 60);
-    return withWeekday ? QString(kWeekdays[weekdayOfDay(day)]) + ' ' + text : text;
-}
-
-QString offsetText(std::int64_t clock)
-{
-    const std::int64_t offset = utcOffsetOfWallClock(clock);
-    const std::int64_t m = std::llabs(offset) / 60;
-    return QString::asprintf("UTC%c%02lld:%02lld", offset < 0 ? '-' : '+', static_cast<long long>(m / 60),
-                             static_cast<long long>(m % 60));
-}
-
-QString percentText(const Share& share)
-{
-    return share ? QString::number(*share * 100.0, 'f', 1) + " %" : QStringLiteral("&ndash;");
-}
-
-QString valueText(const std::optional<double>& v, int decimals)
-{
-    return v ? QString::number(*v, 'f', decimals) : QStringLiteral("&ndash;");
-}
-
-QString hoursText(double hours) { return QString::number(hours, 'f', 1) + " h"; }
-
-QString ppmText(double ppm) { return QString::fromStdString(numberText(ppm)) + " ppm"; }
-
-QString row(std::initializer_list<QString> cells, bool header = false)
-{
-    QString out = "<tr>";
-    for (const QString& c : cells)
-        out += header ? "<th>" + c + "</th>" : "<td>" + c + "</td>";
-    return out + "</tr>";
-}
 
 QString settingsTable(const Report& r)
 {
@@ -84,6 +47,10 @@ QString settingsTable(const Report& r)
                                      QString::fromStdString(numberText(r.temperatureBand.high)) + ' ' + unit + ", " +
                                      QString::fromStdString(numberText(s.humidityPct.low)) + " to " +
                                      QString::fromStdString(numberText(s.humidityPct.high)) + " %RH"});
+    out += row({"Closed days",
+                s.closed.empty() ? QStringLiteral("none") : QString::fromStdString(s.closed.text()).toHtmlEscaped()});
+    out += row({"Profile", QString::fromStdString(profileText(s.profile) + ", " + ventilationText(s.ventilation) +
+                                                  " ventilation")});
     return out + "</table>";
 }
 
@@ -113,6 +80,8 @@ QString classesTables(const Report& r)
     out += row({"Share of occupied time", percentText(en.share[0]), percentText(en.share[1]), percentText(en.share[2]),
                 percentText(en.share[3]),
                 en.met95 ? QString("<b>") + categoryName(*en.met95) + "</b>" : QStringLiteral("&ndash;")});
+    out += row({"Days that meet it for 95 %", percentText(en.daysMeeting[0]), percentText(en.daysMeeting[1]),
+                percentText(en.daysMeeting[2]), percentText(en.daysMeeting[3]), ""});
     out += "</table><p class='note'>Category by CO<sub>2</sub> above outdoor: I at most 550 ppm, II at most 800 ppm, "
            "III at most 1350 ppm, IV above.</p>";
     out += "<table class='grid'>";
@@ -124,41 +93,6 @@ QString classesTables(const Report& r)
     out += row({"Comfort", "Temperature in its band", "Humidity in its band"}, true);
     out += row({"Share of occupied time", percentText(r.comfortTemperature), percentText(r.comfortHumidity)});
     return out + "</table>";
-}
-
-QString daysTable(const Report& r)
-{
-    const QString tUnit = r.unit == 'F' || r.unit == 'f' ? "&deg;F" : "&deg;C";
-    const struct {
-        Channel channel;
-        QString name;
-        int decimals;
-    } channels[] = {{kCo2, "CO<sub>2</sub> ppm", 0}, {kTemperature, "Temp. " + tUnit, 1}, {kHumidity, "RH %", 1}};
-    // Seven days to a table: each keeps its header in sight, and the text layout
-    // takes far longer for one table of a year's rows than for many short
-    // ones (a year: some 7 s in one table, 1 s in tables of seven days).
-    constexpr std::size_t kDaysPerTable = 7;
-    QString out;
-    for (std::size_t i = 0; i < r.days.size(); ++i) {
-        if (i % kDaysPerTable == 0) {
-            out += i == 0 ? "<table class='grid days'><thead>" : "</tbody></table><table class='grid days'><thead>";
-            out += row({"Day", "Readings", "Errors", "Channel", "Min", "Mean", "Max", "P50", "P90", "P95"}, true);
-            out += "</thead><tbody>";
-        }
-        const DayFigures& d = r.days[i];
-        bool first = true;
-        for (const auto& c : channels) {
-            const ChannelStats& s = d.channel[c.channel];
-            const int dec = c.decimals;
-            const QString day =
-                first ? QString(kWeekdays[weekdayOfDay(d.day)]) + ' ' + QString::fromStdString(dateText(d.day)) : "";
-            out += row({day, first ? QString::number(d.readings) : "", first ? QString::number(d.errors) : "", c.name,
-                        valueText(s.min, dec), valueText(s.mean, dec + 1), valueText(s.max, dec), valueText(s.p50, dec),
-                        valueText(s.p90, dec), valueText(s.p95, dec)});
-            first = false;
-        }
-    }
-    return r.days.empty() ? QString("<p>No reading in the occupied hours.</p>") : out + "</tbody></table>";
 }
 
 // Tick steps of the time axis, in days, and the one that gives at most
@@ -306,32 +240,29 @@ QString reportHtml(const Report& r, const QString& chartResource, bool dailyOnNe
                    "table.grid th { background-color: #e8e8e8; font-weight: bold; padding: 2px 5px; }"
                    "table.grid td { padding: 2px 5px; }"
                    "table.plain td { padding: 1px 8px 1px 0px; }"
-                   "table.days td { padding: 1px 4px; }"
+                   "table.days td { padding: 1px 4px; white-space: nowrap; }"
+                   "table.days th { white-space: nowrap; }"
                    "</style></head><body>";
-    html += "<h1>Ventilation report</h1>";
-    html += "<p>Logger <b>" + QString::fromStdString(r.loggerId).toHtmlEscaped() + "</b>, one reading every " +
-            QString::number(r.intervalS) + " s, from <b>" + wallText(r.from) + "</b> to <b>" + wallText(r.to) +
-            "</b> (logger time, " + offsetText(r.from) +
-            (utcOffsetOfWallClock(r.to) != utcOffsetOfWallClock(r.from) ? " / " + offsetText(r.to) : QString()) +
-            ")</p>";
+    html += firstPageHtml(r, QDate::currentDate().toString(Qt::ISODate));
     html += "<p>" + QString::number(r.readings) + " readings, " + QString::number(r.occupiedReadings) +
             " of them in the occupied hours (" + hoursText(r.occupiedHours) +
-            "); left out: " + QString::number(r.errors) + " error values, " + hoursText(r.gapHours) +
-            " of occupied time without readings" +
+            "); left out: " + QString::number(r.errors) + " error values" +
             (r.duplicates ? ", " + QString::number(r.duplicates) + " repeated readings" : QString()) + ".</p>";
-    html += "<h2>Settings</h2>" + settingsTable(r);
     html += "<h2>Time above the CO<sub>2</sub> limits (occupied hours)</h2>" + limitsTable(r);
     html += "<h2>Indoor-air classes (occupied hours)</h2>" + classesTables(r);
-    html += "<h2>CO<sub>2</sub> against the limits</h2>";
+    html += termsHtml(r);
+    // The chart and the settings begin the second page, so that the first
+    // is the one a reader needs: the verdict, the figures and their terms.
+    const QString newPage = dailyOnNewPage ? " style='page-break-before: always'" : "";
+    html += "<h2" + newPage + ">CO<sub>2</sub> against the limits</h2>";
     html += QString("<p><img src='%1' width='%2' height='%3'></p>")
                 .arg(chartResource)
                 .arg(kChartWidthPx)
                 .arg(kChartHeightPx);
-    html += QString("<h2%1>Daily figures (occupied hours)</h2>")
-                .arg(dailyOnNewPage ? " style='page-break-before: always'" : "");
-    html += daysTable(r);
-    html += "<p class='note'>Shares are of the occupied time with valid readings; a reading stands for one sample "
-            "interval from its time stamp; above a limit means strictly above; percentiles interpolate linearly "
+    html += "<h2>Settings</h2>" + settingsTable(r);
+    html += schoolTable(r) + weeksTable(r) + daysTable(r);
+    html += "<p class='note'>Shares are of the occupied time with valid readings; a reading stands for its download's "
+            "sample interval from its time stamp; above a limit means strictly above; percentiles interpolate linearly "
             "between the closest ranks. Made by TALVERION.</p>";
     return html + "</body></html>";
 }

@@ -4,12 +4,15 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "report/calendar.h"
+#include "report/program_settings.h"
+#include "report/settings_editor.h"
 
 namespace report {
 
@@ -88,8 +91,15 @@ RangeDialog::RangeDialog(std::vector<ArchivedLogger> loggers, Picked picked, QWi
     connect(report, &QPushButton::clicked, this, [this] { pick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // The report's settings beside the range: taken with the pick, kept in
+    // [Report].
+    auto* group = new QGroupBox("Report settings", this);
+    settings_ = new SettingsEditor(programSettings(), nullptr, group);
+    (new QVBoxLayout(group))->addWidget(settings_);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(group);
     layout->addWidget(problem_);
     layout->addWidget(buttons);
 
@@ -128,6 +138,10 @@ bool RangeDialog::pick()
         problem_->show();
         return false;
     }
+    const std::optional<ReportSettings> settings = settings_->settings();
+    if (!settings)
+        return false; // the editor names the wrong field
+    programSettings() = *settings;
     Picked picked = std::move(picked_);
     picked_ = nullptr;
     accept();

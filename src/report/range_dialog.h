@@ -17,6 +17,8 @@ class QLabel;
 
 namespace report {
 
+class SettingsEditor;
+
 class RangeDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     QComboBox* loggerBox() const { return logger_; }
     QDateTimeEdit* fromEdit() const { return from_; }
     QDateTimeEdit* toEdit() const { return to_; }
+    SettingsEditor* settingsEditor() const { return settings_; }
     // Sets the range, as clock values, as the user would.
     void setRange(std::uint32_t from, std::uint32_t to);
     // The Report button: false (and the reason beside the button) when the
@@ -47,6 +50,7 @@ private:
     QDateTimeEdit* from_ = nullptr;
     QDateTimeEdit* to_ = nullptr;
     QLabel* problem_ = nullptr;
+    SettingsEditor* settings_ = nullptr;
 };
 
 // The last week of a history, as the choice proposes it: from the midnight

@@ -16,8 +16,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "report/calendar.h"
 #include "report/json.h"
 #include "report/pdf.h"
+#include "report/program_settings.h"
+#include "report/settings_editor.h"
 
 namespace report {
 
@@ -76,6 +79,10 @@ void ReportWindow::build(std::unique_ptr<QTextDocument> document)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     pdfButton_ = buttons->addButton("Save PDF...", QDialogButtonBox::ActionRole);
     QPushButton* json = buttons->addButton("Save JSON...", QDialogButtonBox::ActionRole);
+    settingsButton_ = buttons->addButton("Settings...", QDialogButtonBox::ActionRole);
+    settingsButton_->setObjectName("reportSettings");
+    settingsButton_->setEnabled(false);
+    connect(settingsButton_, &QPushButton::clicked, this, [this] { editSettings(); });
     pdfButton_->setObjectName("savePdf");
     json->setObjectName("saveJson");
     connect(pdfButton_, &QPushButton::clicked, this, [this] { savePdf(); });
@@ -113,6 +120,100 @@ QString ReportWindow::askPath(const QString& title, const QString& filter, const
     if (!path.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive))
         path += suffix;
     return path;
+}
+
+QString ReportWindow::defaultFileName(const char* suffix) const
+{
+    const QString id = report_.loggerId.empty() ? QString("logger") : QString::fromStdString(report_.loggerId);
+    const std::int64_t lastDay = (std::max(report_.to, report_.from + 1) - 1) / kSecondsPerDay;
+    return "report-" + id + "-" + QString::fromStdString(dateText(report_.from / kSecondsPerDay)) + "-to-" +
+           QString::fromStdString(dateText(lastDay)) + suffix;
+}
+
+void ReportWindow::setInput(std::shared_ptr<const ReportInput> input)
+{
+    input_ = std::move(input);
+    settingsButton_->setEnabled(input_ != nullptr && !recomputing_);
+}
+
+void ReportWindow::editSettings()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle("Report settings");
+    auto* editor = new SettingsEditor(report_.settings, &report_.header, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(editor);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, editor] {
+        if (editor->settings()) // a wrong field keeps the dialog open, named below the fields
+            dialog.accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() == QDialog::Accepted)
+        applySettings(*editor->settings(), editor->header());
+}
+
+bool ReportWindow::applySettings(const ReportSettings& settings, const ReportHeader& header)
+{
+    if (!input_ || recomputing_)
+        return false;
+    programSettings() = settings;
+    recomputing_ = true;
+    settingsButton_->setEnabled(false);
+    busyText_->setText("Making the report again...");
+    busyText_->show();
+    busyBar_->show();
+    // A year of readings takes a second to lay out again: off the event
+    // thread, as the first time.
+    struct Made {
+        std::optional<PreparedReport> prepared;
+        std::string why;
+    };
+    auto made = std::make_shared<Made>();
+    QThread* eventThread = QThread::currentThread();
+    const qreal ratio = qApp->devicePixelRatio();
+    QThread* thread = QThread::create([input = input_, settings, header, made, eventThread, ratio] {
+        ReportInput in = *input;
+        in.header = header;
+        Parsed<Report> figures = computeReport(in, settings);
+        if (!figures) {
+            made->why = figures.error;
+            return;
+        }
+        made->prepared = prepareReport(std::move(*figures.value), ratio);
+        made->prepared->document->moveToThread(eventThread);
+    });
+    thread->setObjectName("report figures");
+    connect(thread, &QThread::finished, this, [this, made] {
+        recomputing_ = false;
+        settingsButton_->setEnabled(input_ != nullptr);
+        if (!writing_) {
+            busyText_->hide();
+            busyBar_->hide();
+        }
+        busyText_->setText("Writing the report...");
+        if (made->prepared) {
+            showPrepared(std::move(*made->prepared));
+        } else if (tell_) {
+            tell_("No report: " + QString::fromStdString(made->why) + ".");
+        }
+        emit recomputed(QString::fromStdString(made->why));
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    trackReportThread(thread);
+    thread->start();
+    return true;
+}
+
+void ReportWindow::showPrepared(PreparedReport prepared)
+{
+    report_ = std::move(prepared.report);
+    QTextDocument* old = browser_->document();
+    prepared.document->setParent(browser_);
+    browser_->setDocument(prepared.document.release());
+    if (old && old->parent() == browser_)
+        old->deleteLater();
 }
 
 bool ReportWindow::savePdf()

@@ -49,9 +49,15 @@ public:
     ~ReportWindow() override;
 
     void setFileNameAsker(AskFileName ask) { ask_ = std::move(ask); }
+    // The readings the report was made of, so that Settings... can make it
+    // again with other settings; without them the button is off.
+    void setInput(std::shared_ptr<const ReportInput> input);
     void setTeller(Tell tell) { tell_ = std::move(tell); }
 
     const Report& report() const { return report_; }
+    // "report-TLV4150-2024-01-29-to-2024-02-02.pdf": the logger and the
+    // period's first and last day.
+    QString defaultFileName(const char* suffix) const;
     QTextBrowser* browser() const { return browser_; }
 
     // What the buttons do. Save PDF... writes on a thread of its own (a
@@ -62,6 +68,13 @@ public:
     bool saveJson();
     bool writingPdf() const { return writing_; }
 
+    // Settings...: a dialog of the report's settings and header. Taken
+    // settings become the program's (kept in [Report]) and the report is
+    // made again on a thread of its own: true when that started.
+    void editSettings();
+    bool applySettings(const ReportSettings& settings, const ReportHeader& header);
+    bool recomputing() const { return recomputing_; }
+
     // Closing the window while its PDF is being written hides it at once and
     // ends it when the file is done, so that a failure is still told.
     void done(int result) override;
@@ -70,15 +83,22 @@ signals:
     // A PDF written by Save PDF... is done: its path, and why it was not
     // written (empty when it was).
     void pdfFinished(const QString& path, const QString& why);
+    // The report was made again with new settings (why empty), or could not
+    // be (why it could not).
+    void recomputed(const QString& why);
 
 private:
     void build(std::unique_ptr<QTextDocument> document);
     QString askPath(const QString& title, const QString& filter, const char* suffix);
     void pdfEnded(const QString& path, const std::string& why);
+    void showPrepared(PreparedReport prepared);
 
     Report report_;
     QTextBrowser* browser_ = nullptr;
     QPushButton* pdfButton_ = nullptr;
+    QPushButton* settingsButton_ = nullptr;
+    std::shared_ptr<const ReportInput> input_;
+    bool recomputing_ = false;
     QLabel* busyText_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     bool writing_ = false;

@@ -298,4 +298,57 @@ Band temperatureBandFor(const Band& celsius, char unit)
     return Band{toF(celsius.low), toF(celsius.high)};
 }
 
+bool occupiedAt(const ReportSettings& settings, std::uint32_t clock)
+{
+    return settings.occupied.contains(clock) && (settings.closed.empty() || !settings.closed.contains(dayOf(clock)));
+}
+
+std::int64_t closedSeconds(const ReportSettings& settings, std::int64_t from, std::int64_t to)
+{
+    std::int64_t seconds = 0;
+    if (to <= from)
+        return 0;
+    for (const std::int64_t day : settings.closed.daysIn(from / kSecondsPerDay, (to - 1) / kSecondsPerDay + 1))
+        seconds += settings.occupied.occupiedSeconds(std::max(from, day * kSecondsPerDay),
+                                                     std::min(to, (day + 1) * kSecondsPerDay));
+    return seconds;
+}
+
+std::int64_t openSeconds(const ReportSettings& settings, std::int64_t from, std::int64_t to)
+{
+    if (to <= from)
+        return 0;
+    return settings.occupied.occupiedSeconds(from, to) - closedSeconds(settings, from, to);
+}
+
+Parsed<ReportSettings::Profile> parseProfile(const std::string& text)
+{
+    const std::string low = lowered(trimmed(text));
+    if (low == "general")
+        return Parsed<ReportSettings::Profile>::ok(ReportSettings::Profile::General);
+    if (low == "school")
+        return Parsed<ReportSettings::Profile>::ok(ReportSettings::Profile::School);
+    return Parsed<ReportSettings::Profile>::fail("profile: \"" + text + "\" is not general or school");
+}
+
+Parsed<ReportSettings::Ventilation> parseVentilation(const std::string& text)
+{
+    const std::string low = lowered(trimmed(text));
+    if (low == "natural")
+        return Parsed<ReportSettings::Ventilation>::ok(ReportSettings::Ventilation::Natural);
+    if (low == "mechanical")
+        return Parsed<ReportSettings::Ventilation>::ok(ReportSettings::Ventilation::Mechanical);
+    return Parsed<ReportSettings::Ventilation>::fail("ventilation: \"" + text + "\" is not natural or mechanical");
+}
+
+std::string profileText(ReportSettings::Profile profile)
+{
+    return profile == ReportSettings::Profile::School ? "school" : "general";
+}
+
+std::string ventilationText(ReportSettings::Ventilation ventilation)
+{
+    return ventilation == ReportSettings::Ventilation::Mechanical ? "mechanical" : "natural";
+}
+
 } // namespace report

@@ -11,18 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "report/closed_days.h"
+#include "report/parsed.h"
+
 namespace report {
-
-// A value or the reason there is none, as a user should read it.
-template <typename T>
-struct Parsed {
-    std::optional<T> value;
-    std::string error;
-
-    explicit operator bool() const { return value.has_value(); }
-    static Parsed ok(T v) { return Parsed{std::move(v), {}}; }
-    static Parsed fail(std::string why) { return Parsed{std::nullopt, std::move(why)}; }
-};
 
 // The weekly calendar of the hours a room is in use. Rules are at whole
 // minutes; an hour runs from its start up to, not including, its end.
@@ -82,7 +74,31 @@ struct ReportSettings {
     Band temperatureC{20, 26};
     Band humidityPct{30, 60};
     OccupiedHours occupied = OccupiedHours::workingDays();
+    // Days left out of the occupied time (holidays, breaks).
+    ClosedDays closed;
+    // What the verdict and the advice are judged against: any room, or a
+    // classroom with the school guidance's daily figures.
+    enum class Profile { General, School } profile = Profile::General;
+    // How the room is ventilated: the school guidance's daily mean differs,
+    // and so does the advice.
+    enum class Ventilation { Natural, Mechanical } ventilation = Ventilation::Natural;
+    // The daily table of a long range: only the days that fail, or all.
+    bool allDays = false;
 };
+
+// Occupied at a clock value: in the weekly calendar and not on a closed day.
+bool occupiedAt(const ReportSettings& settings, std::uint32_t clock);
+// Occupied seconds inside [from, to) with the closed days left out.
+std::int64_t openSeconds(const ReportSettings& settings, std::int64_t from, std::int64_t to);
+// Occupied seconds of the weekly calendar inside [from, to) that fall on
+// closed days.
+std::int64_t closedSeconds(const ReportSettings& settings, std::int64_t from, std::int64_t to);
+
+// "general" or "school"; "natural" or "mechanical" (any case).
+Parsed<ReportSettings::Profile> parseProfile(const std::string& text);
+Parsed<ReportSettings::Ventilation> parseVentilation(const std::string& text);
+std::string profileText(ReportSettings::Profile profile);
+std::string ventilationText(ReportSettings::Ventilation ventilation);
 
 // "1000,1400,2000": one to eight limits above 0 and below 100000 ppm; the
 // list is sorted and repeats are dropped.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "loggersim.h"
+#include "report/calendar.h"
 #include "report/figures.h"
 #include "report/json.h"
 #include "report_fixture.h"
@@ -48,13 +49,30 @@ ReportInput twoWeeks(char unit)
     return in;
 }
 
+// A history of two downloads of one logger: the first week at one minute,
+// then a download at ten seconds that began an hour before the first ended
+// (the hour's readings interleave, some clock values twice).
+ReportInput twoDownloads()
+{
+    ReportInput in = twoWeeks('C');
+    const std::uint32_t secondStart = clockAt(2024, 2, 5, 0, 0, 0) - 3600;
+    std::erase_if(in.readings, [&](const Reading& r) { return r.clock >= secondStart + 3600; });
+    const auto points = loggersim::makeRecording(7 * 8640 + 360, 10, secondStart, 11);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        in.readings.push_back(Reading{secondStart + 10 * static_cast<std::uint32_t>(i),
+                                      loggersim::programValue(points[i], 0), loggersim::programValue(points[i], 1),
+                                      loggersim::programValue(points[i], 2), 10});
+    return in;
+}
+
 void writeRows(const ReportInput& in, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary);
-    out << "clock,temperature,co2,humidity\n";
-    char line[128];
+    out << "clock,temperature,co2,humidity,interval\n";
+    char line[160];
     for (const Reading& r : in.readings) {
-        std::snprintf(line, sizeof line, "%u,%.17g,%.17g,%.17g\n", r.clock, r.temperature, r.co2, r.humidity);
+        std::snprintf(line, sizeof line, "%u,%.17g,%.17g,%.17g,%u\n", r.clock, r.temperature, r.co2, r.humidity,
+                      r.interval != 0 ? r.interval : static_cast<unsigned>(in.intervalS));
         out << line;
     }
 }
@@ -96,23 +114,53 @@ TEST(ReportAgainstPandas, TwoWeeksOfOneMinuteReadings)
         char unit;
         const char* limits;
         const char* occupied;
+        bool twoDownloads = false;
+        // The period asked for, in days before the first and after the
+        // last reading's day; the closed days; the profile.
+        bool period = false;
+        const char* closed = "";
+        const char* profile = "general";
+        const char* ventilation = "natural";
     };
     const Case cases[] = {{'C', "800,1000,1100", "Mon-Fri 08:00-16:00"},
                           {'F', "1000,1400,2000", "Mon-Fri 07:30-17:00; Sat 09:00-12:00"},
-                          {'C', "600,1000", "all"}};
+                          {'C', "600,1000", "all"},
+                          {'C', "1000,1400,2000", "Mon-Fri 08:00-16:00", true},
+                          {'C', "1000,2000", "Mon-Fri 08:00-16:00", false, true, "2024-02-01..2024-02-02, 2024-02-08",
+                           "school", "natural"},
+                          {'C', "1000,2000", "Mon-Fri 07:00-17:00", true, true, "2024-02-06", "school", "mechanical"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(1, c.unit) + " " + c.limits + " " + c.occupied);
-        const ReportInput in = twoWeeks(c.unit);
+        SCOPED_TRACE(std::string(1, c.unit) + " " + c.limits + " " + c.occupied + (c.twoDownloads ? " 10s+60s" : "") +
+                     " closed " + c.closed + " " + c.profile);
+        ReportInput in = c.twoDownloads ? twoDownloads() : twoWeeks(c.unit);
         ReportSettings settings;
         settings.limitsPpm = *parseLimits(c.limits).value;
         settings.occupied = *OccupiedHours::parse(c.occupied).value;
         settings.outdoorPpm = 420;
+        settings.closed = *ClosedDays::parse(c.closed).value;
+        settings.profile = *parseProfile(c.profile).value;
+        settings.ventilation = *parseVentilation(c.ventilation).value;
+        std::string period;
+        if (c.period) {
+            in.from = clockAt(2024, 1, 26);
+            in.to = clockAt(2024, 2, 16);
+            period = ", \"from\": " + std::to_string(*in.from) + ", \"to\": " + std::to_string(*in.to);
+        }
+        std::string closed;
+        for (const auto& [first, last] : settings.closed.ranges())
+            closed += (closed.empty() ? "[\"" : ", [\"") + dateText(first) + "\", \"" + dateText(last) + "\"]";
         const auto rep = computeReport(in, settings);
         ASSERT_TRUE(rep) << rep.error;
         // The recording must reach the figures it is meant to check.
         ASSERT_GT(rep.value->limits[0].hours, 1.0);
         ASSERT_GT(rep.value->errors, 0);
         ASSERT_GT(rep.value->gapHours, 0.0);
+        if (c.period) {
+            ASSERT_GT(rep.value->coverage.beforeFirstHours, 0.0);
+        }
+        if (*c.closed) {
+            ASSERT_GT(rep.value->coverage.closedHours, 0.0);
+        }
 
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
@@ -123,7 +171,8 @@ TEST(ReportAgainstPandas, TwoWeeksOfOneMinuteReadings)
                                     << "\", \"limits\": [" << c.limits
                                     << "], \"outdoor_ppm\": 420, \"temperature_band_c\": [20, 26], "
                                        "\"humidity_band\": [30, 60], \"occupied\": \""
-                                    << c.occupied << "\"}";
+                                    << c.occupied << "\", \"closed_days\": [" << closed << "], \"profile\": \""
+                                    << c.profile << "\", \"ventilation\": \"" << c.ventilation << "\"" << period << "}";
         QProcess py;
         py.start(TALVERION_PANDAS_PYTHON, {TALVERION_SOURCE_DIR "/tests/report/report_figures.py",
                                            QString::fromStdString(rows), QString::fromStdString(settingsPath)});
@@ -134,8 +183,10 @@ TEST(ReportAgainstPandas, TwoWeeksOfOneMinuteReadings)
         ASSERT_EQ(perr.error, QJsonParseError::NoError) << perr.errorString().toStdString();
         const QJsonDocument ours = QJsonDocument::fromJson(QByteArray::fromStdString(reportJson(*rep.value)), &perr);
         ASSERT_EQ(perr.error, QJsonParseError::NoError) << perr.errorString().toStdString();
-        ASSERT_EQ(peer.object().value("days").toArray().size(),
-                  c.occupied[0] == 'a' ? 14 : 10 + (c.unit == 'F' ? 2 : 0));
+        if (!c.twoDownloads && !*c.closed) {
+            ASSERT_EQ(peer.object().value("days").toArray().size(),
+                      c.occupied[0] == 'a' ? 14 : 10 + (c.unit == 'F' ? 2 : 0));
+        }
         expectSame(ours.object(), peer.object(), "report");
     }
 }

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,8 +14,14 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "report/program_settings.h"
+#include "report/range_dialog.h"
 #include "report/report_window.h"
+#include "report/settings_editor.h"
 #include "report_fixture.h"
 
 using namespace report;
@@ -161,4 +168,75 @@ TEST(ReportWindowTest, WritesThePdfWhileTheEventLoopKeepsRunning)
     EXPECT_EQ(finishedWhy, "");
     EXPECT_TRUE(told.isEmpty()) << told.join("; ").toStdString();
     EXPECT_GT(QFileInfo(dir.filePath("month.pdf")).size(), 0);
+}
+
+// Settings... makes the report again, off the event thread, from the
+// readings it was made of: new occupied hours and a header change the
+// figures and the first page; the settings become the program's. A wrong
+// field is named and taken nowhere. The proposed file name has the period.
+TEST(ReportWindowTest, SettingsMakeTheReportAgainAndTheFileNameHasThePeriod)
+{
+    ReportInput in;
+    in.loggerId = "TLV4150";
+    in.intervalS = 60;
+    for (int i = 0; i < 600; ++i) // Monday 2024-01-29 08:00 to 18:00
+        in.readings.push_back(co2At(clockAt(2024, 1, 29, 8) + 60 * static_cast<std::uint32_t>(i), wire(1200)));
+    ReportWindow window(*computeReport(in, ReportSettings{}).value);
+    EXPECT_FALSE(window.findChild<QPushButton*>("reportSettings")->isEnabled());
+    window.setInput(std::make_shared<const ReportInput>(in));
+    EXPECT_TRUE(window.findChild<QPushButton*>("reportSettings")->isEnabled());
+    EXPECT_EQ(window.defaultFileName(".pdf"), "report-TLV4150-2024-01-29-to-2024-01-29.pdf");
+    EXPECT_DOUBLE_EQ(window.report().occupiedHours, 8.0);
+
+    SettingsEditor editor(window.report().settings, &window.report().header);
+    editor.field("Occupied")->setText("Mon 08:00-18:00");
+    editor.field("title")->setText("Lindenschule");
+    editor.field("Limits")->setText("1000,abc");
+    EXPECT_FALSE(editor.settings());
+    EXPECT_TRUE(editor.problem().contains("abc")) << editor.problem().toStdString();
+    editor.field("Limits")->setText("1000");
+    const std::optional<ReportSettings> settings = editor.settings();
+    ASSERT_TRUE(settings);
+
+    bool done = false;
+    QObject::connect(&window, &ReportWindow::recomputed, [&](const QString& why) {
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        done = true;
+    });
+    ASSERT_TRUE(window.applySettings(*settings, editor.header()));
+    EXPECT_FALSE(window.applySettings(*settings, editor.header())); // one at a time
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_DOUBLE_EQ(window.report().occupiedHours, 10.0);
+    EXPECT_EQ(window.report().limits.size(), 1u);
+    EXPECT_EQ(programSettings().occupied.text(), "Mon 08:00-18:00");
+    EXPECT_TRUE(window.browser()->document()->toPlainText().contains("Lindenschule"));
+    programSettings() = ReportSettings{};
+}
+
+// The range choice edits the report's settings beside the range: a wrong
+// field keeps the dialog open with its reason, a right one becomes the
+// program's with the pick.
+TEST(ReportWindowTest, TheRangeChoiceTakesTheReportSettings)
+{
+    programSettings() = ReportSettings{};
+    std::vector<RangePick> picks;
+    RangeDialog dialog({{"TLV4150", "office", clockAt(2024, 1, 1), clockAt(2024, 3, 1), 1000}},
+                       [&](const std::optional<RangePick>& p) {
+                           if (p)
+                               picks.push_back(*p);
+                       });
+    SettingsEditor* editor = dialog.settingsEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->field("title"), nullptr); // the header is the window's
+    editor->field("ClosedDays")->setText("2024-02-12..2024-02-30");
+    EXPECT_FALSE(dialog.pick());
+    EXPECT_TRUE(picks.empty());
+    EXPECT_TRUE(editor->problem().contains("2024-02-30")) << editor->problem().toStdString();
+    editor->field("ClosedDays")->setText("2024-02-12..2024-02-16");
+    editor->field("Profile")->setText("school");
+    ASSERT_TRUE(dialog.pick());
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(programSettings().closed.text(), "2024-02-12..2024-02-16");
+    EXPECT_EQ(programSettings().profile, ReportSettings::Profile::School);
+    programSettings() = ReportSettings{};
 }

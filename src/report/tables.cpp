@@ -1,0 +1,148 @@
+#include "report/tables.h"
+
+#include "report/calendar.h"
+#include "report/school.h"
+#include "report/verdict.h"
+#include "report/weeks.h"
+
+namespace report {
+
+namespace {
+
+const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+QString dayText(std::int64_t day)
+{
+    return QString(kWeekdays[weekdayOfDay(day)]) + ' ' + QString::fromStdString(dateText(day));
+}
+
+QString yesNo(bool met) { return met ? QStringLiteral("yes") : QStringLiteral("<b>no</b>"); }
+
+// One day in one row, its three channels as lines of each cell, so that a
+// page break never parts a day from its figures.
+QString dayRow(const Report& r, const DayFigures& d)
+{
+    const struct {
+        Channel channel;
+        int decimals;
+    } channels[] = {{kCo2, 0}, {kTemperature, 1}, {kHumidity, 1}};
+    QString cells[6];
+    for (const auto& c : channels) {
+        const ChannelStats& s = d.channel[c.channel];
+        const std::optional<double>* values[] = {&s.min, &s.mean, &s.max, &s.p50, &s.p90, &s.p95};
+        for (int i = 0; i < 6; ++i)
+            cells[i] += (cells[i].isEmpty() ? "" : "<br>") +
+                        valueText(*values[i], i == 0 || i == 2 ? c.decimals : c.decimals + 1);
+    }
+    const QString tUnit = r.unit == 'F' || r.unit == 'f' ? "&deg;F" : "&deg;C";
+    return row({dayText(d.day), QString::number(d.readings), QString::number(d.errors),
+                d.met95 ? QString(categoryName(*d.met95)) : QStringLiteral("&ndash;"),
+                "CO<sub>2</sub> ppm<br>Temp. " + tUnit + "<br>RH %", cells[0], cells[1], cells[2], cells[3], cells[4],
+                cells[5]});
+}
+
+} // namespace
+
+QString percentText(const Share& share)
+{
+    return share ? QString::number(*share * 100.0, 'f', 1) + " %" : QStringLiteral("&ndash;");
+}
+
+QString valueText(const std::optional<double>& v, int decimals)
+{
+    return v ? QString::number(*v, 'f', decimals) : QStringLiteral("&ndash;");
+}
+
+QString hoursText(double hours) { return QString::number(hours, 'f', 1) + " h"; }
+
+QString ppmText(double ppm) { return QString::fromStdString(numberText(ppm)) + " ppm"; }
+
+QString row(std::initializer_list<QString> cells, bool header)
+{
+    QString out = "<tr>";
+    for (const QString& c : cells)
+        out += header ? "<th>" + c + "</th>" : "<td>" + c + "</td>";
+    return out + "</tr>";
+}
+
+QString schoolTable(const Report& r)
+{
+    if (r.settings.profile != ReportSettings::Profile::School)
+        return {};
+    const SchoolFigures s = schoolFiguresOf(r);
+    const QString meanLimit = QString::number(s.meanLimitPpm, 'f', 0);
+    QString out = "<h2>School guidance, day by day</h2><p>" + QString::number(s.bothMet) + " of " +
+                  QString::number(s.days) + " days meet it: mean CO<sub>2</sub> below " + meanLimit + " ppm on " +
+                  QString::number(s.meanMet) + ", no run above 2000 ppm longer than 20 minutes on " +
+                  QString::number(s.peakMet) + ".</p><table class='grid days'>";
+    out += row(
+        {"Day", "Mean CO<sub>2</sub> ppm", "Below " + meanLimit + " ppm", "Longest above 2000 ppm", "At most 20 min"},
+        true);
+    for (const DayFigures& d : r.days) {
+        if (d.channel[kCo2].valid == 0)
+            continue;
+        out += row({dayText(d.day), valueText(d.channel[kCo2].mean, 1), yesNo(schoolMeanMet(d, r.settings.ventilation)),
+                    QString::number(static_cast<double>(d.longestPeakSeconds) / 60.0, 'f', 0) + " min",
+                    yesNo(schoolPeakMet(d))});
+    }
+    return out + "</table>";
+}
+
+QString weeksTable(const Report& r)
+{
+    if (!isLongRange(r))
+        return {};
+    QString out = "<h2>Weekly figures (occupied hours)</h2><table class='grid days'><thead>";
+    QString head = "<tr><th>Week of</th><th>Days</th><th>Good days</th><th>Occupied</th><th>Mean CO<sub>2</sub></th>"
+                   "<th>Max CO<sub>2</sub></th>";
+    for (const LimitFigures& l : r.limits)
+        head += "<th>Above " + ppmText(l.ppm) + "</th>";
+    out += head + "</tr></thead><tbody>";
+    for (const WeekFigures& w : weeksOf(r)) {
+        out += "<tr><td>" + dayText(w.monday) + "</td><td>" + QString::number(w.days) + "</td><td>" +
+               QString::number(w.goodDays) + "</td><td>" + hoursText(static_cast<double>(w.occupiedSeconds) / 3600) +
+               "</td><td>" + valueText(w.co2Mean, 1) + "</td><td>" + valueText(w.co2Max, 0) + "</td>";
+        for (const std::int64_t s : w.aboveSeconds)
+            out += "<td>" + hoursText(static_cast<double>(s) / 3600) + "</td>";
+        out += "</tr>";
+    }
+    return out + "</tbody></table>";
+}
+
+QString daysTable(const Report& r)
+{
+    if (r.days.empty())
+        return "<h2>Daily figures (occupied hours)</h2><p>No reading in the occupied hours.</p>";
+    const bool onlyFailing = isLongRange(r) && !r.settings.allDays;
+    long failing = 0;
+    for (const DayFigures& d : r.days)
+        failing += dayGood(d, r.settings) ? 0 : 1;
+    QString out = onlyFailing ? "<h2>Days that are not good (" + QString::number(failing) + " of " +
+                                    QString::number(r.days.size()) +
+                                    ")</h2><p class='note'>All days: Daily table "
+                                    "\"all\" in the report's settings, or --all-days.</p>"
+                              : QString("<h2>Daily figures (occupied hours)</h2>");
+    if (onlyFailing && failing == 0)
+        return out + "<p>Every day is good.</p>";
+    // Seven days to a table: each keeps its header in sight, and the text layout
+    // takes far longer for one table of a year's rows than for many short
+    // ones (a year: some 7 s in one table, 1 s in tables of seven days).
+    constexpr int kDaysPerTable = 7;
+    int inTable = 0;
+    for (const DayFigures& d : r.days) {
+        if (onlyFailing && dayGood(d, r.settings))
+            continue;
+        if (inTable % kDaysPerTable == 0) {
+            out +=
+                inTable == 0 ? "<table class='grid days'><thead>" : "</tbody></table><table class='grid days'><thead>";
+            out += row({"Day", "Readings", "Errors", "Met 95 %", "Channel", "Min", "Mean", "Max", "P50", "P90", "P95"},
+                       true);
+            out += "</thead><tbody>";
+        }
+        out += dayRow(r, d);
+        ++inTable;
+    }
+    return out + "</tbody></table>";
+}
+
+} // namespace report
