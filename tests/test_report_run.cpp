@@ -272,16 +272,26 @@ TEST_F(HeadlessReport, SaysAPartialInputAndTakesTheHeaderAndTheSettingsOfTheComm
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.data(), static_cast<qint64>(text.size()));
     }
-    const RunResult r = run({"--report",      cut,
-                             "--json",        outPath("cut.json"),
-                             "--pdf",         outPath("cut.pdf"),
-                             "--title",       "Lindenschule",
-                             "--client",      "City of Example",
-                             "--surveyor",    "J. Doe",
-                             "--notes",       "Windows tilted.",
-                             "--closed",      "2024-02-01..2024-02-02",
-                             "--profile",     "school",
-                             "--ventilation", "mechanical"});
+    const RunResult r = run({"--report",
+                             cut,
+                             "--json",
+                             outPath("cut.json"),
+                             "--pdf",
+                             outPath("cut.pdf"),
+                             "--title",
+                             "Lindenschule",
+                             "--client",
+                             "City of Example",
+                             "--surveyor",
+                             "J. Doe",
+                             "--notes",
+                             "Windows tilted.",
+                             "--closed",
+                             "2024-02-01..2024-02-02",
+                             "--profile",
+                             "school",
+                             "--ventilation-kind",
+                             "mechanical"});
     ASSERT_EQ(r.code, kExitInputPartial) << r.err;
     const std::string json = readFile(outPath("cut.json"));
     EXPECT_TRUE(contains(json, "\"partial\": \"only part of " + cut + " was read: ")) << json.substr(0, 800);

@@ -232,7 +232,7 @@ std::string reportProfile(CommandLine& cl, const std::string& v)
 }
 std::string reportVentilation(CommandLine& cl, const std::string& v)
 {
-    return reportSetting(cl, "--ventilation", "Ventilation", v);
+    return reportSetting(cl, "--ventilation-kind", "Ventilation", v);
 }
 std::string reportAllDays(CommandLine& cl, const std::string&)
 {
@@ -306,7 +306,8 @@ const Option kOptions[] = {
     {"--closed", nullptr, "DAYS", "days the building was closed, \"2024-10-28..2024-11-01, 2024-12-24\"", true,
      reportClosed},
     {"--profile", nullptr, "NAME", "the report's profile: general or school", true, reportProfile},
-    {"--ventilation", nullptr, "KIND", "how the room is ventilated: natural or mechanical", true, reportVentilation},
+    {"--ventilation-kind", nullptr, "KIND", "how the room is ventilated: natural or mechanical", true,
+     reportVentilation},
     {"--all-days", nullptr, nullptr, "the report's daily table lists every day, not only those that fail", true,
      reportAllDays},
     {"--title", nullptr, "TEXT", "the report's title: the site or building", true, reportTitle},

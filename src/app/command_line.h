@@ -50,7 +50,7 @@ struct HeadlessOptions {
     std::vector<double> reportLimits; // --limits, checked, sorted
     std::string reportOccupied;       // --occupied (checked, normal form) or "all" for --all-hours
     // [Report] keys the command line sets for this run (--closed, --profile,
-    // --ventilation, --all-days), checked: key and text.
+    // --ventilation-kind, --all-days), checked: key and text.
     std::vector<std::pair<std::string, std::string>> reportSettingTexts;
     // The first page's header: --title, --client, --surveyor, --notes.
     std::string reportTitle, reportClient, reportSurveyor, reportNotes;
