@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -177,6 +178,12 @@ int main(int argc, char** argv)
         report::writeWholeFile(file("year.json"), json);
     });
     const double pdfMs = medianMs(3, [&] { report::writeReportPdf(rep, file("year.pdf")); });
+    // Of the PDF: the charts drawn at print resolution, and the pages laid
+    // out and written.
+    const double chartsMs = medianMs(3, [&] {
+        QTextDocument doc;
+        report::addChartPictures(doc, rep, "talverion-report://bench", 300.0 / 96.0);
+    });
     // The archive gives back what went in: the same figures as the readings
     // in memory.
     const bool sameAsMemory = json == report::reportJson(*report::computeReport(year, settings).value);
@@ -228,6 +235,7 @@ int main(int argc, char** argv)
     std::printf("%-52s %10.1f\n", "TALVERION: figures of the year", computeMs);
     std::printf("%-52s %10.1f\n", "TALVERION: JSON of the year, written", jsonMs);
     std::printf("%-52s %10.1f\n", "TALVERION: PDF of the year, written", pdfMs);
+    std::printf("%-52s %10.1f\n", "TALVERION:   of it the charts, drawn at 300 dpi", chartsMs);
     std::printf("%-52s %10.1f\n", "TALVERION: read + figures + JSON + PDF", readMs + computeMs + jsonMs + pdfMs);
     std::printf("%-52s %10.1f\n", "TALVERION: a week, figures + JSON + PDF", weekMs);
     std::printf("%-52s %10.1f\n", "pandas: the year read from the archive (read_sql)", median(pyRead));

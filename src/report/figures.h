@@ -12,6 +12,7 @@
 
 #include "report/input.h"
 #include "report/settings.h"
+#include "report/trace.h"
 
 namespace report {
 
@@ -60,14 +61,6 @@ struct BandFigures {
     Share below1000, from1000to2000, above2000;
 };
 
-// A picture of the CO2 over the range for the chart: per column of time the
-// lowest and highest valid reading; columns without one are gaps.
-struct Co2Trace {
-    std::int64_t from = 0;
-    std::int64_t columnSeconds = 1;
-    std::vector<float> low, high; // NaN where there was no reading
-};
-
 struct Report {
     std::string loggerId;
     int intervalS = 0;
@@ -84,10 +77,10 @@ struct Report {
     CategoryFigures en16798;
     BandFigures uba;
     Share comfortTemperature, comfortHumidity;
-    long errors = 0;     // error values (each channel counts) in the occupied hours
-    double gapHours = 0; // occupied time inside gaps between readings
-    long duplicates = 0; // readings dropped for a clock value seen before
-    Co2Trace trace;
+    long errors = 0;             // error values (each channel counts) in the occupied hours
+    double gapHours = 0;         // occupied time inside gaps between readings
+    long duplicates = 0;         // readings dropped for a clock value seen before
+    std::array<Trace, 3> traces; // by Channel, for the charts
 };
 
 // The rounding to the logger's resolution that every figure sees: CO2 to
