@@ -109,9 +109,9 @@ std::vector<TimeTick> ticksOf(const TimeAxis& axis, std::int64_t step)
 std::vector<TimeTick> timeTicks(const TimeAxis& axis, const Ink& ink)
 {
     constexpr std::int64_t d = kSecondsPerDay;
-    static const std::int64_t steps[] = {1,    2,    5,     10,    15,    30,    60,     120,    300,     600,
-                                         900,  1800, 3600,  7200,  10800, 21600, 43200,  d,      2 * d,   7 * d,
-                                         14 * d, 28 * d, 56 * d, 91 * d, 182 * d, 364 * d};
+    static const std::int64_t steps[] = {1,     2,     5,      10,     15,     30,     60,      120,    300,
+                                         600,   900,   1800,   3600,   7200,   10800,  21600,   43200,  d,
+                                         2 * d, 7 * d, 14 * d, 28 * d, 56 * d, 91 * d, 182 * d, 364 * d};
     const double span = static_cast<double>(std::max<std::int64_t>(1, axis.to - axis.from));
     for (const std::int64_t step : steps) {
         // Steps too short for any label are not even tried.
@@ -412,14 +412,13 @@ QImage climateChart(const Report& r, QSize size, double fontScale)
     const double plotHeight = (size.height() - 2 * title - ink.fm.height() - 2 * ink.pad) / 2;
     const QRectF upper = plotRect(ink, size, title, title + plotHeight);
     const QRectF lower = plotRect(ink, size, upper.bottom() + title, upper.bottom() + title + plotHeight);
-    drawClimatePlot(p, ink, r, upper,
-                    {r.traces[kTemperature], r.temperatureBand, "Temperature (" + degrees + ")", degrees,
-                     QColor(190, 60, 20)},
-                    false);
-    drawClimatePlot(p, ink, r, lower,
-                    {r.traces[kHumidity], r.settings.humidityPct, "Relative humidity (%RH)", "%RH",
-                     QColor(20, 120, 150)},
-                    true);
+    drawClimatePlot(
+        p, ink, r, upper,
+        {r.traces[kTemperature], r.temperatureBand, "Temperature (" + degrees + ")", degrees, QColor(190, 60, 20)},
+        false);
+    drawClimatePlot(
+        p, ink, r, lower,
+        {r.traces[kHumidity], r.settings.humidityPct, "Relative humidity (%RH)", "%RH", QColor(20, 120, 150)}, true);
     p.end();
     return image;
 }

@@ -8,11 +8,13 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 
 #include "report/calendar.h"
+#include "report/day_pages.h"
 
 namespace report {
 
@@ -157,7 +159,7 @@ QString daysTable(const Report& r)
 
 } // namespace
 
-QString reportHtml(const Report& r, const QString& chartResource, bool dailyOnNewPage)
+QString reportHtml(const Report& r, const QString& chartResource, bool onPaper)
 {
     QString html = "<html><head><style>"
                    "h1 { font-size: 16pt; margin-bottom: 2px; }"
@@ -186,16 +188,53 @@ QString reportHtml(const Report& r, const QString& chartResource, bool dailyOnNe
     html += "<h2>Indoor-air classes (occupied hours)</h2>" + classesTables(r);
     // On paper the charts take a page of their own, after the figures.
     html += QString("<h2%1>CO<sub>2</sub> against the limits</h2>")
-                .arg(dailyOnNewPage ? " style='page-break-before: always'" : "");
+                .arg(onPaper ? " style='page-break-before: always'" : "");
     html += chartsHtml(chartResource);
-    html += QString("<h2%1>Daily figures (occupied hours)</h2>")
-                .arg(dailyOnNewPage ? " style='page-break-before: always'" : "");
-    html += daysTable(r);
+    // On paper the daily figures follow on pages of their own
+    // (drawDayPages).
+    if (!onPaper)
+        html += "<h2>Daily figures (occupied hours)</h2>" + daysTable(r);
     html += "<p class='note'>Shares are of the occupied time with valid readings; a reading stands for one sample "
             "interval from its time stamp; above a limit means strictly above; percentiles interpolate linearly "
             "between the closest ranks. Made by TALVERION.</p>";
     return html + "</body></html>";
 }
+
+namespace {
+
+// A4 in the 96-per-inch pixels QTextDocument lays out in, and its 2 cm
+// margins.
+const QSizeF kPagePx(210.0 / 25.4 * 96.0, 297.0 / 25.4 * 96.0);
+constexpr double kMarginPx = 2.0 / 2.54 * 96.0;
+
+// The document's pages, laid out once at screen resolution and drawn scaled
+// to the writer's: QTextDocument::print would lay the whole document out a
+// second time at 300 dpi.
+void printDocument(QPainter& p, QTextDocument& doc, PageFrame& frame, double scale)
+{
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(kMarginPx);
+    doc.rootFrame()->setFrameFormat(root);
+    doc.setPageSize(kPagePx);
+    const int pages = doc.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            static_cast<QPagedPaintDevice*>(p.device())->newPage();
+        p.save();
+        p.scale(scale, scale);
+        p.translate(0, -i * kPagePx.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, i * kPagePx.height(), kPagePx.width(), kPagePx.height());
+        context.palette.setColor(QPalette::Text, Qt::black);
+        p.setClipRect(context.clip);
+        doc.documentLayout()->draw(&p, context);
+        p.restore();
+        drawPageNumber(p, frame);
+        ++frame.number;
+    }
+}
+
+} // namespace
 
 std::string writeReportPdf(const Report& r, const std::string& path)
 {
@@ -204,8 +243,8 @@ std::string writeReportPdf(const Report& r, const std::string& path)
         return file.errorString().toStdString();
     {
         QPdfWriter writer(&file);
-        // No margins of the writer's own: QTextDocument lays the pages out
-        // with 2 cm on every side and puts the page number in the bottom one.
+        // No margins of the writer's own: the pages keep 2 cm on every side
+        // and the page number in the bottom one.
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                          QPageLayout::Millimeter));
         writer.setResolution(300);
@@ -219,7 +258,14 @@ std::string writeReportPdf(const Report& r, const std::string& path)
         const QString chartName = "talverion-report://co2-chart";
         addChartPictures(doc, r, chartName, kPrintScale);
         doc.setHtml(reportHtml(r, chartName, true));
-        doc.print(&writer);
+
+        QPainter p(&writer);
+        const double margin = kMarginPx * kPrintScale;
+        PageFrame frame;
+        frame.body = QRectF(margin, margin, writer.width() - 2 * margin, writer.height() - 2 * margin);
+        frame.pointPx = writer.resolution() / 72.0;
+        printDocument(p, doc, frame, kPrintScale);
+        drawDayPages(p, writer, r, r.days, frame);
     }
     if (file.error() != QFileDevice::NoError) {
         std::string why = file.errorString().toStdString();

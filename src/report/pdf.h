@@ -15,8 +15,10 @@
 namespace report {
 
 // The report as HTML for a QTextDocument: the tables and, in place of the
-// charts, the pictures addChartPictures adds under the resource name given. dailyOnNewPage starts the daily figures on a new page.
-QString reportHtml(const Report& report, const QString& chartResource, bool dailyOnNewPage);
+// charts, the pictures addChartPictures adds under the resource name given.
+// onPaper puts the charts on a page of their own and leaves the daily figures
+// out: the PDF draws them on pages of their own (drawDayPages).
+QString reportHtml(const Report& report, const QString& chartResource, bool onPaper);
 
 // Writes the PDF whole or not at all. Empty on success, else the reason.
 // Needs a QGuiApplication (fonts).

@@ -18,12 +18,12 @@ double channelValue(const Reading& r, std::size_t channel)
 Trace traceOf(const std::vector<Reading>& rows, std::size_t channel, std::int64_t from, std::int64_t to,
               std::int64_t interval, std::size_t columns)
 {
-    const auto first = std::lower_bound(rows.begin(), rows.end(), from,
-                                        [](const Reading& r, std::int64_t t) { return r.clock < t; });
-    const auto last = std::lower_bound(first, rows.end(), to,
-                                       [](const Reading& r, std::int64_t t) { return r.clock < t; });
-    const auto valid = static_cast<std::size_t>(std::count_if(
-        first, last, [channel](const Reading& r) { return !isErrorReading(channelValue(r, channel)); }));
+    const auto first =
+        std::lower_bound(rows.begin(), rows.end(), from, [](const Reading& r, std::int64_t t) { return r.clock < t; });
+    const auto last =
+        std::lower_bound(first, rows.end(), to, [](const Reading& r, std::int64_t t) { return r.clock < t; });
+    const auto valid = static_cast<std::size_t>(
+        std::count_if(first, last, [channel](const Reading& r) { return !isErrorReading(channelValue(r, channel)); }));
     Trace trace;
     trace.banded = valid > std::max<std::size_t>(columns, 1);
     const auto nColumns = static_cast<std::int64_t>(std::max<std::size_t>(columns, 1));
@@ -35,7 +35,8 @@ Trace traceOf(const std::vector<Reading>& rows, std::size_t channel, std::int64_
     for (auto it = first; it != last; ++it) {
         const auto value = static_cast<float>(channelValue(*it, channel));
         const bool ok = !isErrorReading(channelValue(*it, channel));
-        const bool joined = previousValid && ok && 2 * (static_cast<std::int64_t>(it->clock) - previousClock) <= 3 * interval;
+        const bool joined =
+            previousValid && ok && 2 * (static_cast<std::int64_t>(it->clock) - previousClock) <= 3 * interval;
         previousValid = ok;
         previousClock = it->clock;
         if (!ok)
