@@ -127,6 +127,8 @@ std::vector<TimeTick> timeTicks(const TimeAxis& axis, const Ink& ink)
     return {};
 }
 
+bool fits(double x, double width, int imageWidth) { return x - width / 2 >= 0 && x + width / 2 <= imageWidth; }
+
 // The vertical lines of the ticks and, with labels, their texts under the
 // plot; a label that would leave the picture is left out.
 void drawTimeAxis(QPainter& p, const Ink& ink, const QRectF& plot, const TimeAxis& axis, bool labels)
@@ -137,7 +139,7 @@ void drawTimeAxis(QPainter& p, const Ink& ink, const QRectF& plot, const TimeAxi
         p.setPen(QPen(midnight ? kDayLine : kGrid, ink.scale));
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         const double w = ink.fm.horizontalAdvance(t.label);
-        if (!labels || x - w / 2 < 0 || x + w / 2 > p.device()->width())
+        if (!labels || !fits(x, w, p.device()->width()))
             continue;
         p.setPen(Qt::black);
         p.drawText(QPointF(x - w / 2, plot.bottom() + ink.pad + ink.fm.ascent()), t.label);
@@ -241,29 +243,6 @@ void drawTrace(QPainter& p, const Ink& ink, const Trace& trace, const TimeAxis& 
         }
 }
 
-// The heights of labels at ys moved apart to at least `height` from each
-// other, inside top .. bottom where there is room; their order kept.
-std::vector<double> spreadLabels(std::vector<double> ys, double height, double top, double bottom)
-{
-    std::vector<std::size_t> order(ys.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ys[a] > ys[b]; });
-    // From the bottom up, each at least a label above the one below it;
-    // then from the top down where that pushed one out at the top.
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        ys[order[k]] = std::min(ys[order[k]], bottom);
-        if (k > 0)
-            ys[order[k]] = std::min(ys[order[k]], ys[order[k - 1]] - height);
-    }
-    for (std::size_t k = order.size(); k-- > 0;) {
-        ys[order[k]] = std::max(ys[order[k]], top);
-        if (k + 1 < order.size())
-            ys[order[k]] = std::max(ys[order[k]], ys[order[k + 1]] + height);
-    }
-    return ys;
-}
-
 void drawLimits(QPainter& p, const Ink& ink, const Report& r, const QRectF& plot, double top)
 {
     const QColor colours[] = {QColor(230, 140, 0), QColor(210, 50, 30), QColor(130, 0, 40)};
@@ -329,8 +308,9 @@ QImage co2Chart(const Report& r, QSize size, double fontScale)
     drawOccupied(p, r, plot, axis);
     drawValueAxis(p, ink, plot, 0, top, niceStep(top, stepsThatFit(ink, plot)));
     drawTimeAxis(p, ink, plot, axis, true);
-    drawTrace(p, ink, r.traces[kCo2], axis, QColor(20, 60, 140), yOf);
+    // The limits under the trace, so that they never hide a reading.
     drawLimits(p, ink, r, plot, top);
+    drawTrace(p, ink, r.traces[kCo2], axis, QColor(20, 60, 140), yOf);
     p.setPen(QPen(Qt::black, ink.scale));
     p.drawRect(plot);
     drawLegend(p, ink, r, plot, "CO2 (ppm)");
@@ -353,8 +333,13 @@ ValueRange rangeOf(const Trace& trace, const Band& band, int steps)
         lo = std::min(lo, static_cast<double>(t.low));
         hi = std::max(hi, static_cast<double>(t.high));
     }
+    // A little room above and below, so that no reading runs along the
+    // plot's frame.
+    const double room = std::max(hi - lo, 0.1) * 0.04;
+    lo -= room;
+    hi += room;
     ValueRange v;
-    v.step = niceStep(std::max(hi - lo, 0.1), steps);
+    v.step = niceStep(hi - lo, steps);
     v.low = std::floor(lo / v.step) * v.step;
     v.high = std::max(std::ceil(hi / v.step) * v.step, v.low + v.step);
     return v;
@@ -376,8 +361,7 @@ void drawClimatePlot(QPainter& p, const Ink& ink, const Report& r, const QRectF&
     drawOccupied(p, r, plot, axis);
     drawValueAxis(p, ink, plot, v.low, v.high, v.step);
     drawTimeAxis(p, ink, plot, axis, timeLabels);
-    drawTrace(p, ink, c.trace, axis, c.colour, yOf);
-    // The comfort band's edges, labelled on the right.
+    // The comfort band's edges under the trace, labelled on the right.
     const QColor bandColour(40, 140, 60);
     const std::vector<double> ys{yOf(c.band.low), yOf(c.band.high)};
     const std::vector<double> labelYs =
@@ -389,6 +373,7 @@ void drawClimatePlot(QPainter& p, const Ink& ink, const Report& r, const QRectF&
         p.drawText(QPointF(plot.right() + ink.pad, labelYs[k] + ink.fm.ascent() / 2 - 1),
                    QString::fromStdString(numberText(edges[k])) + ' ' + c.unit);
     }
+    drawTrace(p, ink, c.trace, axis, c.colour, yOf);
     p.setPen(QPen(Qt::black, ink.scale));
     p.drawRect(plot);
     p.drawText(QPointF(plot.left(), plot.top() - ink.fm.descent() - ink.pad / 2), c.title);
@@ -449,6 +434,42 @@ QString chartsHtml(const QString& resource)
     const QString img = "<p><img src='%1' width='%2' height='%3'></p>";
     return img.arg(resource).arg(kChartWidthPx).arg(kCo2ChartHeightPx) +
            img.arg(climateResource(resource)).arg(kChartWidthPx).arg(kClimateChartHeightPx);
+}
+
+std::vector<TimeLabel> timeLabels(const Report& r, QSize size, double fontScale)
+{
+    const Ink ink = inkFor(fontScale);
+    const QRectF plot = plotRect(ink, size, 0, 1);
+    const TimeAxis axis{r.from, r.to, plot.left(), plot.width()};
+    std::vector<TimeLabel> labels;
+    for (const TimeTick& t : timeTicks(axis, ink)) {
+        const double x = axis.x(static_cast<double>(t.clock));
+        const double w = ink.fm.horizontalAdvance(t.label);
+        if (fits(x, w, size.width()))
+            labels.push_back({t.clock, t.label, x - w / 2, x + w / 2});
+    }
+    return labels;
+}
+
+std::vector<double> spreadLabels(std::vector<double> ys, double height, double top, double bottom)
+{
+    std::vector<std::size_t> order(ys.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ys[a] > ys[b]; });
+    // From the bottom up, each at least a label above the one below it;
+    // then from the top down where that pushed one out at the top.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        ys[order[k]] = std::min(ys[order[k]], bottom);
+        if (k > 0)
+            ys[order[k]] = std::min(ys[order[k]], ys[order[k - 1]] - height);
+    }
+    for (std::size_t k = order.size(); k-- > 0;) {
+        ys[order[k]] = std::max(ys[order[k]], top);
+        if (k + 1 < order.size())
+            ys[order[k]] = std::max(ys[order[k]], ys[order[k + 1]] + height);
+    }
+    return ys;
 }
 
 } // namespace report

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 class QTextDocument;
 
@@ -21,6 +23,22 @@ QImage co2Chart(const Report& report, QSize size, double fontScale = 1.0);
 // The temperature and the humidity over the range, one above the other, each
 // with its comfort band; the plots line up with co2Chart's of the same width.
 QImage climateChart(const Report& report, QSize size, double fontScale = 1.0);
+
+// A label of the charts' time axis: its clock value, its text and where the
+// text stands across a chart `size` wide.
+struct TimeLabel {
+    std::int64_t clock = 0;
+    QString text;
+    double left = 0, right = 0;
+};
+
+// The labels the charts of `report` put under their time axis.
+std::vector<TimeLabel> timeLabels(const Report& report, QSize size, double fontScale = 1.0);
+
+// The heights of labels for lines at ys, moved apart to at least `height`
+// from each other (their order kept), inside top .. bottom where there is
+// room: the limit labels of a range whose readings stretch the axis.
+std::vector<double> spreadLabels(std::vector<double> ys, double height, double top, double bottom);
 
 // The charts' place in a report's document, in the 96-per-inch pixels the
 // text layout measures images in: the text width of A4 (170 mm between 2 cm

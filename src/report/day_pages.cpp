@@ -15,7 +15,7 @@ namespace {
 
 const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr int kColumns = 10;
-const char* const kHeader[kColumns] = {"Day", "Readings", "Errors", "Channel", "Min",
+const char* const kHeader[kColumns] = {"Day",  "Readings", "Errors", "Channel", "Min",
                                        "Mean", "Max",      "P50",    "P90",     "P95"};
 
 QString valueText(const std::optional<double>& v, int decimals)
@@ -70,7 +70,7 @@ Table tableFor(const PageFrame& frame)
     t.ascent = fm.ascent() + frame.pointPx;
     // Each column as wide as its widest text can be.
     const char* const widest[kColumns] = {"Wed 2024-12-31", "Readings", "Errors", "Temp. \u00b0F", "00000",
-                                          "00000.0",        "00000",    "00000",  "00000",        "00000"};
+                                          "00000.0",        "00000",    "00000",  "00000",         "00000"};
     double x = frame.body.left();
     for (int c = 0; c < kColumns; ++c) {
         t.left[static_cast<std::size_t>(c)] = x;
@@ -109,9 +109,9 @@ void drawPageNumber(QPainter& p, const PageFrame& frame)
     const QString text = QString::number(frame.number);
     const QFontMetricsF fm(font);
     // Right-aligned at the body's right edge, a little below the body.
-    p.drawText(QPointF(frame.body.right() - fm.horizontalAdvance(text),
-                       frame.body.bottom() + fm.ascent() + 5 * frame.pointPx),
-               text);
+    p.drawText(
+        QPointF(frame.body.right() - fm.horizontalAdvance(text), frame.body.bottom() + fm.ascent() + 5 * frame.pointPx),
+        text);
 }
 
 void drawDayPages(QPainter& p, QPagedPaintDevice& device, const Report& r, const std::vector<DayFigures>& days,

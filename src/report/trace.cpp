@@ -42,7 +42,8 @@ Trace traceOf(const std::vector<Reading>& rows, std::size_t channel, std::int64_
         if (!ok)
             continue;
         if (!trace.banded) {
-            trace.points.push_back({it->clock, value, value, joined});
+            // At the middle of the time the reading stands for.
+            trace.points.push_back({it->clock + interval / 2, value, value, joined});
             continue;
         }
         const std::int64_t c = (it->clock - from) / columnSeconds;

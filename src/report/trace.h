@@ -14,7 +14,7 @@ namespace report {
 // One point of a trace. A point not joined to the one before follows a gap
 // in the readings or an error point.
 struct TracePoint {
-    std::int64_t clock = 0; // the reading's clock value, or its column's middle
+    std::int64_t clock = 0; // the middle of the reading's interval, or of its column
     float low = 0, high = 0;
     bool joined = false;
 };
