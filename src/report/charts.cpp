@@ -249,6 +249,7 @@ void drawLimits(QPainter& p, const Ink& ink, const Report& r, const QRectF& plot
     const Qt::PenStyle dashes[] = {Qt::DashLine, Qt::DashDotLine, Qt::DotLine};
     const std::vector<double>& limits = r.settings.limitsPpm;
     std::vector<double> ys;
+    ys.reserve(limits.size());
     for (const double l : limits)
         ys.push_back(plot.bottom() - l / top * plot.height());
     const std::vector<double> labelYs =

@@ -79,8 +79,8 @@ int widestHole(const std::vector<bool>& columns)
 std::string pdfText(const std::string& pdf, int page)
 {
     QProcess p;
-    p.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page),
-                          QString::fromStdString(pdf), "-"});
+    p.start("pdftotext",
+            {"-layout", "-f", QString::number(page), "-l", QString::number(page), QString::fromStdString(pdf), "-"});
     EXPECT_TRUE(p.waitForFinished(30000));
     return p.readAllStandardOutput().toStdString();
 }
@@ -103,8 +103,8 @@ TEST(ReportCharts, EveryRecordingIsDrawnAcrossItsRange)
         SCOPED_TRACE(c.name);
         const Report r = reportOf(recording(c.count, c.interval));
         EXPECT_EQ(r.traces[kCo2].banded, c.banded);
-        for (const auto& [image, colour] :
-             {std::pair{co2Chart(r, QSize(640, 300)), &co2Ink}, std::pair{climateChart(r, QSize(640, 300)), &temperatureInk}}) {
+        for (const auto& [image, colour] : {std::pair{co2Chart(r, QSize(640, 300)), &co2Ink},
+                                            std::pair{climateChart(r, QSize(640, 300)), &temperatureInk}}) {
             int pixels = 0;
             const std::vector<bool> columns = traceColumns(image, colour, &pixels);
             const auto drawn = std::count(columns.begin(), columns.end(), true);
@@ -144,11 +144,8 @@ TEST(ReportCharts, TimeLabelsAtAnySpanKeepApart)
         int count, interval;
         const char* firstLabel;
     } cases[] = {
-        {"a reading alone", 1, 60, "08:00:00"},
-        {"a school day", 100, 300, "08:00"},
-        {"an hour", 60, 60, "08:00"},
-        {"a week", 7 * 144, 600, "Tue 01-30"},
-        {"a year", 365 * 24, 3600, "2024-02-05"},
+        {"a reading alone", 1, 60, "08:00:00"}, {"a school day", 100, 300, "08:00"},      {"an hour", 60, 60, "08:00"},
+        {"a week", 7 * 144, 600, "Tue 01-30"},  {"a year", 365 * 24, 3600, "2024-02-05"},
     };
     for (const auto& c : cases)
         for (const double scale : {1.0, 300.0 / 96.0}) {
