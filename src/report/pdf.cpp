@@ -9,9 +9,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QUrl>
-#include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 #include "report/calendar.h"
 #include "report/day_pages.h"
@@ -210,7 +208,7 @@ constexpr double kMarginPx = 2.0 / 2.54 * 96.0;
 // The document's pages, laid out once at screen resolution and drawn scaled
 // to the writer's: QTextDocument::print would lay the whole document out a
 // second time at 300 dpi.
-void printDocument(QPainter& p, QTextDocument& doc, PageFrame& frame, double scale)
+void printDocument(QPainter& p, QPagedPaintDevice& device, QTextDocument& doc, PageFrame& frame, double scale)
 {
     QTextFrameFormat root = doc.rootFrame()->frameFormat();
     root.setMargin(kMarginPx);
@@ -219,7 +217,7 @@ void printDocument(QPainter& p, QTextDocument& doc, PageFrame& frame, double sca
     const int pages = doc.pageCount();
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
-            static_cast<QPagedPaintDevice*>(p.device())->newPage();
+            device.newPage();
         p.save();
         p.scale(scale, scale);
         p.translate(0, -i * kPagePx.height());
@@ -264,7 +262,7 @@ std::string writeReportPdf(const Report& r, const std::string& path)
         PageFrame frame;
         frame.body = QRectF(margin, margin, writer.width() - 2 * margin, writer.height() - 2 * margin);
         frame.pointPx = writer.resolution() / 72.0;
-        printDocument(p, doc, frame, kPrintScale);
+        printDocument(p, writer, doc, frame, kPrintScale);
         drawDayPages(p, writer, r, r.days, frame);
     }
     if (file.error() != QFileDevice::NoError) {
