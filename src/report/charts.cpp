@@ -275,6 +275,16 @@ double co2Top(const Report& r)
     return std::ceil(top / step) * step;
 }
 
+// A range within one day shows only times on its axis: its title names the
+// day.
+QString titleOf(const Report& r, const QString& title)
+{
+    const std::int64_t day = r.from / kSecondsPerDay;
+    if ((r.to - 1) / kSecondsPerDay != day)
+        return title;
+    return title + ", " + kWeekdays[weekdayOfDay(day)] + ' ' + QString::fromStdString(dateText(day));
+}
+
 void drawLegend(QPainter& p, const Ink& ink, const Report& r, const QRectF& plot, const QString& title)
 {
     p.setPen(QPen(Qt::black, ink.scale));
@@ -314,7 +324,7 @@ QImage co2Chart(const Report& r, QSize size, double fontScale)
     drawTrace(p, ink, r.traces[kCo2], axis, QColor(20, 60, 140), yOf);
     p.setPen(QPen(Qt::black, ink.scale));
     p.drawRect(plot);
-    drawLegend(p, ink, r, plot, "CO2 (ppm)");
+    drawLegend(p, ink, r, plot, titleOf(r, "CO2 (ppm)"));
     p.end();
     return image;
 }
@@ -377,7 +387,7 @@ void drawClimatePlot(QPainter& p, const Ink& ink, const Report& r, const QRectF&
     drawTrace(p, ink, c.trace, axis, c.colour, yOf);
     p.setPen(QPen(Qt::black, ink.scale));
     p.drawRect(plot);
-    p.drawText(QPointF(plot.left(), plot.top() - ink.fm.descent() - ink.pad / 2), c.title);
+    p.drawText(QPointF(plot.left(), plot.top() - ink.fm.descent() - ink.pad / 2), titleOf(r, c.title));
 }
 
 } // namespace
