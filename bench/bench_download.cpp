@@ -3,17 +3,23 @@
 // against the line time of the bytes sent, CPU and memory of the program's
 // thread meanwhile), and the same download unpaced (ingest rate against the
 // line rate); and a paced download whose line hangs up after 200 points: the
-// time from the hang-up to the end of the download with its cause.
-// Usage: bench_download [points [paced|hangup]]   (default 5333)
+// time from the hang-up to the end of the download with its cause. During
+// each download a 10 ms timer ticks: the longest gap between its ticks is the
+// longest the event loop was held (a window would not repaint or take a
+// click meanwhile).
+// Usage: bench_download [points [paced|unpaced|hangup]]   (default 5333)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/shell.h"
 #include "exchange/operations.h"
@@ -58,6 +64,7 @@ struct Result {
     double cpu = 0;
     long rssStart = 0, rssPeak = 0, rssEnd = 0;
     int points = 0;
+    double longestGapMs = 0, p99GapMs = 0; // between ticks of a 10 ms timer
     std::string status;
 };
 
@@ -94,13 +101,29 @@ Result download(int points, bool paced)
         cpu0 = threadCpuSeconds();
         clock.restart();
     }
+    std::vector<double> gaps;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        gaps.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    ticker.start(10);
     while (wState != kStateIdle) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const long rss = rssKiB();
         if (rss > r.rssPeak)
             r.rssPeak = rss;
     }
+    ticker.stop();
     r.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (!gaps.empty()) {
+        std::sort(gaps.begin(), gaps.end());
+        r.longestGapMs = gaps.back();
+        r.p99GapMs = gaps[gaps.size() * 99 / 100];
+    }
     r.cpu = threadCpuSeconds() - cpu0;
     r.rssEnd = rssKiB();
     r.bytes = sim.bytesSent() - bytesBefore;
@@ -168,6 +191,13 @@ int main(int argc, char** argv)
                 fast.points, fast.status.c_str(), static_cast<unsigned long long>(fast.bytes), fast.seconds,
                 lineTimeFast, lineTimeFast / fast.seconds);
 
+    if (!pacedOnly)
+        std::printf("unpaced: event loop held at most %.1f ms (longest gap between ticks of a 10 ms timer; 99th "
+                    "percentile %.1f ms)\n",
+                    fast.longestGapMs, fast.p99GapMs);
+
+    if (argc > 2 && std::string(argv[2]) == "unpaced")
+        return 0;
     const Result paced = download(points, true);
     const double lineTime = static_cast<double>(paced.bytes) * 10.0 / 9600.0;
     std::printf("paced 9600 baud: %d points, %s, %llu bytes; D to end %.2f s; line time %.2f s; ratio %.4f\n",
@@ -176,5 +206,7 @@ int main(int argc, char** argv)
     std::printf(
         "paced: program thread CPU %.2f s = %.2f %% of one core; RSS start %ld KiB, peak %ld KiB, end %ld KiB\n",
         paced.cpu, 100.0 * paced.cpu / paced.seconds, paced.rssStart, paced.rssPeak, paced.rssEnd);
+    std::printf("paced: event loop held at most %.1f ms (99th percentile %.1f ms)\n", paced.longestGapMs,
+                paced.p99GapMs);
     return 0;
 }

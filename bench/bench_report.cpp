@@ -3,7 +3,8 @@
 // reported with JSON and PDF, beside pandas reading the same rows from the
 // same archive and computing the same figures (tests/report/report_figures.py,
 // the report tests' own peer). Prints medians, the ratios and whether both
-// got the same figures; asserts nothing. Usage: bench_report [--keep DIR] (keeps the archive, JSON and PDFs);
+// got the same figures; then the program itself, start to exit, writing the
+// PDF beside writing the JSON, for a year and for five years; asserts nothing. Usage: bench_report [--keep DIR] (keeps the archive, JSON and PDFs);
 // bench_report --week DIR writes a week's JSON and PDF into DIR and stops.
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -53,15 +55,15 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// 2024 from New Year's Day, a reading a minute, with the logger stopped for
-// a few hours now and then.
-report::ReportInput aYear()
+// From New Year's Day 2024, a reading a minute for `days` days, with the
+// logger stopped for a few hours now and then.
+report::ReportInput aYear(int days = 366)
 {
     report::ReportInput in;
     in.loggerId = "TLV4150";
     in.intervalS = 60;
     const std::uint32_t start = 24 * 365 * 86400u + 6 * 86400u; // 2024-01-01 00:00
-    const int n = 366 * 1440;
+    const int n = days * 1440;
     const auto points = loggersim::makeRecording(n, 60, start, 11);
     in.readings.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -72,6 +74,39 @@ report::ReportInput aYear()
                                loggersim::programValue(p, 1), loggersim::programValue(p, 2)});
     }
     return in;
+}
+
+// The readings into an archive as one download would, in one transaction.
+bool store(const report::ReportInput& in, const std::string& path)
+{
+    QFile::remove(QString::fromStdString(path));
+    archive::Download d;
+    d.loggerId = in.loggerId;
+    d.intervalSeconds = in.intervalS;
+    d.unit = in.unit;
+    d.downloadedAt = 1735689600; // 2025-01-01
+    for (const report::Reading& r : in.readings)
+        d.points.push_back({r.clock, r.temperature, r.co2, r.humidity});
+    auto archive = archive::Archive::open(archive::Database::parse(path).value());
+    return archive && archive.value().add(d);
+}
+
+// The median time of the program's own --report --logger run on an archive,
+// start to exit, writing `kind` (--pdf or --json) to out.
+double programMs(const std::string& archivePath, const char* kind, const std::string& out)
+{
+    std::vector<double> t;
+    for (int run = 0; run < 3; ++run) {
+        QProcess program;
+        QElapsedTimer clock;
+        clock.start();
+        program.start(TALVERION_PROGRAM, {"--report", "--logger", "TLV4150", "--archive-db",
+                                          QString::fromStdString(archivePath), kind, QString::fromStdString(out)});
+        if (!program.waitForFinished(600000) || program.exitCode() != 0)
+            std::fprintf(stderr, "the program failed: %s\n", program.readAllStandardError().constData());
+        t.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    return median(t);
 }
 
 // Whether the peer's limits, classes and days agree with ours.
@@ -134,26 +169,15 @@ int main(int argc, char** argv)
     // The year goes into an archive as one download would, in one
     // transaction; then it is read back as the program reads a range.
     const std::string archivePath = file("year.sqlite");
-    QFile::remove(QString::fromStdString(archivePath));
-    double storeMs = 0;
-    {
-        archive::Download d;
-        d.loggerId = year.loggerId;
-        d.intervalSeconds = year.intervalS;
-        d.unit = year.unit;
-        d.downloadedAt = 1735689600; // 2025-01-01
-        for (const report::Reading& r : year.readings)
-            d.points.push_back({r.clock, r.temperature, r.co2, r.humidity});
-        auto store = archive::Archive::open(archive::Database::parse(archivePath).value());
-        if (!store) {
-            std::fprintf(stderr, "%s\n", store.error().message().c_str());
-            return 1;
-        }
-        storeMs = medianMs(1, [&] { store.value().add(d); });
+    bool stored = false;
+    const double storeMs = medianMs(1, [&] { stored = store(year, archivePath); });
+    if (!stored) {
+        std::fprintf(stderr, "the year not stored\n");
+        return 1;
     }
-    auto store = archive::Archive::open(archive::Database::parse(archivePath).value());
-    if (!store) {
-        std::fprintf(stderr, "%s\n", store.error().message().c_str());
+    auto held = archive::Archive::open(archive::Database::parse(archivePath).value());
+    if (!held) {
+        std::fprintf(stderr, "%s\n", held.error().message().c_str());
         return 1;
     }
     archive::ReadingQuery query;
@@ -161,7 +185,7 @@ int main(int argc, char** argv)
     report::ReportInput fromArchive;
     std::size_t rowsRead = 0;
     const double readMs = medianMs(3, [&] {
-        const auto points = store.value().readings(query);
+        const auto points = held.value().readings(query);
         rowsRead = points ? points.value().size() : 0;
         fromArchive = reportInputOfArchive(year.loggerId, points ? points.value() : std::vector<archive::StoredPoint>{},
                                            std::nullopt, std::nullopt);
@@ -177,6 +201,12 @@ int main(int argc, char** argv)
         report::writeWholeFile(file("year.json"), json);
     });
     const double pdfMs = medianMs(3, [&] { report::writeReportPdf(rep, file("year.pdf")); });
+    // Of the PDF: the charts drawn at print resolution, and the pages laid
+    // out and written.
+    const double chartsMs = medianMs(3, [&] {
+        QTextDocument doc;
+        report::addChartPictures(doc, rep, "talverion-report://bench", 300.0 / 96.0);
+    });
     // The archive gives back what went in: the same figures as the readings
     // in memory.
     const bool sameAsMemory = json == report::reportJson(*report::computeReport(year, settings).value);
@@ -228,6 +258,7 @@ int main(int argc, char** argv)
     std::printf("%-52s %10.1f\n", "TALVERION: figures of the year", computeMs);
     std::printf("%-52s %10.1f\n", "TALVERION: JSON of the year, written", jsonMs);
     std::printf("%-52s %10.1f\n", "TALVERION: PDF of the year, written", pdfMs);
+    std::printf("%-52s %10.1f\n", "TALVERION:   of it the charts, drawn at 300 dpi", chartsMs);
     std::printf("%-52s %10.1f\n", "TALVERION: read + figures + JSON + PDF", readMs + computeMs + jsonMs + pdfMs);
     std::printf("%-52s %10.1f\n", "TALVERION: a week, figures + JSON + PDF", weekMs);
     std::printf("%-52s %10.1f\n", "pandas: the year read from the archive (read_sql)", median(pyRead));
@@ -240,5 +271,21 @@ int main(int argc, char** argv)
     std::printf("year: %.1f occupied hours, %ld days, %.1f h above 1000 ppm, EN 16798-1 met for 95 %%: %s\n",
                 rep.occupiedHours, static_cast<long>(rep.days.size()), rep.limits[0].hours,
                 rep.en16798.met95 ? report::categoryName(*rep.en16798.met95) : "-");
+
+    // The whole program, start to exit, as a user runs it: the PDF beside
+    // the JSON of the same range (its peer), a year and five years.
+    const double yearPdf = programMs(archivePath, "--pdf", file("run.pdf"));
+    const double yearJson = programMs(archivePath, "--json", file("run.json"));
+    const std::string fivePath = file("five.sqlite");
+    if (!store(aYear(5 * 365 + 1), fivePath)) {
+        std::fprintf(stderr, "five years not stored\n");
+        return 1;
+    }
+    const double fivePdf = programMs(fivePath, "--pdf", file("five.pdf"));
+    const double fiveJson = programMs(fivePath, "--json", file("five.json"));
+    std::printf("%-52s %10s %10s %8s\n", "whole program, --report --logger (median)", "--pdf ms", "--json ms", "ratio");
+    std::printf("%-52s %10.0f %10.0f %8.2f\n", "a year of one-minute readings", yearPdf, yearJson, yearPdf / yearJson);
+    std::printf("%-52s %10.0f %10.0f %8.2f\n", "five years of one-minute readings", fivePdf, fiveJson,
+                fivePdf / fiveJson);
     return same && sameAsMemory ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "link/parser.h"
 #include "records/stats.h"
 #include "test_serial_support.h"
 
@@ -113,6 +114,7 @@ TEST_F(ParserTest, RecordLinesBecomePointsOfSetZero)
         EXPECT_EQ(genTimer, 20u);
         EXPECT_EQ(sendCmdTimer, 5);
     }
+    showDueProgress();
     EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 6\n");
     // Error readings stay out of the extremes.
     EXPECT_NEAR(lpMaxVal[0][0], 302.00001, 1e-9);
@@ -219,9 +221,14 @@ TEST_F(ParserTest, ProgressShowsThePointsOutOfTheCountAndTheTimeLeftOnTheLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.readings);
         startDownload(c.readings);
+        showProgressText("Connecting ....");
         feed("m 9 60 C 0 0");
         for (int i = 0; i < c.points; ++i)
             feed("d 1 2 3");
+        // The lines leave the popup alone; the tick shows what they brought,
+        // once.
+        EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Connecting ....");
+        showDueProgress();
         EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: " + std::to_string(c.points) + "\n");
         EXPECT_EQ(rt::GetCtrlInt(hProgressPanel, PROGRESS_BAR), c.points);
         const auto* bar = qobject_cast<QProgressBar*>(rt::ctrlWidget(hProgressPanel, PROGRESS_BAR));
@@ -236,6 +243,7 @@ TEST_F(ParserTest, ProgressShowsThePointsOutOfTheCountAndTheTimeLeftOnTheLine)
     // the other texts of the popup come without the bar.
     startDownload(0);
     feed("m 0 60 C 0 0");
+    showDueProgress();
     EXPECT_EQ(rt::GetCtrlText(hProgressPanel, PROGRESS_MSG), "Points: 0\n");
     EXPECT_FALSE(rt::GetCtrlVisible(hProgressPanel, PROGRESS_BAR));
     startDownload(9);

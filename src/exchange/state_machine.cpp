@@ -240,6 +240,9 @@ void endDownload(ExchangeEnd end)
 
 void downloadStep()
 {
+    // What the lines since the last tick brought, before the end is judged,
+    // so that the popup's last count is the download's.
+    showDueProgress();
     // A pulled cable ends the download at once, with the points that came.
     if (portLineClosed)
         genTimer = 100;

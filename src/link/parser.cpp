@@ -92,6 +92,10 @@ int secondsToSend(int points)
     return static_cast<int>((tenthBits + tenthBaud - 1) / tenthBaud);
 }
 
+// Set by a line that changed what the download's progress shows; the next
+// tick shows it (showDueProgress).
+bool progressDue = false;
+
 void showPoints()
 {
     char text[32];
@@ -102,6 +106,14 @@ void showPoints()
 }
 
 } // namespace
+
+void showDueProgress()
+{
+    if (!progressDue)
+        return;
+    progressDue = false;
+    showPoints();
+}
 
 void eiPaser()
 {
@@ -161,7 +173,7 @@ void eiPaser()
         genTimer = 20;
         ackCmdChar = 'd';
         sendCmdTimer = 5;
-        showPoints();
+        progressDue = true;
         if (loggedLength[0] * 3 >= eLength[0]) {
             ackCmdChar = 0;
             sendCmdChar = 0;

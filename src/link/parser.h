@@ -20,5 +20,12 @@ extern int eDamagedPoint; // the first damaged line's point, from 1
 // prompt; anything else is dropped.
 void eiPaser();
 
+// The download's progress popup ("Points: N", the bar, the time left) from
+// the count of points, when a line changed it since the last call. Called
+// once a tick, never from the receive handler: the bar repaints itself at
+// once on every new value, which at the line's full speed held the event
+// loop for tens of milliseconds.
+void showDueProgress();
+
 // What the logger reported last: back to nothing.
 void resetParser();

@@ -12,9 +12,6 @@ namespace report {
 
 namespace {
 
-// Columns of the CO2 picture: finer than a printed chart can show.
-constexpr int kTraceColumns = 900;
-
 // The outdoor-relative bounds of EN 16798-1 categories I, II and III in ppm;
 // above the last is category IV.
 constexpr std::array<double, 3> kCategoryBounds{550, 800, 1350};
@@ -315,27 +312,6 @@ void noteIntervals(const std::vector<Reading>& rows, Report& rep)
     }
 }
 
-Co2Trace traceOf(const std::vector<Reading>& rows, std::int64_t from, std::int64_t to)
-{
-    Co2Trace trace;
-    trace.from = from;
-    trace.columnSeconds = std::max<std::int64_t>(1, (to - from + kTraceColumns - 1) / kTraceColumns);
-    const auto columns = static_cast<std::size_t>((to - from + trace.columnSeconds - 1) / trace.columnSeconds);
-    trace.low.assign(columns, std::numeric_limits<float>::quiet_NaN());
-    trace.high = trace.low;
-    for (const Reading& r : rows) {
-        if (!isValidValue(r.co2) || r.clock < from || r.clock >= to)
-            continue;
-        const auto c = static_cast<std::size_t>((r.clock - from) / trace.columnSeconds);
-        const auto v = static_cast<float>(atResolution(r.co2, kCo2));
-        if (std::isnan(trace.low[c]) || v < trace.low[c])
-            trace.low[c] = v;
-        if (std::isnan(trace.high[c]) || v > trace.high[c])
-            trace.high[c] = v;
-    }
-    return trace;
-}
-
 } // namespace
 
 double atResolution(double value, Channel channel)
@@ -413,7 +389,10 @@ Parsed<Report> computeReport(const ReportInput& input, const ReportSettings& set
     rep.occupiedHours = static_cast<double>(t.occupied) / 3600.0;
     finishLimits(t, rep);
     finishClasses(t, rep);
-    rep.trace = traceOf(rows, rep.from, rep.to);
+    // Columns of the charts' pictures: finer than a printed chart can show.
+    constexpr std::size_t kTraceColumns = 900;
+    for (std::size_t c = 0; c < rep.traces.size(); ++c)
+        rep.traces[c] = traceOf(rows, c, rep.from, rep.to, rep.intervalS, kTraceColumns);
     return Parsed<Report>::ok(std::move(rep));
 }
 

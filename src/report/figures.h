@@ -13,6 +13,7 @@
 #include "report/coverage.h"
 #include "report/input.h"
 #include "report/settings.h"
+#include "report/trace.h"
 
 namespace report {
 
@@ -81,14 +82,6 @@ struct BandFigures {
     Share below1000, from1000to2000, above2000;
 };
 
-// A picture of the CO2 over the range for the chart: per column of time the
-// lowest and highest valid reading; columns without one are gaps.
-struct Co2Trace {
-    std::int64_t from = 0;
-    std::int64_t columnSeconds = 1;
-    std::vector<float> low, high; // NaN where there was no reading
-};
-
 struct Report {
     std::string loggerId;
     ReportHeader header;
@@ -111,9 +104,9 @@ struct Report {
     long errors = 0;     // error values (each channel counts) in the occupied hours
     double gapHours = 0; // occupied time inside gaps between readings
     Coverage coverage;
-    long duplicates = 0; // readings dropped for a clock value seen before
-    long invalid = 0;    // of the errors, values no logger sends (not a number, -inf, below -10000)
-    Co2Trace trace;
+    long duplicates = 0;         // readings dropped for a clock value seen before
+    long invalid = 0;            // of the errors, values no logger sends (not a number, -inf, below -10000)
+    std::array<Trace, 3> traces; // by Channel, for the charts
 };
 
 // The rounding to the logger's resolution that every figure sees: CO2 to

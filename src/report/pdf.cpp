@@ -6,15 +6,14 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
-#include <QUrl>
-#include <algorithm>
-#include <cmath>
+#include <QTextFrame>
 
 #include "report/calendar.h"
+#include "report/charts.h"
+#include "report/day_pages.h"
 #include "report/first_page.h"
 #include "report/tables.h"
 
@@ -23,11 +22,6 @@ namespace report {
 namespace {
 
 const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-// The chart's place on the page, in the 96-per-inch pixels the text layout
-// measures images in: the text width of A4 (170 mm between the 2 cm margins
-// QTextDocument keeps when it lays out the pages), 80 mm high.
-constexpr int kChartWidthPx = 640;
-constexpr int kChartHeightPx = 300;
 // The picture itself at 300 dpi, sharp when printed.
 constexpr double kPrintScale = 300.0 / 96.0;
 
@@ -95,141 +89,9 @@ QString classesTables(const Report& r)
     return out + "</table>";
 }
 
-// Tick steps of the time axis, in days, and the one that gives at most
-// about ten labels.
-int dayStep(std::int64_t seconds)
-{
-    const double days = static_cast<double>(seconds) / kSecondsPerDay;
-    for (const int step : {1, 2, 7, 14, 28, 56, 91})
-        if (days / step <= 10)
-            return step;
-    return 182;
-}
-
-double niceCeil(double v)
-{
-    for (const double step : {200.0, 500.0, 1000.0})
-        if (v <= step * 10)
-            return std::ceil(v / step) * step;
-    return std::ceil(v / 2000.0) * 2000.0;
-}
-
 } // namespace
 
-QImage co2Chart(const Report& r, QSize size, double fontScale)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(std::max(8, static_cast<int>(std::lround(11 * fontScale))));
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const double pad = 6 * fontScale;
-    const QRectF plot(fm.horizontalAdvance("00000") + 2 * pad, pad + fm.height(),
-                      size.width() - fm.horizontalAdvance("00000") - fm.horizontalAdvance("2000 ppm") - 5 * pad,
-                      size.height() - 2 * fm.height() - 3 * pad);
-
-    double top = r.settings.limitsPpm.empty() ? 1000 : r.settings.limitsPpm.back();
-    for (const float v : r.trace.high)
-        if (!std::isnan(v))
-            top = std::max(top, static_cast<double>(v));
-    top = niceCeil(top * 1.05);
-    const double span = static_cast<double>(std::max<std::int64_t>(1, r.to - r.from));
-    const auto xOf = [&](double clock) {
-        return plot.left() + (clock - static_cast<double>(r.from)) / span * plot.width();
-    };
-    const auto yOf = [&](double ppm) { return plot.bottom() - ppm / top * plot.height(); };
-
-    // The occupied hours, shaded.
-    const QColor shade(222, 235, 247);
-    if (!r.settings.occupied.isAllHours())
-        for (std::int64_t day = r.from / kSecondsPerDay; day * kSecondsPerDay < r.to; ++day)
-            for (const auto& [a, b] : r.settings.occupied.spans(weekdayOfDay(day))) {
-                const double x0 = xOf(static_cast<double>(std::max(r.from, day * kSecondsPerDay + a)));
-                const double x1 = xOf(static_cast<double>(std::min(r.to, day * kSecondsPerDay + b)));
-                if (x1 > x0)
-                    p.fillRect(QRectF(x0, plot.top(), std::max(x1 - x0, 1.0), plot.height()), shade);
-            }
-
-    // Grid and axes.
-    const double yStep = top <= 2000 ? 200 : (top <= 5000 ? 500 : 1000);
-    p.setPen(QPen(QColor(200, 200, 200), 1 * fontScale));
-    for (double v = 0; v <= top + 0.5; v += yStep) {
-        p.drawLine(QPointF(plot.left(), yOf(v)), QPointF(plot.right(), yOf(v)));
-        p.setPen(Qt::black);
-        p.drawText(QRectF(0, yOf(v) - fm.height() / 2, plot.left() - pad, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', 0));
-        p.setPen(QPen(QColor(200, 200, 200), 1 * fontScale));
-    }
-    const int step = dayStep(r.to - r.from);
-    const std::int64_t firstDay = (r.from + kSecondsPerDay - 1) / kSecondsPerDay;
-    for (std::int64_t day = firstDay; day * kSecondsPerDay <= r.to; day += step) {
-        const double x = xOf(static_cast<double>(day * kSecondsPerDay));
-        p.setPen(QPen(QColor(170, 170, 170), 1 * fontScale));
-        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        p.setPen(Qt::black);
-        const QString label =
-            step == 1 ? QString(kWeekdays[weekdayOfDay(day)]) + ' ' + QString::fromStdString(dateText(day)).mid(5)
-                      : QString::fromStdString(dateText(day));
-        const double w = fm.horizontalAdvance(label);
-        if (x + w / 2 <= size.width() && x - w / 2 >= 0)
-            p.drawText(QPointF(x - w / 2, plot.bottom() + pad + fm.ascent()), label);
-    }
-
-    // The CO2: per column the lowest to the highest reading, joined where
-    // columns follow each other.
-    QPainterPath path;
-    bool drawing = false;
-    const double colWidth = static_cast<double>(r.trace.columnSeconds);
-    for (std::size_t c = 0; c < r.trace.low.size(); ++c) {
-        if (std::isnan(r.trace.low[c])) {
-            drawing = false;
-            continue;
-        }
-        const double x = xOf(static_cast<double>(r.trace.from) + (static_cast<double>(c) + 0.5) * colWidth);
-        const QPointF lo(x, yOf(r.trace.low[c]));
-        const QPointF hi(x, yOf(r.trace.high[c]));
-        if (drawing)
-            path.lineTo(lo);
-        else
-            path.moveTo(lo);
-        path.lineTo(hi);
-        drawing = true;
-    }
-    p.setPen(QPen(QColor(20, 60, 140), 1.4 * fontScale));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-
-    // The limits, each with its own dash so that they tell apart in grey.
-    const QColor limitColours[] = {QColor(230, 140, 0), QColor(210, 50, 30), QColor(130, 0, 40)};
-    const Qt::PenStyle dashes[] = {Qt::DashLine, Qt::DashDotLine, Qt::DotLine};
-    for (std::size_t k = 0; k < r.settings.limitsPpm.size(); ++k) {
-        const double y = yOf(r.settings.limitsPpm[k]);
-        if (y < plot.top())
-            continue;
-        p.setPen(QPen(limitColours[std::min<std::size_t>(k, 2)], 1.6 * fontScale, dashes[k % 3]));
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        p.drawText(QPointF(plot.right() + pad, y + fm.ascent() / 2 - 1), ppmText(r.settings.limitsPpm[k]));
-    }
-
-    p.setPen(QPen(Qt::black, 1 * fontScale));
-    p.drawRect(plot);
-    p.drawText(QPointF(plot.left(), pad + fm.ascent()), "CO2 (ppm)");
-    if (!r.settings.occupied.isAllHours()) {
-        const QString legend = "occupied hours";
-        const double w = fm.horizontalAdvance(legend);
-        const QRectF swatch(plot.right() - w - fm.height() - pad, pad, fm.height(), fm.height() * 0.8);
-        p.fillRect(swatch, shade);
-        p.drawRect(swatch);
-        p.drawText(QPointF(plot.right() - w, pad + fm.ascent()), legend);
-    }
-    p.end();
-    return image;
-}
-
-QString reportHtml(const Report& r, const QString& chartResource, bool dailyOnNewPage)
+QString reportHtml(const Report& r, const QString& chartResource, bool onPaper)
 {
     QString html = "<html><head><style>"
                    "h1 { font-size: 16pt; margin-bottom: 2px; }"
@@ -253,19 +115,55 @@ QString reportHtml(const Report& r, const QString& chartResource, bool dailyOnNe
     html += termsHtml(r);
     // The chart and the settings begin the second page, so that the first
     // is the one a reader needs: the verdict, the figures and their terms.
-    const QString newPage = dailyOnNewPage ? " style='page-break-before: always'" : "";
+    const QString newPage = onPaper ? " style='page-break-before: always'" : "";
     html += "<h2" + newPage + ">CO<sub>2</sub> against the limits</h2>";
-    html += QString("<p><img src='%1' width='%2' height='%3'></p>")
-                .arg(chartResource)
-                .arg(kChartWidthPx)
-                .arg(kChartHeightPx);
+    html += chartsHtml(chartResource);
     html += "<h2>Settings</h2>" + settingsTable(r);
-    html += schoolTable(r) + weeksTable(r) + daysTable(r);
+    html += schoolTable(r) + weeksTable(r);
+    // On paper the days follow on pages of their own (drawDayPages).
+    if (!onPaper)
+        html += daysTable(r);
     html += "<p class='note'>Shares are of the occupied time with valid readings; a reading stands for its download's "
             "sample interval from its time stamp; above a limit means strictly above; percentiles interpolate linearly "
             "between the closest ranks. Made by TALVERION.</p>";
     return html + "</body></html>";
 }
+
+namespace {
+
+// A4 in the 96-per-inch pixels QTextDocument lays out in, and its 2 cm
+// margins.
+const QSizeF kPagePx(210.0 / 25.4 * 96.0, 297.0 / 25.4 * 96.0);
+constexpr double kMarginPx = 2.0 / 2.54 * 96.0;
+
+// The document's pages, laid out once at screen resolution and drawn scaled
+// to the writer's: QTextDocument::print would lay the whole document out a
+// second time at 300 dpi.
+void printDocument(QPainter& p, QPagedPaintDevice& device, QTextDocument& doc, PageFrame& frame, double scale)
+{
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(kMarginPx);
+    doc.rootFrame()->setFrameFormat(root);
+    doc.setPageSize(kPagePx);
+    const int pages = doc.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            device.newPage();
+        p.save();
+        p.scale(scale, scale);
+        p.translate(0, -i * kPagePx.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, i * kPagePx.height(), kPagePx.width(), kPagePx.height());
+        context.palette.setColor(QPalette::Text, Qt::black);
+        p.setClipRect(context.clip);
+        doc.documentLayout()->draw(&p, context);
+        p.restore();
+        drawPageNumber(p, frame);
+        ++frame.number;
+    }
+}
+
+} // namespace
 
 std::string writeReportPdf(const Report& r, const std::string& path)
 {
@@ -274,8 +172,8 @@ std::string writeReportPdf(const Report& r, const std::string& path)
         return file.errorString().toStdString();
     {
         QPdfWriter writer(&file);
-        // No margins of the writer's own: QTextDocument lays the pages out
-        // with 2 cm on every side and puts the page number in the bottom one.
+        // No margins of the writer's own: the pages keep 2 cm on every side
+        // and the page number in the bottom one.
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                          QPageLayout::Millimeter));
         writer.setResolution(300);
@@ -287,13 +185,16 @@ std::string writeReportPdf(const Report& r, const std::string& path)
         font.setPointSizeF(8.5);
         doc.setDefaultFont(font);
         const QString chartName = "talverion-report://co2-chart";
-        doc.addResource(QTextDocument::ImageResource, QUrl(chartName),
-                        co2Chart(r,
-                                 QSize(static_cast<int>(kChartWidthPx * kPrintScale),
-                                       static_cast<int>(kChartHeightPx * kPrintScale)),
-                                 kPrintScale));
+        addChartPictures(doc, r, chartName, kPrintScale);
         doc.setHtml(reportHtml(r, chartName, true));
-        doc.print(&writer);
+
+        QPainter p(&writer);
+        const double margin = kMarginPx * kPrintScale;
+        PageFrame frame;
+        frame.body = QRectF(margin, margin, writer.width() - 2 * margin, writer.height() - 2 * margin);
+        frame.pointPx = writer.resolution() / 72.0;
+        printDocument(p, writer, doc, frame, kPrintScale);
+        drawDayPages(p, writer, r, daysShown(r), daysTitle(r), frame);
     }
     if (file.error() != QFileDevice::NoError) {
         std::string why = file.errorString().toStdString();

@@ -42,12 +42,9 @@ PreparedReport prepareReport(Report report, qreal pixelRatio)
 {
     PreparedReport prepared;
     prepared.document = std::make_unique<QTextDocument>();
-    // The chart at the screen's own pixel density, so it stays sharp on a
+    // The charts at the screen's own pixel density, so they stay sharp on a
     // scaled desktop.
-    QImage chart =
-        co2Chart(report, QSize(static_cast<int>(640 * pixelRatio), static_cast<int>(300 * pixelRatio)), pixelRatio);
-    chart.setDevicePixelRatio(pixelRatio);
-    prepared.document->addResource(QTextDocument::ImageResource, QUrl(kChartName), chart);
+    addChartPictures(*prepared.document, report, kChartName, pixelRatio);
     prepared.document->setHtml(reportHtml(report, kChartName, false));
     prepared.report = std::move(report);
     return prepared;

@@ -109,38 +109,47 @@ QString weeksTable(const Report& r)
     return out + "</tbody></table>";
 }
 
+std::vector<DayFigures> daysShown(const Report& r)
+{
+    const bool onlyFailing = isLongRange(r) && !r.settings.allDays;
+    std::vector<DayFigures> days;
+    for (const DayFigures& d : r.days)
+        if (!onlyFailing || !dayGood(d, r.settings))
+            days.push_back(d);
+    return days;
+}
+
+QString daysTitle(const Report& r)
+{
+    if (!isLongRange(r) || r.settings.allDays)
+        return "Daily figures (occupied hours)";
+    return "Days that are not good (" + QString::number(daysShown(r).size()) + " of " + QString::number(r.days.size()) +
+           ")";
+}
+
 QString daysTable(const Report& r)
 {
     if (r.days.empty())
         return "<h2>Daily figures (occupied hours)</h2><p>No reading in the occupied hours.</p>";
     const bool onlyFailing = isLongRange(r) && !r.settings.allDays;
-    long failing = 0;
-    for (const DayFigures& d : r.days)
-        failing += dayGood(d, r.settings) ? 0 : 1;
-    QString out = onlyFailing ? "<h2>Days that are not good (" + QString::number(failing) + " of " +
-                                    QString::number(r.days.size()) +
-                                    ")</h2><p class='note'>All days: Daily table "
-                                    "\"all\" in the report's settings, or --all-days.</p>"
-                              : QString("<h2>Daily figures (occupied hours)</h2>");
-    if (onlyFailing && failing == 0)
+    const std::vector<DayFigures> days = daysShown(r);
+    QString out = "<h2>" + daysTitle(r).toHtmlEscaped() + "</h2>";
+    if (onlyFailing)
+        out += "<p class='note'>All days: Daily table \"all\" in the report's settings, or --all-days.</p>";
+    if (onlyFailing && days.empty())
         return out + "<p>Every day is good.</p>";
     // Seven days to a table: each keeps its header in sight, and the text layout
     // takes far longer for one table of a year's rows than for many short
     // ones (a year: some 7 s in one table, 1 s in tables of seven days).
-    constexpr int kDaysPerTable = 7;
-    int inTable = 0;
-    for (const DayFigures& d : r.days) {
-        if (onlyFailing && dayGood(d, r.settings))
-            continue;
-        if (inTable % kDaysPerTable == 0) {
-            out +=
-                inTable == 0 ? "<table class='grid days'><thead>" : "</tbody></table><table class='grid days'><thead>";
+    constexpr std::size_t kDaysPerTable = 7;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        if (i % kDaysPerTable == 0) {
+            out += i == 0 ? "<table class='grid days'><thead>" : "</tbody></table><table class='grid days'><thead>";
             out += row({"Day", "Readings", "Errors", "Met 95 %", "Channel", "Min", "Mean", "Max", "P50", "P90", "P95"},
                        true);
             out += "</thead><tbody>";
         }
-        out += dayRow(r, d);
-        ++inTable;
+        out += dayRow(r, days[i]);
     }
     return out + "</tbody></table>";
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "report/figures.h"
 
@@ -26,5 +27,10 @@ QString schoolTable(const Report& report);
 // Empty unless the range is longer than two weeks.
 QString weeksTable(const Report& report);
 QString daysTable(const Report& report);
+// The days the daily table lists (of a long range only those that are not
+// good, unless all are asked for), and its title and note in plain text:
+// the window's table and the PDF's day pages show the same.
+std::vector<DayFigures> daysShown(const Report& report);
+QString daysTitle(const Report& report);
 
 } // namespace report

@@ -1,6 +1,6 @@
 // The report's files: the JSON a script reads (its keys, nulls where there is
 // no time behind a share, whole or not at all) and the PDF a surveyor hands
-// over (A4, two pages for a week).
+// over (A4, three pages for a week: the figures, the charts, the days).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -160,7 +160,7 @@ TEST(ReportJson, FileIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
-TEST(ReportPdf, AWeekOnTwoA4Pages)
+TEST(ReportPdf, AWeekOnThreeA4Pages)
 {
     const auto rep = computeReport(aWeek(), ReportSettings{});
     ASSERT_TRUE(rep) << rep.error;
@@ -174,7 +174,7 @@ TEST(ReportPdf, AWeekOnTwoA4Pages)
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     // Page objects, and A4 (595 x 842 points) as their media box.
     const QRegularExpression page("/Type\\s*/Page[^s]");
-    EXPECT_EQ(QString::fromLatin1(pdf).count(page), 2);
+    EXPECT_EQ(QString::fromLatin1(pdf).count(page), 3);
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 595") || pdf.contains("/MediaBox [ 0 0 595")) << pdf.left(2000).data();
     // The only file in the folder: nothing left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
