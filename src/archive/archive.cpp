@@ -1001,14 +1001,15 @@ struct Archive::Identity {
             return *e;
         }
         Result<T> result = work();
-        if (result) {
-            if (auto e = c.exec("COMMIT"))
-                result = *e;
-            else
-                c.inTransaction = false;
-        }
-        if (!result)
+        if (!result) {
             c.rollback();
+            return result;
+        }
+        if (auto e = c.exec("COMMIT")) {
+            c.rollback();
+            return *e;
+        }
+        c.inTransaction = false;
         return result;
     }
 
@@ -1223,19 +1224,18 @@ Result<MergeCounts> Archive::add(const Download& d)
     Connection& c = *c_;
     if (auto e = c.begin())
         return *e;
-    auto counts = merge(c, d);
-    if (counts) {
-        if (auto e = c.exec("COMMIT"))
-            counts = *e;
-        else
-            c.inTransaction = false;
-    }
-    if (!counts) {
-        // Whatever failed leaves the archive as it was.
+    // Whatever failed leaves the archive as it was.
+    const auto failed = [&c](Error e) {
         c.rollback();
         c.forgetStatements();
-        return counts;
-    }
+        return e;
+    };
+    auto counts = merge(c, d);
+    if (!counts)
+        return failed(counts.error());
+    if (auto e = c.exec("COMMIT"))
+        return failed(*e);
+    c.inTransaction = false;
     // The staging table now exists for good on this connection.
     c.stagingReady = true;
     return counts;

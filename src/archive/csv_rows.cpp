@@ -94,7 +94,11 @@ std::string csvText(const std::vector<StoredPoint>& points, const CsvInfo& info)
            "device\r\n";
     std::string id;
     appendText(id, info.loggerId);
-    const std::string tail = "," + std::to_string(points.size() * 3) + "," + std::to_string(info.deviceNumber) + "\r\n";
+    std::string tail = ",";
+    tail += std::to_string(points.size() * 3);
+    tail += ",";
+    tail += std::to_string(info.deviceNumber);
+    tail += "\r\n";
     for (std::size_t k = 0; k < points.size(); ++k) {
         const StoredPoint& p = points[k];
         out += std::to_string(k + 1);

@@ -933,7 +933,7 @@ void HistoryWindow::savePicture(const QString& kind)
     if (path.empty())
         return;
     if (!QString::fromStdString(path).endsWith("." + kind, Qt::CaseInsensitive))
-        path += "." + kind.toStdString();
+        path += '.' + kind.toStdString();
     const std::string why = saveChart(QString::fromStdString(path), kind == "png" ? 2 : 1);
     if (!why.empty())
         tell("The chart was not saved to " + path + ": " + why + ".");
