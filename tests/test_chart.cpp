@@ -537,7 +537,7 @@ TEST_F(ChartTest, ClearAsksFirstOnlyForAnUnsavedDownload)
     refresh();
     prompts.answers = {0};
     cClearCallBack(hMainPanel, MAINPANEL_CLEAR, rt::EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.count(rt::Prompt::Choice), 1);
     EXPECT_EQ(prompts.seen.at(0).title, "Warning!");
     EXPECT_EQ(prompts.seen.at(0).text, "The Data will be cleared! Are you Sure?");
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "WARNING: Data is not store !");
@@ -555,7 +555,7 @@ TEST_F(ChartTest, ClearAsksFirstOnlyForAnUnsavedDownload)
         prompts.seen.clear();
         prompts.answers = {1};
         cClearCallBack(hMainPanel, MAINPANEL_CLEAR, rt::EVENT_COMMIT, nullptr, 0, 0);
-        EXPECT_EQ(prompts.count(rt::Prompt::Confirm), unsaved);
+        EXPECT_EQ(prompts.count(rt::Prompt::Choice), unsaved);
         EXPECT_EQ(fileFirst + fileSecond + loggerConnected + loggerDownloaded + downloadCmd, 0);
         EXPECT_EQ(file1Saved, 1);
         EXPECT_EQ(loggedLength[0] + loggedLength[1], 0);

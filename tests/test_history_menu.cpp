@@ -112,7 +112,7 @@ TEST_F(HistoryMenuTest, ARangeGoesIntoARecordSet)
     prompts.seen.clear();
     prompts.answers = {0};
     EXPECT_EQ(loadArchiveReadingsIntoSet(0, points(50), "TLV-2"), "");
-    EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.count(rt::Prompt::Choice), 1);
     EXPECT_EQ(loggedLength[0], 5);
 }
 

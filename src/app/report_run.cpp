@@ -73,10 +73,13 @@ void ReportCallBack(int, int, void*, int)
         return;
     }
     signed char set = first ? 0 : 1;
-    if (first && second &&
-        !rt::ConfirmPopup(kReportTitle, "Both record sets hold readings. Report on set 1?\n"
-                                        "(No: report on set 2.)"))
-        set = 1;
+    if (first && second) {
+        const int chosen = rt::GenericMessagePopup(kReportTitle, "Both record sets hold readings. Report on which set?",
+                                                   {"Set 1", "Set 2", "Cancel"}, 3);
+        if (chosen == 3)
+            return;
+        set = static_cast<signed char>(chosen - 1);
+    }
     const report::ReportInput input = reportInputOfSet(set);
     const std::string loggerId = input.loggerId;
     const std::string why = report::openReportWindow(

@@ -179,6 +179,8 @@ void startUp_Init()
     setRxLineHandler(eiPaser);
     // The store's changes reach the chart and the table through the frame.
     installViewRefresh();
+    // The unsaved-download question's Save... is the Save command itself.
+    setDownloadSaver([] { SaveFileCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_SAVE, nullptr, hMainPanel); });
     load_iniFile(0);
 
     for (int set = 0; set < 2; ++set)

@@ -1,7 +1,9 @@
 #include "report/report_window.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QThread>
@@ -31,6 +34,23 @@ QList<QPointer<QThread>>& reportThreads()
 {
     static QList<QPointer<QThread>> threads;
     return threads;
+}
+
+// Where a saved file went, in a box that does not hold the window up, with
+// a button that opens its folder where the desktop has a file manager.
+void tellSaved(QWidget* parent, const QString& what, const QString& path)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::Information, parent->windowTitle(), what + " saved.", QMessageBox::Ok, parent);
+    box->setObjectName("reportSaved");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(path);
+    if (!QStandardPaths::findExecutable("xdg-open").isEmpty()) {
+        QPushButton* open = box->addButton("Open folder", QMessageBox::ActionRole);
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+        QObject::connect(open, &QPushButton::clicked, box, [folder] { QDesktopServices::openUrl(folder); });
+    }
+    box->open();
 }
 
 } // namespace
@@ -147,6 +167,8 @@ void ReportWindow::pdfEnded(const QString& path, const std::string& why)
     busyBar_->hide();
     if (!why.empty() && tell_)
         tell_("Cannot save " + path + ": " + QString::fromStdString(why));
+    if (why.empty() && !closeWhenWritten_)
+        tellSaved(this, "The PDF was", path);
     emit pdfFinished(path, QString::fromStdString(why));
     if (closeWhenWritten_) {
         closeWhenWritten_ = false;
@@ -162,8 +184,10 @@ bool ReportWindow::saveJson()
     if (path.isEmpty())
         return false;
     const std::string why = writeWholeFile(path.toStdString(), reportJson(report_));
-    if (why.empty())
+    if (why.empty()) {
+        tellSaved(this, "The JSON was", path);
         return true;
+    }
     if (tell_)
         tell_("Cannot save " + path + ": " + QString::fromStdString(why));
     return false;
