@@ -179,12 +179,18 @@ HistoryWindow::~HistoryWindow()
 
 void HistoryWindow::buildControls(QWidget* bar)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Two rows, so that the window fits a 1024 pixel wide screen with every
+    // field whole: what is shown above, how it is drawn and saved below.
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     row->addWidget(new QLabel("Logger:", bar));
     loggerBox_ = new QComboBox(bar);
     loggerBox_->setObjectName("logger");
-    loggerBox_->setMinimumContentsLength(24);
+    // "TV-316-WEST (TLV4150), 525600 readings": the longest ID with a year
+    // of one-minute readings.
+    loggerBox_->setMinimumContentsLength(38);
     connect(loggerBox_, &QComboBox::currentIndexChanged, this, [this](int i) { chooseLogger(i); });
     row->addWidget(loggerBox_);
     const std::pair<const char*, double> spans[] = {
@@ -206,11 +212,15 @@ void HistoryWindow::buildControls(QWidget* bar)
     overlayButton_->setObjectName("overlay");
     connect(overlayButton_, &QPushButton::clicked, this, [this] { overlay_ ? clearOverlay() : askOverlay(); });
     row->addWidget(overlayButton_);
+    row->addStretch(1);
+    row = new QHBoxLayout;
+    rows->addLayout(row);
     row->addWidget(new QLabel("CO2 limits:", bar));
     limitsEdit_ = new QLineEdit(QString::fromStdString(co2LimitsText(programSettings().co2Limits)), bar);
     limitsEdit_->setObjectName("limits");
     limitsEdit_->setToolTip("CO2 limits in ppm, e.g. 1000,2000; the time above them is shaded");
-    limitsEdit_->setMaximumWidth(110);
+    // Room for four limits, as many as the field takes.
+    limitsEdit_->setMinimumWidth(limitsEdit_->fontMetrics().horizontalAdvance("1000,1400,2000,5000") + 16);
     connect(limitsEdit_, &QLineEdit::editingFinished, this, &HistoryWindow::applyLimitsText);
     row->addWidget(limitsEdit_);
     comfortBox_ = new QCheckBox("Comfort bands", bar);
