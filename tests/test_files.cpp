@@ -82,7 +82,7 @@ TEST_F(RecordFile, SaveWritesTheGoldenFileAndEndsTheUnsavedState)
     EXPECT_EQ(dialog.title, "Save File");
     EXPECT_EQ(dialog.text, "ASCII files(*.txt)");
     EXPECT_EQ(dialog.directory, docsPath("Documents"));
-    EXPECT_EQ(dialog.defaultName, "20240131-142530.txt");
+    EXPECT_EQ(dialog.defaultName, "TLV001_2024-01-31.txt") << "the logger and the day of its first reading";
     EXPECT_TRUE(rt::fileExists(docsPath("Documents"))) << "the default folder is made on demand";
     EXPECT_EQ(prompts.count(Prompt::Confirm), 0);
 
@@ -101,6 +101,24 @@ TEST_F(RecordFile, SaveWritesTheGoldenFileAndEndsTheUnsavedState)
     // The table shows set 0 again, listed under its new name.
     EXPECT_EQ(rt::GetListItemLabel(hMainPanel, MAINPANEL_SELECTOR, rt::GetCtrlIndex(hMainPanel, MAINPANEL_SELECTOR)),
               path);
+}
+
+TEST(RecordFileValues, TheNameOfARecordingIsItsLoggerAndItsDays)
+{
+    const unsigned int day = clockOf("2025-03-01", "08:00:00");
+    const struct {
+        std::string id;
+        unsigned int first, last;
+        const char* name;
+    } cases[] = {
+        {"TV-316", day, day + 3600, "TV-316_2025-03-01"},
+        {"TV-316", day, day + 6 * 86400, "TV-316_2025-03-01_to_2025-03-07"},
+        {"A/B:C*", day, day, "A_B_C__2025-03-01"}, // nothing that names a folder or a pattern
+        {"", day, day, "logger_2025-03-01"},
+        {"..", day, day, "logger_2025-03-01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(recordingFileName(c.id, c.first, c.last), c.name) << c.id;
 }
 
 TEST_F(RecordFile, SaveOfASavedSetKeepsItsName)

@@ -337,6 +337,7 @@ TEST_F(ReportMenuTest, TheMenuOpensTheReportOfTheLoadedSet)
     prompts.paths = {path};
     window->findChild<QPushButton*>("saveJson")->click();
     ASSERT_EQ(prompts.count(rt::Prompt::FileSave), 1);
+    EXPECT_EQ(prompts.seen.back().defaultName, "report_" + std::string(eId[0]) + "_2024-01-31.json");
     const auto figures = report::computeReport(reportInputOfSet(0), report::programSettings());
     ASSERT_TRUE(figures);
     EXPECT_EQ(readFile(path), report::reportJson(*figures.value));

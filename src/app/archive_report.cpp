@@ -61,6 +61,7 @@ void readingsRead(const report::RangePick& pick, archive::Result<std::vector<arc
     statusLine("Computing the report of " + std::to_string(points.value().size()) + " readings...");
     // The points are turned into readings on the report's thread, and freed
     // there: a year of them is tens of megabytes.
+    const unsigned int first = points.value().front().clock, last = points.value().back().clock;
     auto stored = std::make_shared<std::vector<archive::StoredPoint>>(std::move(points.value()));
     const std::optional<std::uint32_t> from = pick.from, to = pick.to;
     const std::string loggerId = pick.loggerId;
@@ -72,8 +73,8 @@ void readingsRead(const report::RangePick& pick, archive::Result<std::vector<arc
             return input;
         },
         report::programSettings(),
-        [loggerId](const std::string& title, const std::string& fileType) {
-            return askReportFile(loggerId, title, fileType);
+        [loggerId, first, last](const std::string& title, const std::string& fileType) {
+            return askReportFile(loggerId, first, last, title, fileType);
         },
         [](const std::string& message) { rt::MessagePopup(kRangeTitle, message); },
         [](const std::string& why) {

@@ -4,6 +4,7 @@
 
 #include "app/exit_codes.h"
 #include "app/window_commands.h"
+#include "files/record_file.h"
 #include "records/store.h"
 #include "rt/popup.h"
 #include "rt/system.h"
@@ -16,11 +17,11 @@ bool holdsReadings(int set) { return (set == 0 ? fileFirst : fileSecond) && logg
 
 } // namespace
 
-std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType)
+std::string askReportFile(const std::string& loggerId, unsigned int first, unsigned int last, const std::string& title,
+                          const std::string& fileType)
 {
     const bool pdf = fileType.find(".pdf") != std::string::npos;
-    const std::string name =
-        "report-" + (loggerId.empty() ? std::string("logger") : loggerId) + (pdf ? ".pdf" : ".json");
+    const std::string name = "report_" + recordingFileName(loggerId, first, last) + (pdf ? ".pdf" : ".json");
     return askFileToWrite(title, fileType, name);
 }
 
@@ -82,10 +83,12 @@ void ReportCallBack(int, int, void*, int)
     }
     const report::ReportInput input = reportInputOfSet(set);
     const std::string loggerId = input.loggerId;
+    const unsigned int from = input.readings.empty() ? 0 : input.readings.front().clock;
+    const unsigned int to = input.readings.empty() ? 0 : input.readings.back().clock;
     const std::string why = report::openReportWindow(
         input, report::programSettings(),
-        [loggerId](const std::string& title, const std::string& fileType) {
-            return askReportFile(loggerId, title, fileType);
+        [loggerId, from, to](const std::string& title, const std::string& fileType) {
+            return askReportFile(loggerId, from, to, title, fileType);
         },
         [](const std::string& message) { rt::MessagePopup(kReportTitle, message); });
     if (!why.empty())

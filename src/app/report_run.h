@@ -21,9 +21,11 @@ report::ReportSettings reportSettingsFor(const HeadlessOptions& options);
 int writeReportOfRun(const report::ReportInput& input, const HeadlessOptions& options, int done);
 
 // The program's file box for the report window's Save buttons, in the
-// documents folder with a name of the logger; asks before replacing a file.
-// The chosen path, or empty.
-std::string askReportFile(const std::string& loggerId, const std::string& title, const std::string& fileType);
+// documents folder with a name of the logger and the period of its readings
+// (first and last clock value); asks before replacing a file. The chosen
+// path, or empty.
+std::string askReportFile(const std::string& loggerId, unsigned int first, unsigned int last, const std::string& title,
+                          const std::string& fileType);
 
 // Chart > Report...: the report window of set 1, or of the set the user
 // picks when both hold readings.
