@@ -51,10 +51,10 @@ std::string keptName(const std::string& className)
 std::optional<rt::PanelPlace> readPlace(rt::IniText ini, const std::string& prefix)
 {
     rt::PanelPlace p;
-    const bool all = rt::Ini_GetInt(ini, kWindow, (prefix + kLeft).c_str(), &p.left) > 0 &&
-                     rt::Ini_GetInt(ini, kWindow, (prefix + kTop).c_str(), &p.top) > 0 &&
-                     rt::Ini_GetInt(ini, kWindow, (prefix + kWidth).c_str(), &p.width) > 0 &&
-                     rt::Ini_GetInt(ini, kWindow, (prefix + kHeight).c_str(), &p.height) > 0;
+    const bool all = rt::Ini_GetInt(ini, kWindow, prefix + kLeft, &p.left) > 0 &&
+                     rt::Ini_GetInt(ini, kWindow, prefix + kTop, &p.top) > 0 &&
+                     rt::Ini_GetInt(ini, kWindow, prefix + kWidth, &p.width) > 0 &&
+                     rt::Ini_GetInt(ini, kWindow, prefix + kHeight, &p.height) > 0;
     if (!all || p.width <= 0 || p.height <= 0)
         return std::nullopt;
     return p;
@@ -77,9 +77,9 @@ int putPlace(rt::IniText ini, const std::string& prefix, const rt::PanelPlace& p
             continue;
         const std::string key = prefix + item.key;
         int stored = 0;
-        if (rt::Ini_GetInt(ini, kWindow, key.c_str(), &stored) > 0 && stored == item.value)
+        if (rt::Ini_GetInt(ini, kWindow, key, &stored) > 0 && stored == item.value)
             continue;
-        rt::Ini_PutInt(ini, kWindow, key.c_str(), item.value);
+        rt::Ini_PutInt(ini, kWindow, key, item.value);
         changed = 1;
     }
     return changed;

@@ -71,6 +71,7 @@ int GenericMessagePopup(const std::string& title, const std::string& text, const
     // Buttons of no role keep the order given: the box sorts buttons by
     // role, and the program's order is the one the question reads in.
     std::vector<QPushButton*> made;
+    made.reserve(buttons.size());
     for (const std::string& label : buttons)
         made.push_back(box.addButton(QString::fromStdString(label), QMessageBox::ActionRole));
     if (made.empty())

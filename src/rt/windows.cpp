@@ -48,10 +48,20 @@ QScreen* screenHolding(const QRect& r)
     return best;
 }
 
+// A panel of the panel file is placed by the panel layer (a popup in the
+// middle of the window it belongs to): here it is only kept on the screen.
+bool isPanel(const QWidget* w)
+{
+    for (const auto& [handle, rec] : panels())
+        if (rec.widget == w)
+            return true;
+    return false;
+}
+
 // A window shown for the first time: at its kept place, or centred on the
 // main window's screen when it has no parent to be centred over (a dialog
-// with one is centred over it by Qt); then moved and shrunk into the free
-// area of that screen.
+// with one is centred over it by Qt, a popup panel by the panel layer);
+// then moved and shrunk into the free area of that screen.
 void place(QWidget* w)
 {
     w->setProperty(kPlaced, true);
@@ -70,7 +80,7 @@ void place(QWidget* w)
             inside.setSize(wanted.size());
             inside.moveCenter(screen->availableGeometry().center());
         }
-    } else if (!w->parentWidget()) {
+    } else if (!w->parentWidget() && !isPanel(w)) {
         inside.moveCenter(screen->availableGeometry().center());
     }
     fitIntoArea(w, inside, screen->availableGeometry());
@@ -106,8 +116,8 @@ public:
             return false;
         if (type == QEvent::Hide)
             keep(w);
-        else if (!w->property(kPlaced).toBool())
-            place(w);
+        else if (!w->property(kPlaced).toBool() || isPanel(w))
+            place(w); // a popup panel is placed anew each time it is shown
         return false;
     }
 };
