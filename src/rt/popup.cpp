@@ -50,8 +50,12 @@ int MessagePopup(const std::string& title, const std::string& text, const std::s
     return 0;
 }
 
-int GenericMessagePopup(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
-                        int escapeButton, const std::string& detail)
+namespace {
+
+// A box of the buttons given, with the icon of what it says: a question, or
+// a piece of news.
+int choiceBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
+              const std::vector<std::string>& buttons, int escapeButton, const std::string& detail)
 {
     const int count = static_cast<int>(buttons.size());
     const int escape = escapeButton >= 1 && escapeButton <= count ? escapeButton : count;
@@ -64,8 +68,8 @@ int GenericMessagePopup(const std::string& title, const std::string& text, const
         return answer >= 1 && answer <= count ? answer : escape;
     }
     finishBackgroundWork(); // the box runs the event loop
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::NoButton, activeParent());
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
+                    activeParent());
     if (!detail.empty())
         box.setInformativeText(QString::fromStdString(detail));
     // Buttons of no role keep the order given: the box sorts buttons by
@@ -85,6 +89,14 @@ int GenericMessagePopup(const std::string& title, const std::string& text, const
     return escape;
 }
 
+} // namespace
+
+int GenericMessagePopup(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                        int escapeButton, const std::string& detail)
+{
+    return choiceBox(QMessageBox::Question, title, text, buttons, escapeButton, detail);
+}
+
 int FileWrittenPopup(const std::string& title, const std::string& text, const std::string& path)
 {
     // A folder opens in the desktop's file manager through xdg-open; a
@@ -93,7 +105,7 @@ int FileWrittenPopup(const std::string& title, const std::string& text, const st
     std::vector<std::string> buttons{"OK"};
     if (canOpen)
         buttons.emplace_back("Open folder");
-    if (GenericMessagePopup(title, text, buttons, 1, path) == 2) {
+    if (choiceBox(QMessageBox::Information, title, text, buttons, 1, path) == 2) {
         const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         return 2;
