@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -289,9 +290,14 @@ protected:
     void TearDown() override
     {
         archive::stopBackgroundReads();
+        // Guarded: a window deleted takes the boxes it opened (windows too)
+        // with it.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "reportWindow" || w->objectName() == "reportRangeDialog")
-                delete w;
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            if (w && (w->objectName() == "reportWindow" || w->objectName() == "reportRangeDialog"))
+                delete w.data();
         sArchive = savedArchive;
         AppTest::TearDown();
     }

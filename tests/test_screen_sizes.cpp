@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,9 +50,12 @@ protected:
     void TearDown() override
     {
         history::closeHistoryWindow();
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("loggers::LoggersWindow") || w->inherits("report::ReportWindow"))
-                delete w;
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            if (w && (w->inherits("loggers::LoggersWindow") || w->inherits("report::ReportWindow")))
+                delete w.data();
         writeSettingsFile(shippedSettings());
         AppTest::TearDown();
     }
