@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}-lint
-cmake -S . -B "$build" -DTALVERION_TESTS=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
+cmake -S . -B "$build" -DTALVERION_TESTS=OFF -DTALVERION_WERROR=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 
 echo "clang-tidy ..."
 # Only the program's own sources, one per processor.

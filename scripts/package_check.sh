@@ -4,7 +4,8 @@
 # really links, the desktop metadata, and the installed program itself,
 # started headless from a staging folder with a fresh HOME (it must load its
 # panel file from ../share/talverion and write its settings under
-# ~/.config/talverion). Usage: package_check.sh [BUILD_DIR]
+# ~/.config/talverion). The .deb is kept in BUILD_DIR; its path is printed.
+# Usage: package_check.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -16,8 +17,11 @@ cmake --build "$BUILD" --target TALVERION panel_file manual icons package_files 
 
 # The package.
 (cd "$WORK" && cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/deb" >/dev/null)
-DEB=$(ls "$WORK"/deb/*.deb)
-echo "package: $(basename "$DEB")"
+# The package stays in the build tree, to be installed or handed on.
+built=$(ls "$WORK"/deb/*.deb)
+DEB="$BUILD/$(basename "$built")"
+mv -f "$built" "$DEB"
+echo "package: $DEB"
 dpkg-deb -c "$DEB" | awk '{print $6}' | tee "$WORK/contents.txt"
 for f in ./usr/bin/TALVERION ./usr/bin/talverion ./usr/share/talverion/TALVERION.uir ./usr/share/talverion/local.ini \
     ./usr/share/doc/talverion/TLV4150QR.pdf ./usr/share/doc/talverion/README.md \

@@ -42,10 +42,12 @@ if [ "$program_only" = 0 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'
   $sudo locale-gen >/dev/null
 fi
 
+# The project's own builds treat every warning as an error (the default of
+# CMakeLists.txt is off, for packagers); a later option may turn it off.
 if [ "$program_only" = 1 ]; then
-  cmake -S . -B "$build" -DTALVERION_TESTS=OFF "$@" >/dev/null
+  cmake -S . -B "$build" -DTALVERION_TESTS=OFF -DTALVERION_WERROR=ON "$@" >/dev/null
   cmake --build "$build" -j"$(nproc)" --target TALVERION loggersim_cli panel_file settings_file manual
 else
-  cmake -S . -B "$build" -DTALVERION_TESTS=ON "$@" >/dev/null
+  cmake -S . -B "$build" -DTALVERION_TESTS=ON -DTALVERION_WERROR=ON "$@" >/dev/null
   cmake --build "$build" -j"$(nproc)"
 fi

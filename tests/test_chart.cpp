@@ -319,6 +319,9 @@ TEST_F(ChartTest, OnePointOrEqualTimeStampsReplaceThePreviousTraces)
         double lo, hi;
         range(MAINPANEL_CHART, rt::X_AXIS, &lo, &hi);
         EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(c.xLo, c.xHi));
+        // The axis says what x is.
+        EXPECT_EQ(rt::GetAxisTitle(hMainPanel, MAINPANEL_CHART, rt::X_AXIS),
+                  c.timeAxis && !c.n1 ? "Time (logger's clock)" : "Point number");
         const Drawn d = drawn();
         const size_t sets = c.n1 ? 2 : 1;
         ASSERT_EQ(d.lines.size(), 3 * sets);
@@ -537,7 +540,7 @@ TEST_F(ChartTest, ClearAsksFirstOnlyForAnUnsavedDownload)
     refresh();
     prompts.answers = {0};
     cClearCallBack(hMainPanel, MAINPANEL_CLEAR, rt::EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.count(rt::Prompt::Choice), 1);
     EXPECT_EQ(prompts.seen.at(0).title, "Warning!");
     EXPECT_EQ(prompts.seen.at(0).text, "The Data will be cleared! Are you Sure?");
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "WARNING: Data is not store !");
@@ -555,7 +558,7 @@ TEST_F(ChartTest, ClearAsksFirstOnlyForAnUnsavedDownload)
         prompts.seen.clear();
         prompts.answers = {1};
         cClearCallBack(hMainPanel, MAINPANEL_CLEAR, rt::EVENT_COMMIT, nullptr, 0, 0);
-        EXPECT_EQ(prompts.count(rt::Prompt::Confirm), unsaved);
+        EXPECT_EQ(prompts.count(rt::Prompt::Choice), unsaved);
         EXPECT_EQ(fileFirst + fileSecond + loggerConnected + loggerDownloaded + downloadCmd, 0);
         EXPECT_EQ(file1Saved, 1);
         EXPECT_EQ(loggedLength[0] + loggedLength[1], 0);
@@ -693,6 +696,7 @@ TEST_F(ChartTest, TwoSetsComparedByElapsedTime)
     elapsedTimeCallBack(bar, MENU_ELAPSED, nullptr, hMainPanel);
     EXPECT_TRUE(rt::GetMenuChecked(bar, MENU_ELAPSED));
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_SHIFTNOTE), "Set 2 shifted by -7 d 02:00");
+    EXPECT_EQ(rt::GetAxisTitle(hMainPanel, MAINPANEL_CHART, rt::X_AXIS), "Elapsed time since each set's first point");
     d = drawn();
     ASSERT_EQ(d.lines.size(), 6u);
     for (int line = 0; line < 6; ++line) {

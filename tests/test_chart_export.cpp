@@ -194,7 +194,7 @@ TEST_F(ChartExport, PngAtTheChosenScaleShowsEveryTrace)
 TEST_F(ChartExport, SvgAndPdfAreVectorDrawingsWithTitlesAsText)
 {
     // The axis titles, and the legend row under the graphs.
-    const QStringList titles = {"Temp.(C)", "Humidity(%)", "CO2(ppm)", "Air 1", "RH 2"};
+    const QStringList titles = {"Temp.(C)", "Humidity(%)", "CO2(ppm)", "Temp. 1", "RH 2"};
     ASSERT_EQ(exportChart(CHART_SVG, 1, path("chart.svg")), 0);
     const QString svg = QString::fromUtf8(readFile(path("chart.svg")));
     for (const QString& t : titles)
@@ -332,7 +332,7 @@ TEST_F(ChartExport, EveryTextInsideAndApartAtEachScale)
         QStringList seen;
         for (const auto& [text, box] : words.boxes)
             seen << text;
-        for (const char* t : {"Temp.(C)", "Humidity(%)", "CO2(ppm)", "1000", "Air", "RH"})
+        for (const char* t : {"Temp.(C)", "Humidity(%)", "CO2(ppm)", "1000", "Temp.", "RH"})
             EXPECT_TRUE(seen.contains(t)) << t << " in " << seen.join(' ').toStdString();
         const QRectF page(0, 0, words.width, words.height);
         for (std::size_t i = 0; i < words.boxes.size(); ++i) {

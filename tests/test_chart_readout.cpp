@@ -102,13 +102,13 @@ TEST_F(ReadoutTest, ClickOnAPointShowsItsNameNumberTimeAndReading)
 TEST_F(ReadoutTest, ReadoutGoesWithTheSwitchTheFocusAndARedraw)
 {
     clickAt(arrPlotHandle[0][0], 3);
-    ASSERT_THAT(readout(), ::testing::StartsWith(" Air 1 4# "));
+    ASSERT_THAT(readout(), ::testing::StartsWith(" Temp. 1 4# "));
 
     // A redraw removes it; the next click draws it again.
     update_chart(0);
     EXPECT_EQ(plotTextHandle, -2);
     clickAt(arrPlotHandle[0][0], 4);
-    EXPECT_THAT(readout(), ::testing::StartsWith(" Air 1 5# "));
+    EXPECT_THAT(readout(), ::testing::StartsWith(" Temp. 1 5# "));
 
     // Switched off: the cursor hides and the text goes at the next click.
     rt::SetCtrlInt(hMainPanel, MAINPANEL_CURSOR, 0);

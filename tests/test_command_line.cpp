@@ -56,7 +56,8 @@ TEST(CommandLine, ReadsOptionsAndTheFile)
          2,
          "",
          "",
-         "TALVERION: --download, --convert, --report, --import, --list or --export is needed.\n"},
+         "TALVERION: --download, --convert, --import, --list, --export, --merge-logger, --rename-logger, "
+         "--report or --ventilation is needed.\n"},
         {{"--download", "a.txt", "--help"}, true, 0, "", "Usage: TALVERION", ""},
     };
     for (const Case& c : cases) {
@@ -147,7 +148,51 @@ TEST(ProgramCommandLine, HelpVersionAndWrongOptionsAnswerWithoutADisplay)
     const ProgramRun wrong = runWithoutDisplay({QStringLiteral("--no-such-option")});
     EXPECT_EQ(wrong.code, 2);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err, "TALVERION: unknown option --no-such-option\n" + commandLineUsage());
+    EXPECT_EQ(wrong.err, "TALVERION: unknown option --no-such-option\n"
+                         "Usage: TALVERION [OPTION]... [FILE]\n"
+                         "See TALVERION --help for the options.\n");
+}
+
+// The help fits a terminal, and every run of the archive offers its own
+// archive as the others do.
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryArchiveRunsDatabase)
+{
+    const std::string help = commandLineUsage();
+    std::size_t from = 0;
+    while (from < help.size()) {
+        const std::size_t end = help.find('\n', from);
+        const std::string line = help.substr(from, end - from);
+        EXPECT_LE(line.size(), 80u) << line;
+        from = end == std::string::npos ? help.size() : end + 1;
+    }
+    for (const char* run : {"--import", "--list", "--export", "--merge-logger", "--rename-logger"}) {
+        // The run's usage lines: from its "TALVERION --run" to the next
+        // explanation (a line indented by six, where usage goes on by twelve).
+        const std::size_t start = help.find(std::string("  TALVERION ") + run);
+        ASSERT_NE(start, std::string::npos) << run;
+        std::size_t explained = help.find("\n      ", start);
+        while (explained != std::string::npos && help.compare(explained + 7, 1, " ") == 0)
+            explained = help.find("\n      ", explained + 1);
+        EXPECT_NE(help.substr(start, explained - start).find("[--archive-db VALUE]"), std::string::npos) << run;
+    }
+}
+
+// The manual and the man page are checked against the option table, so that
+// a new option cannot be left out of them.
+TEST(CommandLine, TheManPageAndTheManualNameEveryOption)
+{
+    const std::string man = readFile(TALVERION_SOURCE_DIR "/resources/TALVERION.1");
+    const std::string manual = readFile(TALVERION_SOURCE_DIR "/docs/manual.html");
+    ASSERT_FALSE(man.empty());
+    ASSERT_FALSE(manual.empty());
+    for (const std::string& name : commandLineOptionNames()) {
+        // The man page writes each dash as "\-".
+        std::string escaped;
+        for (const char c : name)
+            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(man.find(escaped), std::string::npos) << name << " is not in the man page";
+        EXPECT_NE(manual.find(name), std::string::npos) << name << " is not in the manual";
+    }
 }
 
 // What the user sees after a load: the status line, its colour, the boxes,

@@ -217,7 +217,12 @@ TEST_F(CsvExport, MenuExportsTheChosenSet)
     ExportCsvCallBack(bar, MENU_CSV_2, nullptr, hMainPanel);
     ASSERT_EQ(prompts.count(rt::Prompt::FileSave), 1);
     EXPECT_EQ(prompts.seen[0].title, "Export set 2 as CSV");
-    EXPECT_EQ(status(), "CSV export completed.");
+    // Where the file went: on the status line and in a box that names it.
+    EXPECT_EQ(status(), "CSV export completed. " + path);
+    ASSERT_EQ(prompts.count(rt::Prompt::Choice), 1);
+    EXPECT_EQ(prompts.seen[1].text, "CSV export completed.");
+    EXPECT_EQ(prompts.seen[1].detail, path);
+    EXPECT_EQ(prompts.seen[1].buttons.at(0), "OK");
     const std::string text = readFile(path);
     EXPECT_NE(text.find("\r\n2,2024-01-31T14:26:30+01:00,23.6,,851,,45.3,,SECOND,60,6,23\r\n"), std::string::npos)
         << text;

@@ -1,6 +1,7 @@
 // The exchange state machine and the commands that start it, driven tick by
 // tick against loggers scripted on real pseudo-terminals: every repeat and
 // time-out lands on its exact tick.
+#include <QLineEdit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,36 @@ protected:
     }
 };
 
+TEST_F(ExchangeTest, InfoOverReadingsOfAFileOrTheArchiveSaysWhereTheyStay)
+{
+    // Info makes set 1 the logger's: readings it held from a file or the
+    // archive leave the window, and the status line says they are not lost.
+    const struct {
+        const char* name;
+        const char* heldName; // what set 1 held; empty: nothing
+        const char* status;
+    } cases[] = {
+        {"nothing held", "", "Datalogger Connected."},
+        {"a file", "/home/u/office.txt",
+         "Datalogger Connected. Set 1 now holds the logger's information; the file stays on disk."},
+        {"an archive range", "Archive TV-316 2025-03-01 08:00 - 2025-03-02 08:00",
+         "Datalogger Connected. Set 1 now holds the logger's information; the range stays in the archive."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLogger logger(4);
+        portNo = 4;
+        openCMPort(4);
+        loggedLength[0] = c.heldName[0] ? 12 : 0;
+        std::snprintf(fileName, sizeof fileName, "%s", c.heldName);
+        info();
+        connectThrough(logger, "m 300 60 C 1D11 81F5");
+        tick();
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(loggedLength[0], 0);
+    }
+}
+
 TEST_F(ExchangeTest, InfoConnectsOnTheSelectedPort)
 {
     ScriptedLogger logger(4);
@@ -170,6 +201,10 @@ TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereEndsWithTwentyTicksOnTheStar
         heard.push_back(ports[port - 1]->sent(0));
     // Back at the start port at the 80th tick, which is then asked as Info
     // asks: an I every 5 ticks, 20 ticks in all.
+    // The status line as wide as in a window on a small screen.
+    auto* line = rt::panelWidget(hMainPanel)->findChild<QLineEdit*>("STATUS");
+    ASSERT_NE(line, nullptr);
+    line->resize(600, line->height());
     std::string startPort;
     int n = 79;
     while (wState == kStateConnect && n < 200) {
@@ -181,11 +216,22 @@ TEST_F(ExchangeTest, AutoConnectWithNoLoggerAnywhereEndsWithTwentyTicksOnTheStar
     EXPECT_EQ(startPort, "I\rI\rI\rI\r");
     EXPECT_EQ(portNo, 3);
     EXPECT_EQ(rt::GetComStat(3), 0); // the start port is open again
-    EXPECT_EQ(status(), searchFailed({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    const std::string failed = searchFailed({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    EXPECT_EQ(status(), failed);
     EXPECT_EQ(rt::GetCtrlTextColor(hMainPanel, MAINPANEL_STATUS), kColorRed);
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen[0].title, "Warning!");
     EXPECT_EQ(prompts.seen[0].text, "Cannot connect Datalogger!");
+    // The box gives the cause below its text. The status line, too narrow
+    // for all sixteen ports, keeps both ends of the text with "…" between
+    // them and holds the whole text in its tooltip.
+    EXPECT_EQ(prompts.seen[0].detail, failed.substr(std::string("Cannot connect Datalogger! ").size()));
+    const QString shown = line->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("Cannot connect Datalogger!")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("plugged in.")) << shown.toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+    EXPECT_EQ(line->toolTip().toStdString(), failed);
     EXPECT_EQ(rt::topPopup(), 0);
     EXPECT_EQ(loggerConnected, 0);
     for (int port = 1; port <= 16; ++port)
@@ -219,6 +265,7 @@ TEST_F(ExchangeTest, ASearchThatEndsEarlyGoesBackToTheStartPort)
         EXPECT_EQ(5 + ticksWhileConnecting(), c.failTick);
         EXPECT_EQ(status(), c.quit ? "Cannot connect Datalogger!" : searchFailed({3, 7}));
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Cannot connect Datalogger!"});
+        EXPECT_EQ(prompts.seen.at(0).detail, c.quit ? "" : searchFailed({3, 7}).substr(27));
         EXPECT_EQ(portNo, 3);
         EXPECT_EQ(rt::GetComStat(3), 0);
         EXPECT_LT(rt::GetComStat(7), 0);
@@ -583,7 +630,7 @@ TEST_F(ExchangeTest, TheUnsavedDownloadQuestionComesFirst)
         else
             autoConnect();
         ASSERT_GE(prompts.seen.size(), 1u);
-        EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Confirm);
+        EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Choice);
         EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
         EXPECT_EQ(wState, c.state);
         EXPECT_EQ(loggerDownloaded, 1); // set 0 is not replaced before the logger answers
@@ -634,7 +681,7 @@ TEST_F(ExchangeTest, AKeptDownloadStaysUnsavedUntilSetZeroIsReplaced)
         prompts.seen.clear();
         prompts.answers = {0};
         info();
-        EXPECT_EQ(prompts.count(rt::Prompt::Confirm), c.unsaved);
+        EXPECT_EQ(prompts.count(rt::Prompt::Choice), c.unsaved);
     }
     resetExchange();
     rt::RemovePopup(1);

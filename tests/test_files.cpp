@@ -2,6 +2,7 @@
 // and what the user sees when a file is odd or cannot be written.
 #include <clocale>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_F(RecordFile, SaveWritesTheGoldenFileAndEndsTheUnsavedState)
     EXPECT_EQ(dialog.title, "Save File");
     EXPECT_EQ(dialog.text, "ASCII files(*.txt)");
     EXPECT_EQ(dialog.directory, docsPath("Documents"));
-    EXPECT_EQ(dialog.defaultName, "20240131-142530.txt");
+    EXPECT_EQ(dialog.defaultName, "TLV001_2024-01-31.txt") << "the logger and the day of its first reading";
     EXPECT_TRUE(rt::fileExists(docsPath("Documents"))) << "the default folder is made on demand";
     EXPECT_EQ(prompts.count(Prompt::Confirm), 0);
 
@@ -100,6 +101,24 @@ TEST_F(RecordFile, SaveWritesTheGoldenFileAndEndsTheUnsavedState)
     // The table shows set 0 again, listed under its new name.
     EXPECT_EQ(rt::GetListItemLabel(hMainPanel, MAINPANEL_SELECTOR, rt::GetCtrlIndex(hMainPanel, MAINPANEL_SELECTOR)),
               path);
+}
+
+TEST(RecordFileValues, TheNameOfARecordingIsItsLoggerAndItsDays)
+{
+    const unsigned int day = clockOf("2025-03-01", "08:00:00");
+    const struct {
+        std::string id;
+        unsigned int first, last;
+        const char* name;
+    } cases[] = {
+        {"TV-316", day, day + 3600, "TV-316_2025-03-01"},
+        {"TV-316", day, day + 6 * 86400, "TV-316_2025-03-01_to_2025-03-07"},
+        {"A/B:C*", day, day, "A_B_C__2025-03-01"}, // nothing that names a folder or a pattern
+        {"", day, day, "logger_2025-03-01"},
+        {"..", day, day, "logger_2025-03-01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(recordingFileName(c.id, c.first, c.last), c.name) << c.id;
 }
 
 TEST_F(RecordFile, SaveOfASavedSetKeepsItsName)
@@ -172,6 +191,48 @@ TEST_F(RecordFile, ReplaceQuestionAndCancel)
     // Accepted: replaced.
     save(path);
     EXPECT_EQ(readFile(path).substr(0, 6), "   #23");
+}
+
+TEST_F(RecordFile, TheUnsavedDownloadQuestionOffersSaveAndGoesOnOnlyWhenSaved)
+{
+    fillSet(0, kGoldenPoints, clockOf("2024-01-31", "14:25:30"), 90);
+    loggerDownloaded = 1;
+    file1Saved = 0;
+    const std::string saved = docsPath("kept.txt");
+    const std::string unwritable = docsPath("no such folder/kept.txt");
+    // Save... whose file box is cancelled or whose file is not written keeps
+    // the download and stops the command; Save... that wrote the file goes on
+    // to the command (here: Load's file box).
+    const struct {
+        const char* what;
+        std::deque<int> answers;
+        std::string path;
+        bool goesOn;
+    } cases[] = {
+        {"save cancelled", {3, 0}, "", false},
+        {"save failed", {3, 1}, unwritable, false},
+        {"saved", {3, 1, 0}, saved, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.seen.clear();
+        prompts.answers = c.answers;
+        prompts.paths.clear();
+        if (!c.path.empty())
+            prompts.paths = {c.path};
+        LoadFileCallBack(hMainPanel, MENU_LOAD_1, nullptr, hMainPanel);
+        ASSERT_GE(prompts.seen.size(), 2u);
+        const Prompt& question = prompts.seen[0];
+        EXPECT_EQ(question.kind, Prompt::Choice);
+        EXPECT_EQ(question.text, "The Data will be cleared! Are you Sure?");
+        EXPECT_EQ(question.buttons, (std::vector<std::string>{"Yes", "No", "Save..."}));
+        EXPECT_EQ(question.escapeButton, 2) << "Escape keeps the download";
+        EXPECT_EQ(prompts.seen[1].title, "Save File");
+        EXPECT_EQ(prompts.count(Prompt::FileOpen), c.goesOn ? 1 : 0);
+        EXPECT_EQ(loggerDownloaded, c.goesOn ? 0 : 1);
+        EXPECT_EQ(loggedLength[0], static_cast<int>(kGoldenPoints.size()));
+    }
+    EXPECT_EQ(readFile(saved), readFile(TALVERION_SOURCE_DIR "/tests/data/golden_set.txt"));
 }
 
 TEST_F(RecordFile, SaveThatFailsWhileWritingKeepsTheDownloadUnsaved)
@@ -500,14 +561,14 @@ TEST_F(RecordFile, LoadGuardsAndFailures)
     prompts.seen.clear();
     prompts.answers = {0};
     LoadFileCallBack(hMainPanel, MENU_LOAD_2, nullptr, hMainPanel);
-    EXPECT_EQ(prompts.count(Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.count(Prompt::Choice), 1);
     EXPECT_EQ(prompts.count(Prompt::FileOpen), 0);
     EXPECT_EQ(fileSecond, 0);
     prompts.seen.clear();
     prompts.answers = {1, 1};
     prompts.paths = {path};
     LoadFileCallBack(hMainPanel, MENU_LOAD_2, nullptr, hMainPanel);
-    ASSERT_EQ(prompts.count(Prompt::Confirm), 1);
+    ASSERT_EQ(prompts.count(Prompt::Choice), 1);
     EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
     ASSERT_EQ(prompts.count(Prompt::FileOpen), 1);
     EXPECT_EQ(prompts.seen[1].title, "Open File");

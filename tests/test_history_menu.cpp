@@ -16,6 +16,7 @@
 #include "history/history_window.h"
 #include "history/limits.h"
 #include "records/store.h"
+#include "rt/panel.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ TEST_F(HistoryMenuTest, ARangeGoesIntoARecordSet)
     EXPECT_STREQ(eId[1], "TLV-9");
     EXPECT_EQ(eSampleRate[1], 600);
     EXPECT_EQ(fileSecond, 1);
+    // The name field says where the set came from, as for Archive > Load.
+    const std::string name = rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_1);
+    EXPECT_EQ(name.rfind("Archive TLV-9 ", 0), 0u) << name;
 
     // What a set cannot hold is refused, and the set stays as it was.
     EXPECT_NE(loadArchiveReadingsIntoSet(1, points(kMaxPoints + 1), "TLV-9"), "");
@@ -112,7 +116,7 @@ TEST_F(HistoryMenuTest, ARangeGoesIntoARecordSet)
     prompts.seen.clear();
     prompts.answers = {0};
     EXPECT_EQ(loadArchiveReadingsIntoSet(0, points(50), "TLV-2"), "");
-    EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 1);
+    EXPECT_EQ(prompts.count(rt::Prompt::Choice), 1);
     EXPECT_EQ(loggedLength[0], 5);
 }
 

@@ -140,14 +140,14 @@ TEST_F(KeyboardTest, CtrlQExitsThroughTheUnsavedDownloadQuestion)
     loggerDownloaded = 1;
     prompts.answers = {0};
     EXPECT_FALSE(keysEndProgram([] { QTest::keyClick(rt::panelWidget(hMainPanel), Qt::Key_Q, Qt::ControlModifier); }));
-    ASSERT_EQ(prompts.count(rt::Prompt::Confirm), 1);
+    ASSERT_EQ(prompts.count(rt::Prompt::Choice), 1);
     EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
     EXPECT_EQ(loggerDownloaded, 1);
 
     // Yes ends it.
     prompts.answers = {1};
     EXPECT_TRUE(keysEndProgram([] { QTest::keyClick(rt::panelWidget(hMainPanel), Qt::Key_Q, Qt::ControlModifier); }));
-    EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 2);
+    EXPECT_EQ(prompts.count(rt::Prompt::Choice), 2);
 }
 
 TEST_F(KeyboardTest, AltKeysPressInfoAndDownloadWhoseLabelsStayTheirOwn)

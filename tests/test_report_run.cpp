@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -389,9 +391,14 @@ protected:
     void TearDown() override
     {
         archive::stopBackgroundReads();
+        // Guarded: a window deleted takes the boxes it opened (windows too)
+        // with it.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "reportWindow" || w->objectName() == "reportRangeDialog")
-                delete w;
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            if (w && (w->objectName() == "reportWindow" || w->objectName() == "reportRangeDialog"))
+                delete w.data();
         sArchive = savedArchive;
         AppTest::TearDown();
     }
@@ -460,9 +467,43 @@ TEST_F(ReportMenuTest, TheMenuOpensTheReportOfTheLoadedSet)
     prompts.paths = {path};
     window->findChild<QPushButton*>("saveJson")->click();
     ASSERT_EQ(prompts.count(rt::Prompt::FileSave), 1);
+    EXPECT_EQ(prompts.seen.back().defaultName, "report_" + std::string(eId[0]) + "_2024-01-31.json");
     const auto figures = report::computeReport(reportInputOfSet(0), report::programSettings());
     ASSERT_TRUE(figures);
     EXPECT_EQ(readFile(path), report::reportJson(*figures.value));
+    // The window says where the file went, without holding the window up.
+    auto* saved = window->findChild<QMessageBox*>("reportSaved");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->isVisible());
+    EXPECT_EQ(saved->informativeText().toStdString(), path);
+}
+
+TEST_F(ReportMenuTest, WithTwoSetsTheBoxAsksWhichSetAndCancelOpensNothing)
+{
+    prompts.answers = {1, 1};
+    prompts.paths = {kSample, kSample};
+    LoadFileCallBack(hMainPanel, MENU_LOAD_1, nullptr, hMainPanel);
+    LoadFileCallBack(hMainPanel, MENU_LOAD_2, nullptr, hMainPanel);
+    ASSERT_EQ(loggedLength[1], 480);
+    std::snprintf(eId[1], sizeof eId[1], "%s", "OTHER");
+    const std::string first = eId[0];
+    // Answer 0 is Escape or the close box: Cancel.
+    const struct {
+        int answer;
+        std::string logger; // empty: no report
+    } cases[] = {{1, first}, {2, "OTHER"}, {3, ""}, {0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        prompts.seen.clear();
+        prompts.answers = {c.answer};
+        ReportCallBack(0, MENU_REPORT, nullptr, hMainPanel);
+        ASSERT_EQ(prompts.seen.size(), 1U);
+        EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Choice);
+        EXPECT_EQ(prompts.seen[0].buttons, (std::vector<std::string>{"Set 1", "Set 2", "Cancel"}));
+        report::ReportWindow* window = reportWindow();
+        EXPECT_EQ(window ? window->report().loggerId : "", c.logger);
+        delete window;
+    }
 }
 
 // Archive > Report on a range...: the loggers and the readings come

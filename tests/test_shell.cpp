@@ -121,7 +121,7 @@ TEST_F(ShellTest, ExitAfterAnUnsavedDownloadAsksAndNoKeepsTheData)
     prompts.answers = {0};
     EXPECT_FALSE(actionEndsProgram([] { ExitProgram(hMainPanel, MENU_EXIT, nullptr, hMainPanel); }));
     ASSERT_EQ(prompts.seen.size(), 1u);
-    EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Confirm);
+    EXPECT_EQ(prompts.seen[0].kind, rt::Prompt::Choice);
     EXPECT_EQ(prompts.seen[0].title, "Warning!");
     EXPECT_EQ(prompts.seen[0].text, "The Data will be cleared! Are you Sure?");
     EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "WARNING: Data is not store !");
@@ -132,7 +132,7 @@ TEST_F(ShellTest, ExitAfterAnUnsavedDownloadAsksAndNoKeepsTheData)
     // The close box asks the same question; Yes ends the program.
     prompts.answers = {1};
     EXPECT_TRUE(actionEndsProgram([this] { closeMainPanel(); }));
-    EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 2);
+    EXPECT_EQ(prompts.count(rt::Prompt::Choice), 2);
 }
 
 TEST_F(ShellTest, ExitWithoutUnsavedDataEndsWithoutAQuestion)

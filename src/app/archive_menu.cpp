@@ -82,18 +82,16 @@ double inUnit(double t, char from, char to)
 
 char unitOf(char unit) { return unit == 'F' || unit == 'f' ? 'F' : 'C'; }
 
-// "Archive LOGGER01 03-01-2026 00:00:00 - 03-04-2026 12:00:00": where the
-// set came from, in the name field as a file's path would be.
-void nameRange(const archive_dialogs::LoadedRange& range)
+} // namespace
+
+void nameArchiveRange(const std::string& loggerId, unsigned int first, unsigned int last)
 {
     char fromDate[12], fromTime[12], toDate[12], toTime[12];
-    cRtc2Rtc(range.points.front().clock, fromDate, fromTime);
-    cRtc2Rtc(range.points.back().clock, toDate, toTime);
-    std::snprintf(fileName, sizeof fileName, "Archive %s %s %s - %s %s", range.loggerId.c_str(), fromDate, fromTime,
-                  toDate, toTime);
+    cRtc2Rtc(first, fromDate, fromTime);
+    cRtc2Rtc(last, toDate, toTime);
+    std::snprintf(fileName, sizeof fileName, "Archive %s %s %s - %s %s", loggerId.c_str(), fromDate, fromTime, toDate,
+                  toTime);
 }
-
-} // namespace
 
 bool loadArchiveRange(const archive_dialogs::LoadedRange& range)
 {
@@ -136,7 +134,7 @@ bool loadArchiveRange(const archive_dialogs::LoadedRange& range)
     } else {
         fileSecond = 1;
     }
-    nameRange(range);
+    nameArchiveRange(range.loggerId, range.points.front().clock, range.points.back().clock);
     std::string text = "Archive: " + std::to_string(n) + " points of " + range.loggerId + " loaded into set " +
                        std::to_string(set + 1) + ".";
     if (range.inRange > n)

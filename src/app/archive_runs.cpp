@@ -24,10 +24,14 @@ void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); 
 std::string loggerNotes(const archive::MergeCounts& counts)
 {
     std::string text;
-    if (counts.keptApart)
-        text += " " + lookAlikeText(counts);
-    if (counts.sameAsKey != 0)
-        text += " " + sameLoggerText(counts);
+    if (counts.keptApart) {
+        text += ' ';
+        text += lookAlikeText(counts);
+    }
+    if (counts.sameAsKey != 0) {
+        text += ' ';
+        text += sameLoggerText(counts);
+    }
     return text;
 }
 

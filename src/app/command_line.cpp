@@ -16,16 +16,20 @@ namespace {
 
 // One row per option: its long and short names, the name of its value
 // (nullptr for a switch, which takes none), the line of --help, whether it
-// asks for a run without a window, and what it does to the result: an empty
-// text, or why the value is wrong. A new option is one more row here.
+// asks for a run without a window, whether it names the run's task (a run
+// does one), and what it does to the result: an empty text, or why the value
+// is wrong. A new option is one more row here.
 struct Option {
     const char* longName;
     const char* shortName; // nullptr when there is none
     const char* valueName;
     const char* help;
     bool headless;
+    bool task;
     std::string (*apply)(CommandLine& cl, const std::string& value);
 };
+
+std::string taskNames(const char* lastJoin);
 
 std::string showHelp(CommandLine& cl, const std::string&)
 {
@@ -43,13 +47,11 @@ std::string showVersion(CommandLine& cl, const std::string&)
     return {};
 }
 
-// --download, --convert, --report, --import, --list, --export,
-// --merge-logger and --rename-logger name the task; a run does one of them.
+// The options of the table marked as a task name the task; a run does one.
 std::string setTask(CommandLine& cl, HeadlessOptions::Task task, const std::string& file)
 {
     if (cl.task.taskGiven)
-        return "only one of --download, --convert, --report, --ventilation, --import, --list, --export, "
-               "--merge-logger and --rename-logger at a time";
+        return "only one of " + taskNames(" and ") + " at a time";
     cl.task.taskGiven = true;
     cl.task.task = task;
     if (task == HeadlessOptions::Import)
@@ -274,47 +276,69 @@ std::string port(CommandLine& cl, const std::string& v)
 }
 
 const Option kOptions[] = {
-    {"--help", "-h", nullptr, "show this help and exit", false, showHelp},
-    {"--version", "-V", nullptr, "show the program's version and exit", false, showVersion},
-    {"--download", nullptr, "[FILE]", "download the logger without a window (into FILE) and archive it", true,
+    {"--help", "-h", nullptr, "show this help and exit", false, false, showHelp},
+    {"--version", "-V", nullptr, "show the program's version and exit", false, false, showVersion},
+    {"--download", nullptr, "[FILE]", "download the logger without a window (into FILE) and archive it", true, true,
      download},
-    {"--convert", nullptr, "FILE", "write the record file FILE as CSV (with --csv)", true, convert},
-    {"--csv", nullptr, "FILE", "also write the set as CSV to FILE", true, csv},
-    {"--port", nullptr, "N", "use port COMN (1 to 16) instead of searching", true, port},
-    {"--device", nullptr, "PATH", "use the device PATH for the selected port", true, device},
-    {"--import", nullptr, "FILE", "put record files (and CSV exports) into the archive", true, importFiles},
-    {"--list", nullptr, nullptr, "list the loggers the archive holds", true, list},
-    {"--export", nullptr, nullptr, "write a logger's history from the archive as CSV", true, exportRange},
-    {"--logger", nullptr, "ID", "the logger to export or report on from the archive", true, logger},
-    {"--from", nullptr, "TIME", "export or report from this date or date-time on", true, fromTime},
-    {"--to", nullptr, "TIME", "export or report up to this date or date-time", true, toTime},
-    {"--merge-logger", nullptr, "ID", "merge a logger of the archive into another (with --into)", true, mergeLogger},
-    {"--into", nullptr, "ID", "the logger that --merge-logger merges into", true, into},
-    {"--rename-logger", nullptr, "ID", "give a logger of the archive another ID (with --new-id)", true, renameLogger},
-    {"--new-id", nullptr, "ID", "the ID that --rename-logger gives", true, newId},
-    {"--archive-db", nullptr, "VALUE", "use this archive instead of local.ini's [Archive] Database", true, archiveDb},
-    {"--no-archive", nullptr, nullptr, "do not put the download into the archive", true, noArchive},
-    {"--report", nullptr, "[FILE]", "the ventilation report of the record file FILE (or of --logger ID)", true,
+    {"--convert", nullptr, "FILE", "write the record file FILE as CSV (with --csv)", true, true, convert},
+    {"--csv", nullptr, "FILE", "also write the set as CSV to FILE", true, false, csv},
+    {"--port", nullptr, "N", "use port COMN (1 to 16) instead of searching", true, false, port},
+    {"--device", nullptr, "PATH", "use the device PATH for the selected port", true, false, device},
+    {"--import", nullptr, "FILE", "put record files (and CSV exports) into the archive", true, true, importFiles},
+    {"--list", nullptr, nullptr, "list the loggers the archive holds", true, true, list},
+    {"--export", nullptr, nullptr, "write a logger's history from the archive as CSV", true, true, exportRange},
+    {"--logger", nullptr, "ID", "the logger to export or report on from the archive", true, false, logger},
+    {"--from", nullptr, "TIME", "export or report from this date or date-time on", true, false, fromTime},
+    {"--to", nullptr, "TIME", "export or report up to this date or date-time", true, false, toTime},
+    {"--merge-logger", nullptr, "ID", "merge a logger of the archive into another (with --into)", true, true,
+     mergeLogger},
+    {"--into", nullptr, "ID", "the logger that --merge-logger merges into", true, false, into},
+    {"--rename-logger", nullptr, "ID", "give a logger of the archive another ID (with --new-id)", true, true,
+     renameLogger},
+    {"--new-id", nullptr, "ID", "the ID that --rename-logger gives", true, false, newId},
+    {"--archive-db", nullptr, "VALUE", "use this archive instead of local.ini's [Archive] Database", true, false,
+     archiveDb},
+    {"--no-archive", nullptr, nullptr, "do not put the download into the archive", true, false, noArchive},
+    {"--report", nullptr, "[FILE]", "the ventilation report of the record file FILE (or of --logger ID)", true, true,
      reportTask},
     {"--ventilation", nullptr, "FILE", "the air change rates and the sensor's health of the record file FILE", true,
-     ventilationTask},
-    {"--pdf", nullptr, "OUT", "write the report as PDF to OUT", true, reportPdf},
-    {"--json", nullptr, "OUT", "write the report as JSON to OUT", true, reportJson},
-    {"--limits", nullptr, "PPM,...", "the report's CO2 limits (default: the settings file's)", true, reportLimits},
-    {"--occupied", nullptr, "HOURS", "the report's occupied hours, \"Mon-Fri 08:00-16:00\"", true, reportOccupied},
-    {"--all-hours", nullptr, nullptr, "the report counts every hour as occupied", true, reportAllHours},
-    {"--closed", nullptr, "DAYS", "days the building was closed, \"2024-10-28..2024-11-01, 2024-12-24\"", true,
+     true, ventilationTask},
+    {"--pdf", nullptr, "OUT", "write the report as PDF to OUT", true, false, reportPdf},
+    {"--json", nullptr, "OUT", "write the report as JSON to OUT", true, false, reportJson},
+    {"--limits", nullptr, "PPM,...", "the report's CO2 limits (default: the settings file's)", true, false,
+     reportLimits},
+    {"--occupied", nullptr, "HOURS", "the report's occupied hours, \"Mon-Fri 08:00-16:00\"", true, false,
+     reportOccupied},
+    {"--all-hours", nullptr, nullptr, "the report counts every hour as occupied", true, false, reportAllHours},
+    {"--closed", nullptr, "DAYS", "days the building was closed, \"2024-10-28..2024-11-01, 2024-12-24\"", true, false,
      reportClosed},
-    {"--profile", nullptr, "NAME", "the report's profile: general or school", true, reportProfile},
-    {"--ventilation-kind", nullptr, "KIND", "how the room is ventilated: natural or mechanical", true,
+    {"--profile", nullptr, "NAME", "the report's profile: general or school", true, false, reportProfile},
+    {"--ventilation-kind", nullptr, "KIND", "how the room is ventilated: natural or mechanical", true, false,
      reportVentilation},
-    {"--all-days", nullptr, nullptr, "the report's daily table lists every day, not only those that fail", true,
+    {"--all-days", nullptr, nullptr, "the report's daily table lists every day, not only those that fail", true, false,
      reportAllDays},
-    {"--title", nullptr, "TEXT", "the report's title: the site or building", true, reportTitle},
-    {"--client", nullptr, "TEXT", "whom the report is for", true, reportClient},
-    {"--surveyor", nullptr, "TEXT", "who made the recording", true, reportSurveyor},
-    {"--notes", nullptr, "TEXT", "notes for the report's first page", true, reportNotes},
+    {"--title", nullptr, "TEXT", "the report's title: the site or building", true, false, reportTitle},
+    {"--client", nullptr, "TEXT", "whom the report is for", true, false, reportClient},
+    {"--surveyor", nullptr, "TEXT", "who made the recording", true, false, reportSurveyor},
+    {"--notes", nullptr, "TEXT", "notes for the report's first page", true, false, reportNotes},
 };
+
+// "--download, --convert, ... or --rename-logger", from the table, so that
+// a new kind of run is named wherever the kinds are listed.
+std::string taskNames(const char* lastJoin)
+{
+    std::vector<const char*> names;
+    for (const Option& o : kOptions)
+        if (o.task)
+            names.push_back(o.longName);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? lastJoin : ", ";
+        text += names[i];
+    }
+    return text;
+}
 
 // A value name in brackets is optional: the next argument is the value only
 // when it is no option.
@@ -328,13 +352,15 @@ const Option* findOption(const std::string& name)
     return nullptr;
 }
 
+// A wrong command line is answered with the problem and the one line of
+// usage; the whole help is a --help away, not sixty lines of it each time.
 CommandLine usageError(const std::string& message)
 {
     CommandLine cl;
     cl.exitNow = true;
     cl.exitCode = 2;
     cl.usageProblem = message;
-    cl.err = "TALVERION: " + message + "\n" + commandLineUsage();
+    cl.err = "TALVERION: " + message + "\n" + kUsageLine + "\nSee TALVERION --help for the options.\n";
     return cl;
 }
 
@@ -356,7 +382,7 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
 {
     const HeadlessOptions& o = cl.task;
     if (!o.taskGiven)
-        return "--download, --convert, --report, --import, --list or --export is needed";
+        return taskNames(" or ") + " is needed";
     if (!files.empty() && o.task != HeadlessOptions::Import)
         return "unknown argument " + files[0];
     if (o.task == HeadlessOptions::Report) {
@@ -426,50 +452,101 @@ std::string headlessProblem(const CommandLine& cl, const std::vector<std::string
 
 } // namespace
 
-const char* const kHeadlessUsage =
-    "  TALVERION --download [FILE] [--port N | --device PATH] [--csv FILE]\n"
-    "            [--archive-db VALUE | --no-archive]\n"
-    "      downloads the logger without a window, writes FILE as Save does (and\n"
-    "      the CSV file if asked) and puts a complete download into the archive;\n"
-    "      with no port the ports are searched as Auto connect does.\n"
-    "  TALVERION --convert IN.txt --csv OUT.csv\n"
-    "      writes a saved record file as CSV.\n"
-    "  TALVERION --import FILE... [--archive-db VALUE]\n"
-    "      puts record files and the program's CSV exports into the archive.\n"
-    "  TALVERION --list [--archive-db VALUE]\n"
-    "      lists the loggers the archive holds: first and last time, points,\n"
-    "      downloads and gaps.\n"
-    "  TALVERION --export --logger ID [--from TIME] [--to TIME] --csv OUT\n"
-    "      writes a logger's history from the archive as CSV; TIME is a date\n"
-    "      (2025-03-01) or a date and time (2025-03-01T08:30).\n"
-    "  TALVERION --merge-logger ID --into ID [--archive-db VALUE]\n"
-    "  TALVERION --rename-logger ID --new-id ID [--archive-db VALUE]\n"
-    "      merges a logger of the archive into another (the same logger under\n"
-    "      two IDs, or a download kept apart), or gives it another ID there.\n"
-    "  TALVERION --report IN.txt [--pdf OUT.pdf] [--json OUT.json] [--limits 1000,1400,2000]\n"
-    "            [--occupied \"Mon-Fri 08:00-16:00\" | --all-hours]\n"
-    "      writes the ventilation report of a saved record file (one of --pdf\n"
-    "      and --json at least); limits and hours default to the settings file.\n"
-    "  TALVERION --report --logger ID [--from TIME] [--to TIME] [--pdf OUT.pdf]\n"
-    "            [--json OUT.json] [--archive-db VALUE] [--limits ...] [--occupied ... | --all-hours]\n"
-    "      the same report of a logger's history in the archive, any length;\n"
-    "      TIME as for --export.\n"
-    "  TALVERION --ventilation IN.txt --json OUT.json\n"
-    "      writes the air change rates found in the CO2 decays of a saved record\n"
-    "      file, the outdoor air per person and the sensor's baseline as JSON.\n"
-    "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
-    "  3 no logger found, 4 download failed, 5 file not written,\n"
-    "  6 file to convert, import or report on cannot be read (or holds no reading\n"
-    "  to report on, as the archive's range may), 7 only part of it converted or\n"
-    "  reported on, 8 downloaded, not archived, 9 the archive cannot be used (or\n"
-    "  holds no such logger).\n";
+const char* const kHeadlessUsage = "  TALVERION --download [FILE] [--port N | --device PATH] [--csv FILE]\n"
+                                   "            [--archive-db VALUE | --no-archive]\n"
+                                   "      downloads the logger without a window, writes FILE as Save does (and\n"
+                                   "      the CSV file if asked) and puts a complete download into the archive;\n"
+                                   "      with no port the ports are searched as Auto connect does.\n"
+                                   "  TALVERION --convert IN.txt --csv OUT.csv\n"
+                                   "      writes a saved record file as CSV.\n"
+                                   "  TALVERION --import FILE... [--archive-db VALUE]\n"
+                                   "      puts record files and the program's CSV exports into the archive.\n"
+                                   "  TALVERION --list [--archive-db VALUE]\n"
+                                   "      lists the loggers the archive holds: first and last time, points,\n"
+                                   "      downloads and gaps.\n"
+                                   "  TALVERION --export --logger ID [--from TIME] [--to TIME] --csv OUT\n"
+                                   "            [--archive-db VALUE]\n"
+                                   "      writes a logger's history from the archive as CSV; TIME is a date\n"
+                                   "      (2025-03-01) or a date and time (2025-03-01T08:30).\n"
+                                   "  TALVERION --merge-logger ID --into ID [--archive-db VALUE]\n"
+                                   "  TALVERION --rename-logger ID --new-id ID [--archive-db VALUE]\n"
+                                   "      merges a logger of the archive into another (the same logger under\n"
+                                   "      two IDs, or a download kept apart), or gives it another ID there.\n"
+                                   "  TALVERION --report IN.txt [--pdf OUT.pdf] [--json OUT.json]\n"
+                                   "            [--limits 1000,1400,2000]\n"
+                                   "            [--occupied \"Mon-Fri 08:00-16:00\" | --all-hours]\n"
+                                   "      writes the ventilation report of a saved record file (one of --pdf\n"
+                                   "      and --json at least); limits and hours default to the settings file.\n"
+                                   "  TALVERION --report --logger ID [--from TIME] [--to TIME] [--pdf OUT.pdf]\n"
+                                   "            [--json OUT.json] [--archive-db VALUE] [--limits ...]\n"
+                                   "            [--occupied ... | --all-hours]\n"
+                                   "      the same report of a logger's history in the archive, any length;\n"
+                                   "      TIME as for --export. Both also take [--closed DAYS]\n"
+                                   "            [--profile general|school] [--ventilation-kind KIND]\n"
+                                   "            [--all-days] [--title TEXT] [--client TEXT]\n"
+                                   "            [--surveyor TEXT] [--notes TEXT].\n"
+                                   "  TALVERION --ventilation IN.txt --json OUT.json\n"
+                                   "      writes the air change rates found in the CO2 decays of a saved record\n"
+                                   "      file, the outdoor air per person and the sensor's baseline as JSON.\n"
+                                   "  Exit status: 0 done, 1 panel file missing or broken, 2 usage error,\n"
+                                   "  3 no logger found, 4 download failed, 5 file not written,\n"
+                                   "  6 file to convert, import or report on cannot be read (or holds no reading\n"
+                                   "  to report on, as the archive's range may), 7 only part of it converted or\n"
+                                   "  reported on, 8 downloaded, not archived, 9 the archive cannot be used (or\n"
+                                   "  holds no such logger).\n";
 
 std::string programVersionText() { return std::string("TALVERION ") + TALVERION_VERSION_TEXT; }
 
+namespace {
+
+// One option of --help: its names in a column of 24, its help beside them,
+// broken at blanks so that no line is wider than a terminal's 80 columns.
+std::string optionHelp(std::string names, const std::string& help)
+{
+    constexpr std::size_t kColumn = 24;
+    constexpr std::size_t kWidth = 80;
+    if (names.size() < kColumn)
+        names.resize(kColumn, ' ');
+    else
+        names += "\n" + std::string(kColumn, ' ');
+    std::string text = names;
+    std::size_t lineStart = text.size() - kColumn;
+    std::size_t from = 0;
+    while (from < help.size()) {
+        std::size_t end = help.find(' ', from);
+        if (end == std::string::npos)
+            end = help.size();
+        const std::string word = help.substr(from, end - from);
+        const bool first = text.size() - lineStart == kColumn;
+        if (!first && text.size() - lineStart + 1 + word.size() > kWidth) {
+            text += "\n";
+            lineStart = text.size();
+            text += std::string(kColumn, ' ');
+        } else if (!first) {
+            text += ' ';
+        }
+        text += word;
+        from = end + 1;
+    }
+    return text + "\n";
+}
+
+} // namespace
+
+const char* const kUsageLine = "Usage: TALVERION [OPTION]... [FILE]";
+
+std::vector<std::string> commandLineOptionNames()
+{
+    std::vector<std::string> names;
+    for (const Option& o : kOptions)
+        names.emplace_back(o.longName);
+    return names;
+}
+
 std::string commandLineUsage()
 {
-    std::string text = "Usage: TALVERION [OPTION]... [FILE]\n"
-                       "Reads a TALVERION data logger over a serial port and shows its recordings.\n"
+    std::string text = std::string(kUsageLine) +
+                       "\nReads a TALVERION data logger over a serial port and shows its recordings.\n"
                        "FILE, a record file saved by the program, is opened into set 1 after start-up.\n\n"
                        "Options:\n";
     for (const Option& o : kOptions) {
@@ -478,25 +555,15 @@ std::string commandLineUsage()
         std::string names = std::string("  ") + (o.shortName ? std::string(o.shortName) + ", " : "    ") + o.longName;
         if (o.valueName)
             names += std::string("=") + o.valueName;
-        if (names.size() < 24)
-            names.resize(24, ' ');
-        else
-            names += "  ";
-        text += names + o.help + "\n";
+        text += optionHelp(names, o.help);
     }
     text += "\nWithout a window:\n";
     text += kHeadlessUsage;
     text += "\nOptions of the runs without a window:\n";
-    for (const Option& o : kOptions) {
-        if (!o.headless)
-            continue;
-        std::string names = std::string("  ") + o.longName + (o.valueName ? std::string(" ") + o.valueName : "");
-        if (names.size() < 24)
-            names.resize(24, ' ');
-        else
-            names += "  ";
-        text += names + o.help + "\n";
-    }
+    for (const Option& o : kOptions)
+        if (o.headless)
+            text += optionHelp(std::string("  ") + o.longName + (o.valueName ? std::string(" ") + o.valueName : ""),
+                               o.help);
     return text;
 }
 

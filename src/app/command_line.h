@@ -73,12 +73,18 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 CommandLine parseCommandLine(int argc, char** argv);
 
-// The usage of the runs without a window (--download, --convert, --report), a part of
-// the help text.
+// The usage of the runs without a window (--download, --convert, --report
+// and the archive's tasks), a part of the help text.
 extern const char* const kHeadlessUsage;
 
 // The usage text that --help prints.
 std::string commandLineUsage();
+// Its first line, "Usage: TALVERION [OPTION]... [FILE]": what a wrong
+// command line prints, with a pointer to --help.
+extern const char* const kUsageLine;
+// The long names of every option, in the order of the help (for the checks
+// that the manual and the man page name them all).
+std::vector<std::string> commandLineOptionNames();
 
 // "TALVERION 2.00", what --version prints (without the line end).
 std::string programVersionText();

@@ -62,9 +62,16 @@ int answerBox(const rt::Prompt& prompt, std::string*)
             endBoxTaken = true;
             return 1;
         }
-        say(prompt.title + " " + prompt.text);
+        say(prompt.title + " " + prompt.text + (prompt.detail.empty() ? "" : " " + prompt.detail));
         return 1;
     case rt::Prompt::Confirm: say(prompt.title + " " + prompt.text + " No."); return 0;
+    case rt::Prompt::Choice: {
+        const auto escape = static_cast<std::size_t>(prompt.escapeButton);
+        const std::string answer =
+            escape >= 1 && escape <= prompt.buttons.size() ? " " + prompt.buttons[escape - 1] + "." : "";
+        say(prompt.title + " " + prompt.text + answer);
+        return prompt.escapeButton;
+    }
     default: return 0;
     }
 }

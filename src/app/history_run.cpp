@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "app/archive_menu.h"
 #include "app/settings_file.h"
 #include "app/window_commands.h"
 #include "exchange/state_word.h"
@@ -65,6 +66,8 @@ std::string loadArchiveReadingsIntoSet(int set, const std::vector<archive::Store
         downloadCmd = 0;
     }
     (set == 0 ? fileFirst : fileSecond) = 1;
+    // Named as a range loaded by Archive > Load into set is.
+    nameArchiveRange(loggerId, points.front().clock, points.back().clock);
     showRecordSets(set, set);
     sendUserMessage(("Set " + std::to_string(set + 1) + ": " + std::to_string(points.size()) + " points of " +
                      loggerId + " from the archive.")

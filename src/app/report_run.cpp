@@ -5,6 +5,7 @@
 #include "app/exit_codes.h"
 #include "app/window_commands.h"
 #include "archive/precision.h"
+#include "files/record_file.h"
 #include "records/store.h"
 #include "report/settings_texts.h"
 #include "rt/popup.h"
@@ -82,10 +83,13 @@ void ReportCallBack(int, int, void*, int)
         return;
     }
     signed char set = first ? 0 : 1;
-    if (first && second &&
-        !rt::ConfirmPopup(kReportTitle, "Both record sets hold readings. Report on set 1?\n"
-                                        "(No: report on set 2.)"))
-        set = 1;
+    if (first && second) {
+        const int chosen = rt::GenericMessagePopup(kReportTitle, "Both record sets hold readings. Report on which set?",
+                                                   {"Set 1", "Set 2", "Cancel"}, 3);
+        if (chosen == 3)
+            return;
+        set = static_cast<signed char>(chosen - 1);
+    }
     const report::ReportInput input = reportInputOfSet(set);
     const std::string why =
         report::openReportWindow(input, report::programSettings(), askReportFile,

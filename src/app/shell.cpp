@@ -35,6 +35,7 @@
 #include "rt/popup.h"
 #include "rt/serial.h"
 #include "rt/system.h"
+#include "rt/windows.h"
 
 namespace {
 const char* const kPanelFile = "TALVERION.uir";
@@ -130,6 +131,8 @@ int talverionMain(int argc, char** argv)
     if (std::getenv("TALVERION_REPORT_IDLE"))
         rt::reportIdleWhenShown();
     rt::RunUserInterface();
+    // The windows still open are kept where they are for the next run.
+    rt::keepOpenWindowPlaces();
     // The History window's queries end with it; a download handed to the
     // archive, and a report's PDF being written, are finished before the
     // program ends.
@@ -179,6 +182,8 @@ void startUp_Init()
     setRxLineHandler(eiPaser);
     // The store's changes reach the chart and the table through the frame.
     installViewRefresh();
+    // The unsaved-download question's Save... is the Save command itself.
+    setDownloadSaver([] { SaveFileCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_SAVE, nullptr, hMainPanel); });
     load_iniFile(0);
 
     for (int set = 0; set < 2; ++set)

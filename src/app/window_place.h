@@ -1,5 +1,7 @@
-// Where the main window was: its place, size and maximised state, kept in
-// the settings file's own section [Window] from one run to the next.
+// Where the windows were: the main window's place, size and maximised state,
+// and the places and sizes of the History, Loggers and report windows and the
+// archive's dialogs, kept in the settings file's own section [Window] from
+// one run to the next.
 #pragma once
 
 #include "rt/ini.h"
@@ -23,13 +25,16 @@ struct SavedWindowPlace {
 extern SavedWindowPlace savedWindowPlace;
 
 // Start-up: takes [Window] from the settings file (nothing when the section
-// or one of its numbers is missing).
+// or one of its numbers is missing; for the other windows keys such as
+// HistoryLeft, HistoryTop, HistoryWidth and HistoryHeight).
 void readWindowPlace(rt::IniText ini);
 // Exit: puts the window's place into [Window] when the user moved, resized,
-// maximised or restored the window during this run. Returns 1 when the
-// settings object changed.
+// maximised or restored the window during this run, and the place of every
+// other window that was opened and left elsewhere than it opened. Returns 1
+// when the settings object changed.
 int writeWindowPlace(rt::IniText ini);
 // Puts the main panel at the saved place (or centred on the primary screen)
-// and shows it.
+// and shows it; from then on every other window opens inside the free area
+// of the main window's screen, at its saved place where there is one.
 void showMainWindow();
 void resetWindowPlace();

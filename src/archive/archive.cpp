@@ -1046,14 +1046,15 @@ struct Archive::Identity {
             return *e;
         }
         Result<T> result = work();
-        if (result) {
-            if (auto e = c.exec("COMMIT"))
-                result = *e;
-            else
-                c.inTransaction = false;
-        }
-        if (!result)
+        if (!result) {
             c.rollback();
+            return result;
+        }
+        if (auto e = c.exec("COMMIT")) {
+            c.rollback();
+            return *e;
+        }
+        c.inTransaction = false;
         return result;
     }
 
@@ -1287,19 +1288,18 @@ Result<MergeCounts> Archive::add(const Download& d)
         stored = d;
         stored->loggerId = storedText(d.loggerId);
     }
-    auto counts = merge(c, stored ? *stored : d);
-    if (counts) {
-        if (auto e = c.exec("COMMIT"))
-            counts = *e;
-        else
-            c.inTransaction = false;
-    }
-    if (!counts) {
-        // Whatever failed leaves the archive as it was.
+    // Whatever failed leaves the archive as it was.
+    const auto failed = [&c](Error e) {
         c.rollback();
         c.forgetStatements();
-        return counts;
-    }
+        return e;
+    };
+    auto counts = merge(c, stored ? *stored : d);
+    if (!counts)
+        return failed(counts.error());
+    if (auto e = c.exec("COMMIT"))
+        return failed(*e);
+    c.inTransaction = false;
     // The staging table now exists for good on this connection.
     c.stagingReady = true;
     return counts;

@@ -222,9 +222,12 @@ std::string Database::displayName() const
     if (!dbname.empty())
         name += " " + dbname;
     if (!host.empty() || port != 0) {
-        name += " on " + (host.empty() ? std::string("the local socket") : host);
-        if (port != 0)
-            name += ":" + std::to_string(port);
+        name += " on ";
+        name += host.empty() ? std::string("the local socket") : host;
+        if (port != 0) {
+            name += ":";
+            name += std::to_string(port);
+        }
     }
     if (!user.empty())
         name += " as " + user;

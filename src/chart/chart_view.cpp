@@ -40,7 +40,8 @@ constexpr rt::PointStyle kLonePointStyle = rt::POINT_SOLID_SQUARE;
 // Room above and below the plot area, shared by the chart and the CO2 scale
 // beside it so that both vertical axes span the same height.
 constexpr int kPlotAreaTop = 10;
-constexpr int kPlotAreaBottom = 40;
+// Room below the plot for two lines of time labels and the axis title.
+constexpr int kPlotAreaBottom = 56;
 
 // Whether the sets shown differed in their temperature unit at the last
 // redraw: the box is shown when they start to differ, not on every redraw.
@@ -204,6 +205,11 @@ void update_chart(unsigned char mode)
     if (mode == 1) {
         const unsigned char timeAxis = static_cast<unsigned char>(rt::GetCtrlInt(p, MAINPANEL_XAXIS));
         rt::SetXLabelFormat(p, c, timeAxis == 1 || elapsed ? rt::LABEL_TIME : rt::LABEL_NUMBERS);
+        // What x is, said under the axis: a number alone could be either.
+        rt::SetAxisTitle(p, c, rt::X_AXIS,
+                         elapsed         ? "Elapsed time since each set's first point"
+                         : timeAxis == 1 ? "Time (logger's clock)"
+                                         : "Point number");
         double x1 = 1.0, x2 = 1000.0;
         if (elapsed)
             elapsedRange(&x1, &x2);

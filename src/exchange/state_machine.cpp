@@ -14,6 +14,7 @@
 #include "link/parser.h"
 #include "link/serial_port.h"
 #include "records/intake.h"
+#include "records/store.h"
 #include "rt/events.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
@@ -38,29 +39,28 @@ void endExchange(int nextState)
     rt::RemovePopup(0);
 }
 
-// The status line may say more than the box: the box keeps its short text,
-// the line beside it the cause.
-void failExchange(int nextState, const char* status, const char* box)
+// The box keeps its short text and gives the cause below it; the status
+// line says both.
+void failExchange(int nextState, const std::string& box, const std::string& cause)
 {
     endExchange(nextState);
-    sendUserMessage(status, kColorRed);
-    rt::MessagePopup("Warning!", box);
+    const std::string status = cause.empty() ? box : box + " " + cause;
+    sendUserMessage(status.c_str(), kColorRed);
+    rt::MessagePopup("Warning!", box, cause);
     openCMPort(portNo);
 }
 
-void failExchange(int nextState, const char* text) { failExchange(nextState, text, text); }
+void failExchange(int nextState, const char* text) { failExchange(nextState, text, {}); }
 
 // A search that found no logger names the ports it asked and what to check:
 // "Cannot connect Datalogger!" alone leaves the user guessing which port and
 // which cable.
-std::string searchFailedText()
+std::string searchFailedCause()
 {
     const std::string tried = portsTriedText(lastExchange);
     if (tried.empty())
-        return "Cannot connect Datalogger! No serial port could be opened; check that the logger's cable or "
-               "adapter is plugged in.";
-    return "Cannot connect Datalogger! No answer on " + tried +
-           "; check that the logger is switched on and its cable is plugged in.";
+        return "No serial port could be opened; check that the logger's cable or adapter is plugged in.";
+    return "No answer on " + tried + "; check that the logger is switched on and its cable is plugged in.";
 }
 
 // Only a port that is open hears the question.
@@ -88,6 +88,18 @@ void backToStartPort()
     checkPortItem(portNo, false);
     portNo = prePortNo;
     checkPortItem(portNo, true);
+}
+
+// Info makes set 0 the logger's, so readings it held from a file or the
+// archive leave the window: the user is told where they still are.
+std::string connectedText()
+{
+    const char* const connected = "Datalogger Connected.";
+    if (loggedLength[0] <= 0 || loggerDownloaded)
+        return connected;
+    const bool fromArchive = std::strncmp(fileName, "Archive ", 8) == 0;
+    return std::string(connected) + " Set 1 now holds the logger's information; " +
+           (fromArchive ? "the range stays in the archive." : "the file stays on disk.");
 }
 
 // The logger answered both questions: set 0 starts afresh with the logger's
@@ -148,7 +160,7 @@ void failConnect()
     lastExchange.port = portNo;
     const char* const box = "Cannot connect Datalogger!";
     if (searched && lastExchange.end == ExchangeEnd::NoAnswer)
-        failExchange(kStateIdle, searchFailedText().c_str(), box);
+        failExchange(kStateIdle, box, searchFailedCause());
     else
         failExchange(kStateIdle, box);
 }
@@ -198,7 +210,7 @@ void connectStep()
         } else {
             endExchange(kStateIdle);
             lastExchange.end = ExchangeEnd::Connected;
-            sendUserMessage("Datalogger Connected.", kColorBlue);
+            sendUserMessage(connectedText().c_str(), kColorBlue);
             if (scanCOMPort == 1) {
                 checkPortItem(prePortNo, false);
                 checkPortItem(portNo, true);

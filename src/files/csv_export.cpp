@@ -65,7 +65,10 @@ void ExportCsvCallBack(int, int menuItem, void*, int)
         rt::MessagePopup(kExportError, path + "\nThe file could not be written: " + reason + ".");
         return;
     }
-    sendUserMessage("CSV export completed.", kColorBlue);
+    // Where the file went: on the status line, and in a box that can open
+    // its folder.
+    sendUserMessage(("CSV export completed. " + path).c_str(), kColorBlue);
+    rt::FileWrittenPopup("CSV export", "CSV export completed.", path);
 }
 
 void updateExportMenus()

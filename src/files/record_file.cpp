@@ -1,6 +1,7 @@
 #include "files/record_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,14 +16,9 @@
 #include "records/clock.h"
 #include "records/intake.h"
 #include "records/store.h"
-#include "rt/clock.h"
 #include "rt/popup.h"
 #include "rt/system.h"
 #include "rt/whole_file.h"
-
-std::tm currDateTime;
-char dateTimeBuffer[32];
-int bufferLen;
 
 namespace {
 
@@ -54,6 +50,37 @@ bool takePath(const std::string& path)
 
 } // namespace
 
+namespace {
+
+// The logger's date of a clock value, as ISO 8601 writes it: a name sorts by it.
+std::string isoDate(unsigned int clock)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    cRtc2BRtc(clock, &year, &month, &day, &hour, &minute, &second);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+} // namespace
+
+std::string recordingFileName(const std::string& loggerId, unsigned int first, unsigned int last)
+{
+    std::string name;
+    for (const char c : loggerId) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                           c == '_' || c == '.';
+        name += plain ? c : '_';
+    }
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos)
+        name = "logger";
+    const std::string from = isoDate(first), to = isoDate(last);
+    name += "_" + from;
+    if (to != from)
+        name += "_to_" + to;
+    return name;
+}
+
 RecordFileWrite writeRecordFile(const char* path, int* error)
 {
     setDeviceId(0, kWrittenDeviceId);
@@ -77,9 +104,9 @@ void SaveFileCallBack(int, int, void*, int)
     sendUserMessage("", kColorBlue);
     const std::string folder = defaultFolder();
 
-    currDateTime = rt::localNow();
-    bufferLen = static_cast<int>(std::strftime(dateTimeBuffer, sizeof dateTimeBuffer, "%Y%m%d-%H%M%S", &currDateTime));
-    const std::string proposed = std::string(dateTimeBuffer, bufferLen) + ".txt";
+    // The recording's own name: its logger and the day it began, not the
+    // moment it was saved.
+    const std::string proposed = recordingFileName(eId[0], rtcPtr[0][0], rtcPtr[0][0]) + ".txt";
 
     std::string path;
     if (!rt::FileSelectPopup(rt::Prompt::FileSave, folder, proposed, kFileType, "Save File", &path))

@@ -3,14 +3,9 @@
 // files/record_format.h.
 #pragma once
 
-#include <ctime>
 #include <string>
 
 #include "files/record_format.h"
-
-extern std::tm currDateTime;    // now, for the proposed name of a save
-extern char dateTimeBuffer[32]; // the proposed name without ".txt"
-extern int bufferLen;           // its length
 
 // What writing a record file came to.
 enum class RecordFileWrite {
@@ -24,6 +19,12 @@ enum class RecordFileWrite {
 // was and nothing beside it. On failure *error holds the C library's error
 // number. Save's dialogs, messages and flags are the caller's.
 RecordFileWrite writeRecordFile(const char* path, int* error);
+
+// A file name a user recognises a recording by: the logger's ID and the
+// date of its first reading, and of its last when that is another day
+// ("TV-316_2025-03-01", "TV-316_2025-03-01_to_2025-03-07"). Characters a file
+// name should not carry become "_"; no ID gives "logger".
+std::string recordingFileName(const std::string& loggerId, unsigned int first, unsigned int last);
 
 void SaveFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 void LoadFileCallBack(int menuBar, int menuItem, void* callbackData, int panel);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "frame/flags.h"
 #include "frame/ids.h"
@@ -42,10 +44,29 @@ void showDownloadProgress(const char* text, int received, int expected, int seco
     rt::SetCtrlVisible(hProgressPanel, PROGRESS_TIMELEFT, expected > 0);
 }
 
+namespace {
+void (*g_saveDownload)() = nullptr;
+} // namespace
+
+void setDownloadSaver(void (*save)()) { g_saveDownload = save; }
+
 int confirmDataClear()
 {
     if (loggerDownloaded != 1)
         return 1;
     sendUserMessage("WARNING: Data is not store !", kColorRed);
-    return rt::ConfirmPopup("Warning!", "The Data will be cleared! Are you Sure?");
+    // A question about losing a download offers to keep it. Escape is No:
+    // nothing is discarded by a key pressed in passing.
+    enum { kYes = 1, kNo = 2, kSave = 3 };
+    std::vector<std::string> buttons{"Yes", "No"};
+    if (g_saveDownload)
+        buttons.emplace_back("Save...");
+    const int answer = rt::GenericMessagePopup("Warning!", "The Data will be cleared! Are you Sure?", buttons, kNo);
+    if (answer == kSave && g_saveDownload) {
+        g_saveDownload();
+        // Save clears the flag only when the whole file is on disk; a save
+        // cancelled or failed keeps the download and what it guarded.
+        return loggerDownloaded != 1 ? 1 : 0;
+    }
+    return answer == kYes ? 1 : 0;
 }

@@ -23,5 +23,9 @@ void showProgressText(const char* text);
 void showDownloadProgress(const char* text, int received, int expected, int secondsLeft);
 
 // The unsaved-download check run before a command that would discard set 0:
-// 1 to go on, 0 when the user answered No.
+// 1 to go on, 0 when the user answered No. Its third answer, Save..., saves
+// set 0 through the installed saver (the Save command) and goes on only when
+// the download was saved.
 int confirmDataClear();
+// Start-up installs the Save command here: the frame knows no file.
+void setDownloadSaver(void (*save)());

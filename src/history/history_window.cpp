@@ -218,20 +218,23 @@ void HistoryWindow::buildControls(QWidget* bar)
         connect(b, &QPushButton::clicked, this, [this, s] { s > 0 ? setSpan(s) : showAll(); });
         row->addWidget(b);
     }
+    // What is shown and what is done with it go on the second row, so that
+    // the logger's whole name fits a window on a 1024 pixel wide screen.
+    QHBoxLayout* second = buildShowRow(bar);
     auto* gaps = new QPushButton("Gaps...", bar);
     gaps->setObjectName("gaps");
     connect(gaps, &QPushButton::clicked, this, &HistoryWindow::showGaps);
-    row->addWidget(gaps);
+    second->addWidget(gaps);
     overlayButton_ = new QPushButton("Overlay...", bar);
     overlayButton_->setObjectName("overlay");
     connect(overlayButton_, &QPushButton::clicked, this, [this] { overlay_ ? clearOverlay() : askOverlay(); });
-    row->addWidget(overlayButton_);
-    row->addWidget(buildSaveButton(bar));
+    second->addWidget(overlayButton_);
+    second->addWidget(buildSaveButton(bar));
     auto* print = new QPushButton("Print...", bar);
     print->setObjectName("print");
     connect(print, &QPushButton::clicked, this, &HistoryWindow::print);
-    row->addWidget(print);
-    rows->addLayout(buildShowRow(bar));
+    second->addWidget(print);
+    rows->addLayout(second);
 }
 
 QToolButton* HistoryWindow::buildSaveButton(QWidget* bar)
@@ -1110,7 +1113,7 @@ void HistoryWindow::savePicture(const QString& kind)
     if (path.empty())
         return;
     if (!QString::fromStdString(path).endsWith("." + kind, Qt::CaseInsensitive))
-        path += "." + kind.toStdString();
+        path += '.' + kind.toStdString();
     const std::string why = saveChart(QString::fromStdString(path), kind == "png" ? 2 : 1);
     if (!why.empty())
         tell("The chart was not saved to " + path + ": " + why + ".");

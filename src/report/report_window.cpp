@@ -1,7 +1,9 @@
 #include "report/report_window.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QThread>
@@ -34,6 +37,23 @@ QList<QPointer<QThread>>& reportThreads()
 {
     static QList<QPointer<QThread>> threads;
     return threads;
+}
+
+// Where a saved file went, in a box that does not hold the window up, with
+// a button that opens its folder where the desktop has a file manager.
+void tellSaved(QWidget* parent, const QString& what, const QString& path)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::Information, parent->windowTitle(), what + " saved.", QMessageBox::Ok, parent);
+    box->setObjectName("reportSaved");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(path);
+    if (!QStandardPaths::findExecutable("xdg-open").isEmpty()) {
+        QPushButton* open = box->addButton("Open folder", QMessageBox::ActionRole);
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+        QObject::connect(open, &QPushButton::clicked, box, [folder] { QDesktopServices::openUrl(folder); });
+    }
+    box->open();
 }
 
 } // namespace
@@ -121,10 +141,21 @@ QString ReportWindow::askPath(const QString& title, const QString& filter, const
 
 QString ReportWindow::defaultFileName(const char* suffix) const
 {
-    const QString id = report_.loggerId.empty() ? QString("logger") : QString::fromStdString(report_.loggerId);
+    // Named as Save names a recording, "report_TV-316_2025-03-01_to_2025-03-07":
+    // an ID's characters that a file name cannot hold safely (a slash, a
+    // blank) become '_'.
+    QString id;
+    for (const char c : report_.loggerId) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                           c == '_' || c == '.';
+        id += plain ? QChar(c) : QChar('_');
+    }
+    if (id.isEmpty() || id.count('.') == id.size())
+        id = "logger";
     const std::int64_t lastDay = (std::max(report_.to, report_.from + 1) - 1) / kSecondsPerDay;
-    return "report-" + id + "-" + QString::fromStdString(dateText(report_.from / kSecondsPerDay)) + "-to-" +
-           QString::fromStdString(dateText(lastDay)) + suffix;
+    const QString from = QString::fromStdString(dateText(report_.from / kSecondsPerDay));
+    const QString to = QString::fromStdString(dateText(lastDay));
+    return "report_" + id + "_" + from + (to != from ? "_to_" + to : QString()) + suffix;
 }
 
 void ReportWindow::setInput(std::shared_ptr<const ReportInput> input)
@@ -245,6 +276,8 @@ void ReportWindow::pdfEnded(const QString& path, const std::string& why)
     busyBar_->hide();
     if (!why.empty() && tell_)
         tell_("Cannot save " + path + ": " + QString::fromStdString(why));
+    if (why.empty() && !closeWhenWritten_)
+        tellSaved(this, "The PDF was", path);
     emit pdfFinished(path, QString::fromStdString(why));
     if (closeWhenWritten_) {
         closeWhenWritten_ = false;
@@ -260,8 +293,10 @@ bool ReportWindow::saveJson()
     if (path.isEmpty())
         return false;
     const std::string why = writeWholeFile(path.toStdString(), reportJson(report_));
-    if (why.empty())
+    if (why.empty()) {
+        tellSaved(this, "The JSON was", path);
         return true;
+    }
     if (tell_)
         tell_("Cannot save " + path + ": " + QString::fromStdString(why));
     return false;

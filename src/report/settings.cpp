@@ -283,8 +283,11 @@ std::string numberText(double value)
 std::string limitsText(const std::vector<double>& limits)
 {
     std::string out;
-    for (const double limit : limits)
-        out += (out.empty() ? "" : ",") + numberText(limit);
+    for (const double limit : limits) {
+        if (!out.empty())
+            out += ',';
+        out += numberText(limit);
+    }
     return out;
 }
 

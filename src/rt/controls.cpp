@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <algorithm>
 #include <iterator>
 
@@ -80,6 +81,53 @@ public:
     }
 };
 
+// A read-only line that the panel file marks `elide` = "middle" (the status
+// line) shows a text too long for it with "…" in the middle and the whole
+// text in its tooltip: both ends of a message matter (what failed, what to
+// check), and a line cut at its end loses the second. The program reads back
+// the whole text.
+const char* const kFullText = "rtFullText";
+
+bool elidesInTheMiddle(const QLineEdit* e)
+{
+    return e->isReadOnly() && e->property("elide").toString() == QLatin1String("middle");
+}
+
+void showElided(QLineEdit* e)
+{
+    const QString full = e->property(kFullText).toString();
+    // The text's room: the line's contents less its frame and the margin the
+    // line edit keeps on each side of its text.
+    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+    const QMargins margins = e->textMargins();
+    const int room = e->contentsRect().width() - margins.left() - margins.right() - 2 * frame - 6;
+    const QString shown = e->fontMetrics().elidedText(full, Qt::ElideMiddle, std::max(room, 0));
+    const QSignalBlocker block(e);
+    e->setText(shown);
+    e->setCursorPosition(0);
+    e->setToolTip(shown == full ? QString() : full);
+}
+
+class MiddleElider : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Resize || ev->type() == QEvent::FontChange)
+            if (auto* e = qobject_cast<QLineEdit*>(obj))
+                showElided(e);
+        return false;
+    }
+};
+
+void setElidedText(QLineEdit* e, const QString& text)
+{
+    if (!e->property(kFullText).isValid())
+        e->installEventFilter(new MiddleElider(e));
+    e->setProperty(kFullText, text);
+    showElided(e);
+}
+
 } // namespace
 
 void SetCtrlText(int panel, int ctrl, const std::string& text)
@@ -87,9 +135,13 @@ void SetCtrlText(int panel, int ctrl, const std::string& text)
     QWidget* w = ctrlWidget(panel, ctrl);
     const QString t = QString::fromStdString(text);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        const QSignalBlocker block(e);
-        e->setText(t);
-        e->setCursorPosition(0);
+        if (elidesInTheMiddle(e)) {
+            setElidedText(e, t);
+        } else {
+            const QSignalBlocker block(e);
+            e->setText(t);
+            e->setCursorPosition(0);
+        }
         if (e->isReadOnly())
             exposeText(e, t);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
@@ -107,7 +159,7 @@ std::string GetCtrlText(int panel, int ctrl)
     QWidget* w = ctrlWidget(panel, ctrl);
     QString t;
     if (auto* e = qobject_cast<QLineEdit*>(w))
-        t = e->text();
+        t = elidesInTheMiddle(e) ? e->property(kFullText).toString() : e->text();
     else if (auto* l = qobject_cast<QLabel*>(w))
         t = l->text();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))

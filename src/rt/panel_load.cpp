@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
@@ -381,33 +382,54 @@ QScreen* screenOf(const QRect& r)
     return s ? s : QGuiApplication::primaryScreen();
 }
 
+} // namespace
+
 // The window frame around a window's inside, once the window system has
-// told it (after the window was first shown); none before.
-QMargins frameOf(const QWidget* w)
+// told it (after the window was first shown). Before that, a window system
+// that draws frames (X11, Wayland) is taken to draw one of the style's title
+// bar and a thin border: a window placed as if it had none would put its
+// title bar, the one place to take hold of it, above the screen.
+QMargins panel_detail::windowFrame(const QWidget* w)
 {
     const QRect inside = w->geometry(), outside = w->frameGeometry();
-    return {inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
-            outside.bottom() - inside.bottom()};
+    const QMargins told(inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+                        outside.bottom() - inside.bottom());
+    if (!told.isNull() || w->isVisible())
+        return told;
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return told;
+    constexpr int kBorder = 4;
+    const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 8;
+    return {kBorder, title + kBorder, kBorder, kBorder};
 }
 
-// Moves and shrinks a window's rectangle, frame included, into the free
-// area of its screen (the screen less panels and task bars), keeping it as
-// large as it was where there is room. The layout's minimum size still
-// holds: the panel file's layouts are made to fit 1024x600 less a task bar
-// and a title bar.
-void fitToScreen(QWidget* w, const QRect& inside)
+// Moves and shrinks a window's rectangle, frame included, into a free area
+// (a screen less panels and task bars), keeping it as large as it was where
+// there is room. The layout's minimum size still holds.
+void panel_detail::fitIntoArea(QWidget* w, const QRect& inside, const QRect& free)
 {
-    const QScreen* screen = screenOf(inside);
-    if (!screen)
-        return;
-    const QMargins frame = frameOf(w);
-    const QRect free = screen->availableGeometry();
+    const QMargins frame = windowFrame(w);
     QRect r = inside.marginsAdded(frame);
     r.setWidth(std::min(r.width(), free.width()));
     r.setHeight(std::min(r.height(), free.height()));
     r.moveLeft(std::clamp(r.left(), free.left(), free.right() + 1 - r.width()));
     r.moveTop(std::clamp(r.top(), free.top(), free.bottom() + 1 - r.height()));
     w->setGeometry(r.marginsRemoved(frame));
+}
+
+namespace {
+
+QMargins frameOf(const QWidget* w) { return windowFrame(w); }
+
+// Fits a window into the free area of its screen; the panel file's layouts
+// are made to fit 1024x600 less a task bar and a title bar.
+void fitToScreen(QWidget* w, const QRect& inside)
+{
+    const QScreen* screen = screenOf(inside);
+    if (!screen)
+        return;
+    fitIntoArea(w, inside, screen->availableGeometry());
 }
 
 // True when the top edge of a window, where it is taken hold of, lies on a

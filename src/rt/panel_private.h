@@ -40,6 +40,12 @@ PanelRec* panelRec(int panel);
 // first window's whole picture.
 void prepareBackingStore(QWidget* w);
 
+// The frame the window system puts around a window (an estimate before it
+// is first shown, where the window system draws one), and a window's
+// rectangle, frame included, moved and shrunk into a free area of a screen.
+QMargins windowFrame(const QWidget* w);
+void fitIntoArea(QWidget* w, const QRect& inside, const QRect& free);
+
 // Runs a handler: one at a time, never inside another. Whatever waits for
 // the running handler (runWhenIdle) follows once it has returned.
 void dispatch(const std::function<void()>& fn);

@@ -185,7 +185,7 @@ TEST(ReportWindowTest, SettingsMakeTheReportAgainAndTheFileNameHasThePeriod)
     EXPECT_FALSE(window.findChild<QPushButton*>("reportSettings")->isEnabled());
     window.setInput(std::make_shared<const ReportInput>(in));
     EXPECT_TRUE(window.findChild<QPushButton*>("reportSettings")->isEnabled());
-    EXPECT_EQ(window.defaultFileName(".pdf"), "report-TLV4150-2024-01-29-to-2024-01-29.pdf");
+    EXPECT_EQ(window.defaultFileName(".pdf"), "report_TLV4150_2024-01-29.pdf");
     EXPECT_DOUBLE_EQ(window.report().occupiedHours, 8.0);
 
     SettingsEditor editor(window.report().settings, &window.report().header);
