@@ -527,9 +527,11 @@ TEST_F(HeadlessArchive, FailedDownloadsAreNotArchivedAndAFailedArchiveKeepsTheFi
     RunResult r = run({"--download", outPath("cut.txt"), "--device", startLogger(o), "--archive-db", db()});
     EXPECT_EQ(r.code, kExitDownloadFailed) << r.err;
     EXPECT_FALSE(contains(r.err, "Archived")) << r.err;
+    // Nothing was archived, so there is no archive, and --list makes none.
     r = run({"--list", "--archive-db", db()});
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "Archive " + db() + ": 0 loggers\n");
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+    EXPECT_EQ(r.err, "no archive at " + db() + " yet.\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(db())));
 
     // A folder that is a file: the archive cannot be made there.
     const std::string notAFolder = inArchiveDir("not-a-folder");

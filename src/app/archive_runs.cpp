@@ -31,12 +31,16 @@ std::string loggerNotes(const archive::MergeCounts& counts)
     return text;
 }
 
-archive::Result<archive::Archive> openArchive(const std::string& setting)
+archive::Result<archive::Archive> openArchive(const std::string& setting,
+                                              archive::Access access = archive::Access::Write)
 {
     archive::Result<archive::Database> database = archive::Database::parse(setting);
     if (!database)
         return database.error();
-    return archive::Archive::open(database.value());
+    archive::Options options;
+    options.access = access;
+    options.deadlineSeconds = sArchive.deadlineSeconds;
+    return archive::Archive::open(database.value(), options);
 }
 
 std::string archiveSetting(const HeadlessOptions& options) { return archiveChoice(options).setting; }
@@ -183,7 +187,7 @@ int importIntoArchive(const HeadlessOptions& options)
 
 int listArchive(const HeadlessOptions& options)
 {
-    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options), archive::Access::Read);
     if (!store) {
         say(store.error().message() + ".");
         return kExitArchiveUnusable;
@@ -213,7 +217,7 @@ int listArchive(const HeadlessOptions& options)
 
 archive::Result<std::vector<archive::StoredPoint>> readArchiveRange(const HeadlessOptions& options)
 {
-    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options), archive::Access::Read);
     if (!store)
         return store.error();
     archive::ReadingQuery query;
@@ -237,7 +241,8 @@ int exportFromArchive(const HeadlessOptions& options)
         say("CSV file not written: " + written.error().message() + ".");
         return kExitNotWritten;
     }
-    say("Exported " + std::to_string(points.value().size()) + " points of " + options.loggerId + " to " +
+    const std::size_t n = points.value().size();
+    say("Exported " + std::to_string(n) + (n == 1 ? " point of " : " points of ") + options.loggerId + " to " +
         options.csvFile + ".");
     return kExitOk;
 }

@@ -1,12 +1,14 @@
 #include "archive/archive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -31,6 +33,10 @@ constexpr double kErrorFloor = 10000.0;
 // Rows per multi-row INSERT into SQLite's staging table: few statements to
 // run, far below its limit of bound values.
 constexpr std::size_t kBatchRows = 250;
+
+// The largest SQLite file that is checked page by page when it is opened
+// for writing: about 50 ms of PRAGMA quick_check (docs/archive.md).
+constexpr qint64 kWholeCheckBytes = 16 * 1024 * 1024;
 
 // The key space of the program's advisory locks on PostgreSQL ("TLV").
 constexpr int kLockSpace = 0x544c56;
@@ -72,6 +78,8 @@ struct Archive::Connection {
     QSqlDatabase db;
     bool stagingReady = false;
     bool inTransaction = false;
+    // A statement found a damaged page: no further write on this connection.
+    bool damaged = false;
     // The statements that put a download's points into the staging table,
     // prepared once for the connection: parsing a statement of a thousand
     // values costs more than running it. SQLite: a full batch of rows and a
@@ -123,8 +131,9 @@ struct Archive::Connection {
             case 3: // SQLITE_PERM
                 return error(Failure::ReadOnly, reason);
             case 26: // SQLITE_NOTADB
-            case 11: // SQLITE_CORRUPT
                 return error(Failure::NotADatabase, reason);
+            case 11: // SQLITE_CORRUPT: "database disk image is malformed"
+                return error(Failure::Damaged, reason);
             case 14: // SQLITE_CANTOPEN
                 return error(Failure::Unreachable, reason);
             default: return error(Failure::Other, reason);
@@ -154,6 +163,7 @@ struct Archive::Connection {
     Error failed(const QSqlError& e)
     {
         Error sorted = error(e);
+        damaged |= sorted.failure == Failure::Damaged;
         if (inTransaction) {
             inTransaction = false;
             QSqlQuery rollback(db);
@@ -203,6 +213,8 @@ struct Archive::Connection {
 
     std::optional<Error> begin()
     {
+        if (damaged)
+            return error(Failure::Damaged, "a page of it was found damaged");
         // SQLite: take the write lock at once, so that two writers queue on
         // the busy time-out instead of one failing when it upgrades its read.
         if (auto e = exec(sqlite() ? "BEGIN IMMEDIATE" : "BEGIN"))
@@ -240,6 +252,55 @@ struct Archive::Connection {
         return std::nullopt;
     }
 
+    std::optional<Error> prepareSqlite()
+    {
+        QSqlQuery query(db);
+        // A text file or a damaged one fails here, before anything is written.
+        if (!query.exec("SELECT COUNT(*) FROM sqlite_master"))
+            return error(query.lastError());
+        query.finish();
+        if (options.access == Access::Read)
+            return std::nullopt;
+        for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
+            if (auto e = exec(pragma))
+                return e;
+        }
+        if (options.sizeLimitBytes > 0) {
+            auto pageSize = value("PRAGMA page_size", {});
+            if (!pageSize)
+                return pageSize.error();
+            const qint64 pages =
+                std::max<qint64>(1, options.sizeLimitBytes / std::max(1LL, pageSize.value().toLongLong()));
+            if (auto e = exec(QString("PRAGMA max_page_count = %1").arg(pages)))
+                return e;
+        }
+        return std::nullopt;
+    }
+
+    // An SQLite file without the archive's tables is a new archive only
+    // when no program ever wrote into it (an empty file, or a database that
+    // never held a table nor a version of its own); any other is another
+    // program's and is not touched.
+    Result<bool> sqliteFileIsNew()
+    {
+        // SQLite reads a file shorter than its header as an empty database
+        // and would write over it.
+        QFile file(q(database.path));
+        if (file.size() > 0 && (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)))
+            return error(Failure::NotADatabase, "it is no SQLite database");
+        for (const char* pragma : {"PRAGMA schema_version", "PRAGMA user_version", "PRAGMA application_id"}) {
+            auto found = value(pragma, {});
+            if (!found)
+                return found.error();
+            if (found.value().toLongLong() != 0)
+                return error(Failure::NotAnArchive, "it holds no archive tables");
+        }
+        return true;
+    }
+
+    // The schema of a new archive, made by the one program that holds the
+    // write lock: a second program that opened the same new file waits for
+    // it (busy time-out) and then finds the tables there.
     std::optional<Error> createSchema()
     {
         if (auto e = begin())
@@ -258,6 +319,13 @@ struct Archive::Connection {
             return exists.error();
         }
         if (!exists.value()) {
+            if (sqlite()) {
+                auto isNew = sqliteFileIsNew();
+                if (!isNew) {
+                    undo();
+                    return isNew.error();
+                }
+            }
             for (const std::string& statement : schemaStatements(database.backend)) {
                 if (auto e = exec(q(statement))) {
                     undo();
@@ -277,25 +345,27 @@ struct Archive::Connection {
         return std::nullopt;
     }
 
-    std::optional<Error> prepareSqlite()
+    // SQLite's own check, before the first write of this connection: a
+    // damaged archive gets no write that could spread the damage. Every page
+    // of a file of up to kWholeCheckBytes; of a larger one the tables of the
+    // loggers and downloads, since the whole check of a year of 50 loggers
+    // takes seconds (docs/archive.md, "A damaged archive"). The pages of
+    // the readings a merge reads are checked by SQLite as it reads them.
+    std::optional<Error> quickCheck()
     {
-        QSqlQuery query(db);
-        // A text file or a damaged one fails here, before anything is written.
-        if (!query.exec("SELECT COUNT(*) FROM sqlite_master"))
-            return error(query.lastError());
-        query.finish();
-        for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
-            if (auto e = exec(pragma))
-                return e;
+        QStringList checks{"PRAGMA quick_check(1)"};
+        if (QFileInfo(q(database.path)).size() > kWholeCheckBytes) {
+            checks.clear();
+            for (const char* table : {"archive_meta", "logger", "logger_name", "download", "logger_change"})
+                checks << QString("PRAGMA quick_check(%1)").arg(table);
         }
-        if (options.sizeLimitBytes > 0) {
-            auto pageSize = value("PRAGMA page_size", {});
-            if (!pageSize)
-                return pageSize.error();
-            const qint64 pages =
-                std::max<qint64>(1, options.sizeLimitBytes / std::max(1LL, pageSize.value().toLongLong()));
-            if (auto e = exec(QString("PRAGMA max_page_count = %1").arg(pages)))
-                return e;
+        for (const QString& check : checks) {
+            QSqlQuery query(db);
+            if (!query.exec(check))
+                return error(query.lastError());
+            const QString answer = query.next() ? query.value(0).toString() : QString("no answer");
+            if (answer != "ok")
+                return error(Failure::Damaged, firstLine(answer));
         }
         return std::nullopt;
     }
@@ -310,6 +380,37 @@ struct Archive::Connection {
             return error(query.lastError());
         query.finish();
         return exec("PRAGMA synchronous = FULL");
+    }
+
+    // After connecting: the file is one of ours (made now when new), of a
+    // schema this program knows, and whole before the first write.
+    std::optional<Error> settle()
+    {
+        if (sqlite()) {
+            if (auto e = prepareSqlite())
+                return e;
+        }
+        auto exists = schemaExists();
+        if (!exists)
+            return exists.error();
+        if (!exists.value()) {
+            if (options.access == Access::Read) {
+                if (sqlite()) {
+                    if (auto isNew = sqliteFileIsNew(); !isNew)
+                        return isNew.error();
+                }
+                return error(Failure::NoArchive, "");
+            }
+            if (auto e = createSchema())
+                return e;
+        }
+        if (auto e = checkVersion())
+            return e;
+        if (!sqlite() || options.access == Access::Read)
+            return std::nullopt;
+        if (auto e = quickCheck())
+            return e;
+        return useWal();
     }
 
     // A logger for reading: by its label, its current ID, else by an ID it carried before.
@@ -452,6 +553,34 @@ std::atomic<unsigned> connectionSerial{0};
 
 } // namespace
 
+namespace {
+
+// Where an SQLite archive is, and how it is opened: a read of a file or
+// folder this user may not write (a read-only mount, a backup) is opened
+// immutable, since SQLite could make neither its lock nor its log there.
+std::optional<Error> placeSqlite(QSqlDatabase& db, const Database& database, const Options& options)
+{
+    const QFileInfo file(q(database.path));
+    const std::string shown = database.displayName();
+    QStringList connect{QString("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, options.busyTimeoutMs))};
+    db.setDatabaseName(file.absoluteFilePath());
+    if (options.access == Access::Read) {
+        if (!file.exists() || file.size() == 0)
+            return Error{Failure::NoArchive, shown, ""};
+        connect << "QSQLITE_OPEN_READONLY";
+        if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) {
+            connect << "QSQLITE_OPEN_URI";
+            db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                               "?immutable=1");
+        }
+    } else if (!QDir().mkpath(file.absolutePath()))
+        return Error{Failure::Unreachable, shown, "cannot create the folder " + file.absolutePath().toStdString()};
+    db.setConnectOptions(connect.join(';'));
+    return std::nullopt;
+}
+
+} // namespace
+
 Result<Archive> Archive::open(const Database& database, const Options& options)
 {
     auto c = std::make_unique<Connection>();
@@ -465,11 +594,8 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
                                             (sqlite ? "libqt6sql6-sqlite" : "libqt6sql6-psql") + ")");
     c->db = QSqlDatabase::addDatabase(driver, c->name);
     if (sqlite) {
-        const QFileInfo file(q(database.path));
-        if (!QDir().mkpath(file.absolutePath()))
-            return c->error(Failure::Unreachable, "cannot create the folder " + file.absolutePath().toStdString());
-        c->db.setDatabaseName(file.absoluteFilePath());
-        c->db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, options.busyTimeoutMs)));
+        if (auto e = placeSqlite(c->db, database, options))
+            return *e;
     } else {
         c->db.setHostName(q(database.host));
         if (database.port > 0)
@@ -502,27 +628,8 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
                              reason.find("does not exist") != std::string::npos;
         return c->error(refused ? Failure::Refused : Failure::Unreachable, reason);
     }
-    if (sqlite) {
-        if (auto e = c->prepareSqlite())
-            return *e;
-    }
-    auto exists = c->schemaExists();
-    if (!exists)
-        return exists.error();
-    if (exists.value()) {
-        if (auto e = c->checkVersion())
-            return *e;
-    }
-    if (sqlite) {
-        if (auto e = c->useWal())
-            return *e;
-    }
-    if (!exists.value()) {
-        if (auto e = c->createSchema())
-            return *e;
-        if (auto e = c->checkVersion())
-            return *e;
-    }
+    if (auto e = c->settle())
+        return *e;
     return Archive(std::move(c));
 }
 
@@ -1422,7 +1529,7 @@ Result<Done> Archive::renameLogger(std::int64_t loggerKey, const std::string& ne
             return c.error(Failure::Refused, "an ID cannot be empty");
         for (const qint64 other : dir.value().roots())
             if (other != key && (dir.value().currentId(other) == id || dir.value().label(other) == id))
-                return c.error(Failure::Refused, "the ID " + id + " is another logger's");
+                return c.error(Failure::IdTaken, "the ID " + id + " is another logger's");
         if (dir.value().currentId(key) == id)
             return Done{};
         // A second later than the newest ID, so that it is the current one

@@ -17,10 +17,20 @@
 
 namespace archive {
 
+// What the program means to do with the archive it opens.
+enum class Access {
+    Write, // makes the archive on first use (the file, its folder and the schema)
+    Read,  // an archive that is there already, opened read-only: never made, never changed
+};
+
 struct Options {
+    Access access = Access::Write;
     // How long a write waits for another program that holds the archive
     // (SQLite's busy time-out, PostgreSQL's lock time-out).
     int busyTimeoutMs = 30000;
+    // PostgreSQL: the most that connecting, one statement, or a silent
+    // server may take before the job is given up ([Archive] Deadline).
+    int deadlineSeconds = 60;
     // SQLite only: the most the file may grow to, 0 for no limit. Past it a
     // write fails as a full disk would.
     std::int64_t sizeLimitBytes = 0;
@@ -29,7 +39,9 @@ struct Options {
 class Archive {
 public:
     // Connects, and on first use creates the schema (and the SQLite file and
-    // its folder). An archive of a newer schema is refused untouched.
+    // its folder). An archive of a newer schema, another program's SQLite
+    // file and an SQLite file that fails its quick check are refused
+    // untouched. With Access::Read a missing archive is NoArchive.
     static Result<Archive> open(const Database& database, const Options& options = {});
 
     Archive(Archive&&) noexcept;
