@@ -15,11 +15,13 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "archive/local_time.h"
 #include "archive/schema.h"
@@ -375,10 +377,19 @@ struct Archive::Connection {
         // Two programs at once: readers do not wait for a writer, and a
         // writer waits (busy time-out) for the other. The synchronous level
         // makes every commit reach the disk before the user is told.
-        QSqlQuery query(db);
-        if (!query.exec("PRAGMA journal_mode = WAL"))
-            return error(query.lastError());
-        query.finish();
+        // SQLite asks no busy handler for the change of the journal mode: a
+        // program that reads the new archive at that moment makes it fail
+        // at once, so it is tried again until the busy time-out has passed.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
+        while (true) {
+            QSqlQuery query(db);
+            if (query.exec("PRAGMA journal_mode = WAL"))
+                break;
+            const Error e = error(query.lastError());
+            if (e.failure != Failure::Locked || std::chrono::steady_clock::now() >= giveUp)
+                return e;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return exec("PRAGMA synchronous = FULL");
     }
 

@@ -49,10 +49,9 @@ QStringList childOn(const QString& path, const char* id, int points)
 // message shows the password they hold.
 TEST(ArchiveDatabaseValue, AddressesOfNoAcceptedFormAreRefusedWithoutTheirPassword)
 {
-    for (const char* text :
-         {"postgresq://root:S3cr3t@127.0.0.1:5432/db", "pgsql://root:S3cr3t@127.0.0.1/db",
-          "postgresql:/root:S3cr3t@127.0.0.1/db", "mysql://db/x", "root:S3cr3t@127.0.0.1:5432/db",
-          "host=db sslpassword=S3cr3t", "postgresql://db/t?sslpassword=S3cr3t"}) {
+    for (const char* text : {"postgresq://root:S3cr3t@127.0.0.1:5432/db", "pgsql://root:S3cr3t@127.0.0.1/db",
+                             "postgresql:/root:S3cr3t@127.0.0.1/db", "mysql://db/x", "root:S3cr3t@127.0.0.1:5432/db",
+                             "host=db sslpassword=S3cr3t", "postgresql://db/t?sslpassword=S3cr3t"}) {
         auto db = Database::parse(text);
         ASSERT_FALSE(db.ok()) << text << " was taken as " << db.value().displayName();
         EXPECT_EQ(db.error().failure, Failure::BadValue) << text;
@@ -180,7 +179,8 @@ TEST(ArchiveOpen, AReadOnlyArchiveIsReadAndOnlyAWriteIsRefused)
     const QByteArray before = bytesOf(path);
 
     QProcess reader;
-    reader.start(childProgram(), childOn(path, "TLV001", 10) << "--as-nobody" << "--read");
+    reader.start(childProgram(), childOn(path, "TLV001", 10) << "--as-nobody"
+                                                             << "--read");
     ASSERT_TRUE(reader.waitForFinished(120000));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     EXPECT_EQ(reader.readAllStandardOutput().trimmed().toStdString(), "10");
