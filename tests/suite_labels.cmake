@@ -34,7 +34,7 @@ set(TALVERION_HISTORY_SUITES_unit HistoryBuckets HistoryGaps HistoryLimits Histo
 set(TALVERION_HISTORY_SUITES_panels HistoryWindowTest)
 # The archive's test program: "archive" and the back-end a case runs on
 # (sqlite, postgresql), or unit for the cases of neither.
-set(TALVERION_ARCHIVE_SUITES_unit ArchiveDatabaseValue ArchiveFailure ArchiveOpen ArchiveTest ArchiveTimes ArchiveWorker)
+set(TALVERION_ARCHIVE_SUITES_unit ArchiveDatabaseValue ArchiveDeadline ArchiveFailure ArchiveOpen ArchiveTest ArchiveTimes ArchiveWorker)
 
 # The label of a suite in the lists of PREFIX (TALVERION or TALVERION_RT) and
 # KINDS, in OUT; empty when it is in none.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -862,3 +863,109 @@ TEST_F(HeadlessConvert, PartOfTheInputIsConvertedWithAStatusOfItsOwn)
 }
 
 } // namespace
+
+// The archive's doors from a script: reads never make an archive, another
+// program's file and a damaged archive are left as they were, and each
+// message says why.
+TEST_F(HeadlessArchive, ReadsMakeNoArchiveAndForeignOrDamagedFilesAreLeftAlone)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const std::string missing = inArchiveDir("none/archive.sqlite");
+    const std::string noArchive = "no archive at " + missing + " yet.\n";
+    for (const std::vector<std::string>& read : {std::vector<std::string>{"--list"},
+                                                 {"--export", "--logger", "TV-316", "--csv", outPath("h.csv")},
+                                                 {"--report", "--logger", "TV-316", "--json", outPath("r.json")}}) {
+        std::vector<std::string> args = read;
+        args.insert(args.end(), {"--archive-db", missing});
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, kExitArchiveUnusable) << read[0] << ": " << r.err;
+        EXPECT_EQ(r.err, noArchive) << read[0];
+    }
+    EXPECT_FALSE(QDir(QString::fromStdString(inArchiveDir("none"))).exists());
+
+    // Another program's database: --import refuses it and leaves it as it was.
+    const std::string foreign = inArchiveDir("notes.sqlite");
+    {
+        RawSql other(archive::Database::sqliteFile(foreign));
+        other.run("CREATE TABLE note (line TEXT)");
+    }
+    const std::string file = outPath("first.txt");
+    RunResult r = run({"--download", file, "--device", logger(300), "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string notes = readFile(foreign);
+    r = run({"--import", file, "--archive-db", foreign});
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+    EXPECT_TRUE(contains(r.err, "Archive " + foreign + ": is a database of another program, not an archive")) << r.err;
+    EXPECT_EQ(readFile(foreign), notes);
+
+    // One reading is one point.
+    r = run({"--export", "--logger", "TV-316", "--from", "2015-06-15T12:30:45", "--to", "2015-06-15T12:30:45", "--csv",
+             outPath("one.csv"), "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "Exported 1 point of TV-316 to " + outPath("one.csv") + ".\n");
+
+    // A damaged archive: the download keeps its file, the archive gets no write.
+    std::string bytes = readFile(db());
+    ASSERT_GT(bytes.size(), 8u * 4096);
+    bytes.replace(bytes.size() / 4096 / 2 * 4096, 4096, std::string(4096, 'Z'));
+    {
+        QFile f(QString::fromStdString(db()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    const std::string kept = outPath("kept.txt");
+    r = run({"--download", kept, "--device", logger(300), "--archive-db", db()});
+    EXPECT_EQ(r.code, kExitNotArchived) << r.err;
+    EXPECT_TRUE(contains(readFile(kept), "\r\nTotal_Records= 900\r\n"));
+    EXPECT_TRUE(contains(r.err, "Not archived. Archive " + db() + ": is damaged; nothing was written to it. Repair it"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, ".recover")) << r.err;
+    EXPECT_EQ(readFile(db()), bytes);
+}
+
+// A server that goes away in the middle of an import of many files: one
+// line with the driver's reason and the files left out, never a line per
+// file, and nothing of libpq's own on standard error.
+TEST_F(HeadlessArchive, AServerLostMidImportIsSaidOnce)
+{
+    if (PgDatabase::unwanted())
+        GTEST_SKIP() << "TALVERION_TEST_PG=off: PostgreSQL is not wanted on this run";
+    PgDatabase pg;
+    ASSERT_EQ(pg.failure(), "");
+    const std::string team = "dbname=" + pg.database().dbname;
+    const std::string file = outPath("one.txt");
+    ASSERT_EQ(run({"--download", file, "--device", logger(300), "--no-archive"}).code, 0);
+    std::vector<std::string> args{"--import"};
+    for (int k = 0; k < 27; ++k) {
+        const std::string copy = outPath(("copy-" + std::to_string(k) + ".txt").c_str());
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(copy)));
+        args.push_back(copy);
+    }
+    args.insert(args.end(), {"--archive-db", team});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    QStringList list;
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setReadChannel(QProcess::StandardError);
+    p.start(programDir.filePath("TALVERION"), list);
+    // After the first file's line the program is held while the server ends
+    // its connection, so that the files after it meet a server that is gone.
+    while (!p.canReadLine() && p.state() != QProcess::NotRunning)
+        p.waitForReadyRead(100);
+    ::kill(static_cast<pid_t>(p.processId()), SIGSTOP);
+    RawSql admin(pg.database());
+    admin.run(QString::fromStdString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                     pg.database().dbname + "' AND application_name = 'TALVERION'"));
+    ::kill(static_cast<pid_t>(p.processId()), SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const std::string err = p.readAll().toStdString();
+    EXPECT_EQ(p.exitCode(), kExitArchiveUnusable) << err;
+    EXPECT_EQ(countOf(err, "not archived."), 1) << err;
+    EXPECT_EQ(countOf(err, "cannot be reached ("), 1) << err;
+    EXPECT_TRUE(contains(err, " were not imported.\n")) << err;
+    EXPECT_FALSE(contains(err, "WARNING")) << err;
+    EXPECT_FALSE(contains(err, "\n\t")) << err; // libpq's continuation lines
+}

@@ -179,9 +179,20 @@ int importIntoArchive(const HeadlessOptions& options)
         say(store.error().message() + ".");
         return kExitArchiveUnusable;
     }
+    // A failure of the archive itself (the server gone, the disk full, a
+    // damaged file) is the same for every file after it: said once, with
+    // the files it left out.
     int code = kExitOk;
-    for (const std::string& path : options.importFiles)
-        code = worse(code, importFile(store.value(), path));
+    const std::vector<std::string>& files = options.importFiles;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const int fileCode = importFile(store.value(), files[k]);
+        code = worse(code, fileCode);
+        if (fileCode == kExitNotArchived && k + 1 < files.size()) {
+            const std::size_t left = files.size() - k - 1;
+            say("The other " + std::to_string(left) + " file" + (left == 1 ? " was" : "s were") + " not imported.");
+            break;
+        }
+    }
     return code;
 }
 

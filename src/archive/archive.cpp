@@ -23,6 +23,7 @@
 #include <optional>
 #include <thread>
 
+#include "archive/exchange_watch.h"
 #include "archive/local_time.h"
 #include "archive/schema.h"
 
@@ -82,6 +83,8 @@ struct Archive::Connection {
     bool inTransaction = false;
     // A statement found a damaged page: no further write on this connection.
     bool damaged = false;
+    // PostgreSQL: the deadline of each exchange with the server.
+    std::unique_ptr<ExchangeWatch> watch;
     // The statements that put a download's points into the staging table,
     // prepared once for the connection: parsing a statement of a thousand
     // values costs more than running it. SQLite: a full batch of rows and a
@@ -116,6 +119,9 @@ struct Archive::Connection {
     // Sorts a driver's error into the reasons a user can act on.
     Error error(const QSqlError& e) const
     {
+        if (watch && watch->fired())
+            return error(Failure::Unreachable,
+                         "the server did not answer within " + std::to_string(options.deadlineSeconds) + " s");
         const std::string reason = firstLine(e.databaseText().isEmpty() ? e.text() : e.databaseText());
         const QString code = e.nativeErrorCode();
         if (sqlite()) {
@@ -165,6 +171,8 @@ struct Archive::Connection {
     Error failed(const QSqlError& e)
     {
         Error sorted = error(e);
+        if (watch)
+            watch->disarm();
         damaged |= sorted.failure == Failure::Damaged;
         if (inTransaction) {
             inTransaction = false;
@@ -177,10 +185,28 @@ struct Archive::Connection {
     // A statement without values (the schema, pragmas, transaction control).
     std::optional<Error> exec(const QString& sql)
     {
+        arm();
         QSqlQuery query(db);
         if (!query.exec(sql))
             return failed(query.lastError());
+        disarmUnlessInTransaction(sql == "COMMIT" || sql == "ROLLBACK");
         return std::nullopt;
+    }
+
+    // Within a transaction the deadline runs from its last statement, so
+    // that a statement sent between these (the staging of a merge) is
+    // watched too; the transaction's end lets it go.
+    void arm()
+    {
+        // A second past the server's own time-outs, so that a server that
+        // answers says why it gave up (a lock, a slow statement) itself.
+        if (watch)
+            watch->arm(std::max(1, options.deadlineSeconds) + 1);
+    }
+    void disarmUnlessInTransaction(bool ended = false)
+    {
+        if (watch && (!inTransaction || ended))
+            watch->disarm();
     }
 
     void rollback()
@@ -194,6 +220,7 @@ struct Archive::Connection {
     // A statement with bound values; the query is left on its result.
     std::optional<Error> run(QSqlQuery& query, const QString& sql, const QVariantList& values)
     {
+        arm();
         query.setForwardOnly(true);
         if (!query.prepare(sql))
             return failed(query.lastError());
@@ -201,6 +228,7 @@ struct Archive::Connection {
             query.bindValue(i, values[i]);
         if (!query.exec())
             return failed(query.lastError());
+        disarmUnlessInTransaction();
         return std::nullopt;
     }
 
@@ -224,7 +252,7 @@ struct Archive::Connection {
         inTransaction = true;
         if (sqlite())
             return std::nullopt;
-        const int seconds = std::max(1, options.busyTimeoutMs / 1000);
+        const int seconds = std::clamp(options.busyTimeoutMs / 1000, 1, std::max(1, options.deadlineSeconds));
         return exec(QString("SET LOCAL lock_timeout = '%1s'").arg(seconds));
     }
 
@@ -590,6 +618,36 @@ std::optional<Error> placeSqlite(QSqlDatabase& db, const Database& database, con
     return std::nullopt;
 }
 
+// libpq's keywords for a connection: the setting's own, then the deadline
+// (connecting, and TCP keep-alives that give up a silent peer within it)
+// where the setting gives none. The driver joins them with blanks after
+// its own keywords.
+QString postgresOptions(const Database& database, const Options& options)
+{
+    const int deadline = std::max(1, options.deadlineSeconds);
+    const int idle = std::max(1, deadline / 3);
+    const int interval = std::max(1, deadline / 6);
+    std::vector<std::pair<std::string, std::string>> keywords = {
+        {"connect_timeout", std::to_string(deadline)},
+        {"keepalives", "1"},
+        {"keepalives_idle", std::to_string(idle)},
+        {"keepalives_interval", std::to_string(interval)},
+        {"keepalives_count", "4"},
+        {"tcp_user_timeout", std::to_string(deadline * 1000)},
+    };
+    QStringList opts;
+    for (const auto& [key, value] : database.options)
+        opts << q(key) + "=" + q(value);
+    for (const auto& [key, value] : keywords) {
+        const bool given = std::any_of(database.options.begin(), database.options.end(),
+                                       [&key = key](const auto& option) { return option.first == key; });
+        if (!given)
+            opts << q(key) + "=" + q(value);
+    }
+    opts << "application_name=TALVERION";
+    return opts.join(';');
+}
+
 } // namespace
 
 Result<Archive> Archive::open(const Database& database, const Options& options)
@@ -613,19 +671,7 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
             c->db.setPort(database.port);
         c->db.setDatabaseName(q(database.dbname));
         c->db.setUserName(q(database.user));
-        // The driver joins these with blanks after its own keywords; a
-        // server that does not answer is given up after ten seconds unless
-        // the setting says otherwise.
-        QStringList opts;
-        bool timeout = false;
-        for (const auto& [key, value] : database.options) {
-            opts << q(key) + "=" + q(value);
-            timeout |= key == "connect_timeout";
-        }
-        if (!timeout)
-            opts << "connect_timeout=10";
-        opts << "application_name=TALVERION";
-        c->db.setConnectOptions(opts.join(';'));
+        c->db.setConnectOptions(postgresOptions(database, options));
     }
     if (!c->db.open()) {
         const QSqlError e = c->db.lastError();
@@ -638,6 +684,14 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
                              reason.find("permission") != std::string::npos ||
                              reason.find("does not exist") != std::string::npos;
         return c->error(refused ? Failure::Refused : Failure::Unreachable, reason);
+    }
+    if (!sqlite) {
+        c->watch = std::make_unique<ExchangeWatch>();
+        c->watch->watch(c->db);
+        // The server ends a statement past the deadline itself, and rolls
+        // back its transaction.
+        if (auto e = c->exec(QString("SET statement_timeout = '%1s'").arg(std::max(1, options.deadlineSeconds))))
+            return *e;
     }
     if (auto e = c->settle())
         return *e;
