@@ -942,6 +942,16 @@ TEST_F(HeadlessArchive, AServerLostMidImportIsSaidOnce)
         args.push_back(copy);
     }
     args.insert(args.end(), {"--archive-db", team});
+    // The first file waits for a lock that the test holds; while it waits,
+    // the server ends its connection, so that it and the files after it meet
+    // a server that is gone.
+    {
+        auto made = archive::Archive::open(pg.database());
+        ASSERT_TRUE(made.ok()) << made.error().message();
+    }
+    RawSql admin(pg.database());
+    admin.run("BEGIN");
+    admin.run("LOCK TABLE download IN ACCESS EXCLUSIVE MODE");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     QStringList list;
@@ -951,15 +961,19 @@ TEST_F(HeadlessArchive, AServerLostMidImportIsSaidOnce)
     p.setProcessEnvironment(env);
     p.setReadChannel(QProcess::StandardError);
     p.start(programDir.filePath("TALVERION"), list);
-    // After the first file's line the program is held while the server ends
-    // its connection, so that the files after it meet a server that is gone.
-    while (!p.canReadLine() && p.state() != QProcess::NotRunning)
-        p.waitForReadyRead(100);
-    ::kill(static_cast<pid_t>(p.processId()), SIGSTOP);
-    RawSql admin(pg.database());
-    admin.run(QString::fromStdString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                                     pg.database().dbname + "' AND application_name = 'TALVERION'"));
-    ::kill(static_cast<pid_t>(p.processId()), SIGCONT);
+    RawSql look(pg.database());
+    const QString waiting =
+        QString::fromStdString("SELECT pid FROM pg_stat_activity WHERE datname = '" + pg.database().dbname +
+                               "' AND application_name = 'TALVERION' AND wait_event_type = 'Lock'");
+    QVariant pid;
+    for (int n = 0; n < 6000 && !pid.isValid() && p.state() != QProcess::NotRunning; ++n) {
+        pid = look.one(waiting);
+        if (!pid.isValid())
+            p.waitForFinished(20);
+    }
+    ASSERT_TRUE(pid.isValid()) << "the import never waited for the lock";
+    look.run("SELECT pg_terminate_backend(" + pid.toString() + ")");
+    admin.run("ROLLBACK");
     ASSERT_TRUE(p.waitForFinished(120000));
     const std::string err = p.readAll().toStdString();
     EXPECT_EQ(p.exitCode(), kExitArchiveUnusable) << err;

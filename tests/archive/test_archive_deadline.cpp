@@ -25,8 +25,8 @@ int unixSocket(const std::string& path, bool listening)
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     const auto* a = reinterpret_cast<const sockaddr*>(&address);
-    const bool ok = listening ? ::bind(fd, a, sizeof address) == 0 && ::listen(fd, 8) == 0
-                              : ::connect(fd, a, sizeof address) == 0;
+    const bool ok =
+        listening ? ::bind(fd, a, sizeof address) == 0 && ::listen(fd, 8) == 0 : ::connect(fd, a, sizeof address) == 0;
     if (!ok) {
         ::close(fd);
         return -1;
