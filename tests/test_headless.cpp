@@ -43,6 +43,7 @@ protected:
     QTemporaryDir home;
     QTemporaryDir outDir;
     std::vector<std::unique_ptr<loggersim::Simulator>> loggers;
+    QString workingDir; // the program's current folder; empty: the test's
 
     void SetUp() override
     {
@@ -107,6 +108,8 @@ protected:
             list << QString::fromStdString(a);
         QProcess p;
         p.setProcessEnvironment(env);
+        if (!workingDir.isEmpty())
+            p.setWorkingDirectory(workingDir);
         p.start(programDir.filePath("TALVERION"), list);
         RunResult r;
         if (!p.waitForFinished(120000)) {
@@ -230,9 +233,18 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         int code;
         std::string says;
     } cases[] = {
-        {"port whose device does not exist", {"--download", out, "--port", "7"}, 3, "Cannot open COM7"},
-        {"device that is no serial port", {"--download", out, "--device", regularFile}, 3, "Cannot open COM3"},
-        {"device that does not exist", {"--download", out, "--device", "/nonexistent/tty"}, 3, "Cannot open COM3"},
+        {"port whose device does not exist",
+         {"--download", out, "--port", "7"},
+         3,
+         "Cannot open COM7 (/nonexistent/talverion-headless-COM7): no such device.\n"},
+        {"device that is no serial port",
+         {"--download", out, "--device", regularFile},
+         3,
+         "Cannot open COM3 (" + regularFile + "): it does not open as a serial port, or another program holds it.\n"},
+        {"device that does not exist",
+         {"--download", out, "--device", "/nonexistent/tty"},
+         3,
+         "Cannot open COM3 (/nonexistent/tty): no such device.\n"},
         {"no port anywhere", {"--download", out}, 3, "Cannot connect Datalogger! No serial port could be opened.\n"},
         {"logger that never answers",
          {"--download", out, "--device", silent},
@@ -263,6 +275,21 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         EXPECT_FALSE(contains(r.err, "COM Port Connected.")) << r.err;
         EXPECT_EQ(outFolder(), "a-folder not-a-folder");
     }
+}
+
+// A device named by a path relative to the current folder, without "./",
+// is that path (not a name under /dev).
+TEST_F(HeadlessRun, ARelativeDevicePathIsAPath)
+{
+    loggersim::Options o;
+    o.paced = false;
+    o.points = 50;
+    startLogger(o); // programDir/logger-1
+    workingDir = programDir.path();
+    const RunResult r = run({"--download", outPath("relative.txt"), "--device", "logger-1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "COM3 (logger-1) opened.\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Download OK!")) << r.err;
 }
 
 // A record file read only in part is still converted, with a status of its
