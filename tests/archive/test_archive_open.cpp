@@ -223,3 +223,47 @@ TEST(ArchiveOpen, ADamagedArchiveGetsNoWrite)
     EXPECT_NE(shown.find(".recover"), std::string::npos) << shown;
     EXPECT_EQ(bytesOf(path), bytes);
 }
+
+// An archive too large to be checked page by page at every open (above
+// 16 MiB): the damage a merge meets is said as damage, rolls the merge back,
+// and stops every further write of the connection, also of readings far
+// from the damaged page.
+TEST(ArchiveOpen, DamageThatAMergeMeetsStopsEveryWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("archive.sqlite");
+    const std::uint32_t last = 4 * 180000 * 60;
+    {
+        auto a = openFor(path, Access::Write);
+        ASSERT_TRUE(a.ok()) << a.error().message();
+        for (std::uint32_t k = 0; k < 4; ++k)
+            ASSERT_TRUE(a.value().add(download("TLV001", stretch(k * 180000 * 60, 180000))).ok());
+    }
+    ASSERT_GT(QFileInfo(path).size(), 16 * 1024 * 1024);
+    qsizetype page = 0;
+    {
+        RawSql look(Database::sqliteFile(path.toStdString()));
+        // The leaf of the newest readings: the last in the tree's order.
+        page = look.one("SELECT pageno FROM dbstat WHERE name = 'reading' AND pagetype = 'leaf'"
+                        " ORDER BY path DESC LIMIT 1")
+                   .toLongLong();
+    }
+    ASSERT_GT(page, 1);
+    QByteArray bytes = bytesOf(path);
+    bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\x5a'));
+    writeBytes(path, bytes);
+
+    auto opened = openFor(path, Access::Write);
+    ASSERT_TRUE(opened.ok()) << opened.error().message(); // the tables of loggers and downloads are whole
+    auto a = std::move(opened.value());
+    auto met = a.add(download("TLV001", stretch(last - 60 * 100, 200)));
+    ASSERT_FALSE(met.ok());
+    EXPECT_EQ(met.error().failure, Failure::Damaged) << met.error().message();
+    auto after = a.add(download("TLV002", stretch(0, 10)));
+    ASSERT_FALSE(after.ok());
+    EXPECT_EQ(after.error().failure, Failure::Damaged) << after.error().message();
+    EXPECT_NE(after.error().message().find(".recover"), std::string::npos);
+    RawSql look(Database::sqliteFile(path.toStdString()));
+    EXPECT_EQ(look.one("SELECT COUNT(*) FROM logger").toInt(), 1);
+    EXPECT_EQ(look.one("SELECT COUNT(*) FROM download").toInt(), 4);
+}
