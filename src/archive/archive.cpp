@@ -171,14 +171,16 @@ struct Archive::Connection {
     Error failed(const QSqlError& e)
     {
         Error sorted = error(e);
-        if (watch)
-            watch->disarm();
         damaged |= sorted.failure == Failure::Damaged;
         if (inTransaction) {
+            // The rollback has its deadline too: the server may stop now.
             inTransaction = false;
+            arm();
             QSqlQuery rollback(db);
             rollback.exec("ROLLBACK");
         }
+        if (watch)
+            watch->disarm();
         return sorted;
     }
 
