@@ -910,6 +910,16 @@ TEST_F(HeadlessArchive, ReadsMakeNoArchiveAndForeignOrDamagedFilesAreLeftAlone)
     }
     EXPECT_FALSE(QDir(QString::fromStdString(inArchiveDir("none"))).exists());
 
+    // An address of no accepted form is refused: no folder named after it,
+    // no password in the message.
+    workingDir = outDir.path();
+    RunResult r = run({"--list", "--archive-db", "postgresq://root:S3cr3t@127.0.0.1:5432/db"});
+    workingDir.clear();
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+    EXPECT_TRUE(contains(r.err, "postgresql://user@host:port/dbname")) << r.err;
+    EXPECT_FALSE(contains(r.err + r.out, "S3cr3t")) << r.err;
+    EXPECT_EQ(outFolder(), "");
+
     // Another program's database: --import refuses it and leaves it as it was.
     const std::string foreign = inArchiveDir("notes.sqlite");
     {
@@ -917,7 +927,7 @@ TEST_F(HeadlessArchive, ReadsMakeNoArchiveAndForeignOrDamagedFilesAreLeftAlone)
         other.run("CREATE TABLE note (line TEXT)");
     }
     const std::string file = outPath("first.txt");
-    RunResult r = run({"--download", file, "--device", logger(300), "--archive-db", db()});
+    r = run({"--download", file, "--device", logger(300), "--archive-db", db()});
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string notes = readFile(foreign);
     r = run({"--import", file, "--archive-db", foreign});
