@@ -39,7 +39,8 @@ set(TALVERION_VENTILATION_SUITES_unit VentilationDecay VentilationFinder Ventila
   VentilationSensor VentilationJson VentilationCalendar)
 # The archive's test program: "archive" and the back-end a case runs on
 # (sqlite, postgresql), or unit for the cases of neither.
-set(TALVERION_ARCHIVE_SUITES_unit ArchivePrecision ArchiveNames ArchiveDatabaseValue ArchiveFailure ArchiveTest ArchiveTimes ArchiveWorker)
+set(TALVERION_ARCHIVE_SUITES_unit ArchivePrecision ArchiveNames ArchiveDatabaseValue ArchiveDeadline ArchiveFailure
+  ArchiveOpen ArchiveTest ArchiveTimes ArchiveWorker)
 
 # The label of a suite in the lists of PREFIX (TALVERION or TALVERION_RT) and
 # KINDS, in OUT; empty when it is in none.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ protected:
     QTemporaryDir home;
     QTemporaryDir outDir;
     std::vector<std::unique_ptr<loggersim::Simulator>> loggers;
-    std::string zone; // TZ of the program's runs; empty: the test's own
+    std::string zone;   // TZ of the program's runs; empty: the test's own
+    QString workingDir; // the program's current folder; empty: the test's
 
     void SetUp() override
     {
@@ -112,6 +114,8 @@ protected:
             list << QString::fromStdString(a);
         QProcess p;
         p.setProcessEnvironment(env);
+        if (!workingDir.isEmpty())
+            p.setWorkingDirectory(workingDir);
         p.start(programDir.filePath("TALVERION"), list);
         RunResult r;
         if (!p.waitForFinished(120000)) {
@@ -235,9 +239,18 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         int code;
         std::string says;
     } cases[] = {
-        {"port whose device does not exist", {"--download", out, "--port", "7"}, 3, "Cannot open COM7"},
-        {"device that is no serial port", {"--download", out, "--device", regularFile}, 3, "Cannot open COM3"},
-        {"device that does not exist", {"--download", out, "--device", "/nonexistent/tty"}, 3, "Cannot open COM3"},
+        {"port whose device does not exist",
+         {"--download", out, "--port", "7"},
+         3,
+         "Cannot open COM7 (/nonexistent/talverion-headless-COM7): no such device.\n"},
+        {"device that is no serial port",
+         {"--download", out, "--device", regularFile},
+         3,
+         "Cannot open COM3 (" + regularFile + "): it does not open as a serial port, or another program holds it.\n"},
+        {"device that does not exist",
+         {"--download", out, "--device", "/nonexistent/tty"},
+         3,
+         "Cannot open COM3 (/nonexistent/tty): no such device.\n"},
         {"no port anywhere", {"--download", out}, 3, "Cannot connect Datalogger! No serial port could be opened.\n"},
         {"logger that never answers",
          {"--download", out, "--device", silent},
@@ -268,6 +281,21 @@ TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
         EXPECT_FALSE(contains(r.err, "COM Port Connected.")) << r.err;
         EXPECT_EQ(outFolder(), "a-folder not-a-folder");
     }
+}
+
+// A device named by a path relative to the current folder, without "./",
+// is that path (not a name under /dev).
+TEST_F(HeadlessRun, ARelativeDevicePathIsAPath)
+{
+    loggersim::Options o;
+    o.paced = false;
+    o.points = 50;
+    startLogger(o); // programDir/logger-1
+    workingDir = programDir.path();
+    const RunResult r = run({"--download", outPath("relative.txt"), "--device", "logger-1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "COM3 (logger-1) opened.\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Download OK!")) << r.err;
 }
 
 // A record file read only in part is still converted, with a status of its
@@ -639,9 +667,11 @@ TEST_F(HeadlessArchive, FailedDownloadsAreNotArchivedAndAFailedArchiveKeepsTheFi
     RunResult r = run({"--download", outPath("cut.txt"), "--device", startLogger(o), "--archive-db", db()});
     EXPECT_EQ(r.code, kExitDownloadFailed) << r.err;
     EXPECT_FALSE(contains(r.err, "Archived")) << r.err;
+    // Nothing was archived, so there is no archive, and --list makes none.
     r = run({"--list", "--archive-db", db()});
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "Archive " + db() + ": 0 loggers\n");
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+    EXPECT_EQ(r.err, "no archive at " + db() + " yet.\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(db())));
 
     // A folder that is a file: the archive cannot be made there.
     const std::string notAFolder = inArchiveDir("not-a-folder");
@@ -1099,3 +1129,133 @@ TEST_F(HeadlessConvert, PartOfTheInputIsConvertedWithAStatusOfItsOwn)
 }
 
 } // namespace
+
+// The archive's doors from a script: reads never make an archive, another
+// program's file and a damaged archive are left as they were, and each
+// message says why.
+TEST_F(HeadlessArchive, ReadsMakeNoArchiveAndForeignOrDamagedFilesAreLeftAlone)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const std::string missing = inArchiveDir("none/archive.sqlite");
+    const std::string noArchive = "no archive at " + missing + " yet.\n";
+    for (const std::vector<std::string>& read : {std::vector<std::string>{"--list"},
+                                                 {"--export", "--logger", "TV-316", "--csv", outPath("h.csv")},
+                                                 {"--report", "--logger", "TV-316", "--json", outPath("r.json")}}) {
+        std::vector<std::string> args = read;
+        args.insert(args.end(), {"--archive-db", missing});
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, kExitArchiveUnusable) << read[0] << ": " << r.err;
+        EXPECT_EQ(r.err, noArchive) << read[0];
+    }
+    EXPECT_FALSE(QDir(QString::fromStdString(inArchiveDir("none"))).exists());
+
+    // An address of no accepted form is refused: no folder named after it,
+    // no password in the message.
+    workingDir = outDir.path();
+    RunResult r = run({"--list", "--archive-db", "postgresq://root:S3cr3t@127.0.0.1:5432/db"});
+    workingDir.clear();
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+    EXPECT_TRUE(contains(r.err, "postgresql://user@host:port/dbname")) << r.err;
+    EXPECT_FALSE(contains(r.err + r.out, "S3cr3t")) << r.err;
+    EXPECT_EQ(outFolder(), "");
+
+    // Another program's database: --import refuses it and leaves it as it was.
+    const std::string foreign = inArchiveDir("notes.sqlite");
+    {
+        RawSql other(archive::Database::sqliteFile(foreign));
+        other.run("CREATE TABLE note (line TEXT)");
+    }
+    const std::string file = outPath("first.txt");
+    r = run({"--download", file, "--device", logger(300), "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string notes = readFile(foreign);
+    r = run({"--import", file, "--archive-db", foreign});
+    EXPECT_EQ(r.code, kExitArchiveUnusable) << r.err;
+    EXPECT_TRUE(contains(r.err, "Archive " + foreign + ": is a database of another program, not an archive")) << r.err;
+    EXPECT_EQ(readFile(foreign), notes);
+
+    // One reading is one point.
+    r = run({"--export", "--logger", "TV-316", "--from", "2015-06-15T12:30:45", "--to", "2015-06-15T12:30:45", "--csv",
+             outPath("one.csv"), "--archive-db", db()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "Exported 1 point of TV-316 to " + outPath("one.csv") + ".\n");
+
+    // A damaged archive: the download keeps its file, the archive gets no write.
+    std::string bytes = readFile(db());
+    ASSERT_GT(bytes.size(), 8u * 4096);
+    bytes.replace(bytes.size() / 4096 / 2 * 4096, 4096, std::string(4096, 'Z'));
+    {
+        QFile f(QString::fromStdString(db()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    const std::string kept = outPath("kept.txt");
+    r = run({"--download", kept, "--device", logger(300), "--archive-db", db()});
+    EXPECT_EQ(r.code, kExitNotArchived) << r.err;
+    EXPECT_TRUE(contains(readFile(kept), "\r\nTotal_Records= 900\r\n"));
+    EXPECT_TRUE(contains(r.err, "Not archived. Archive " + db() + ": is damaged; nothing was written to it. Repair it"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, ".recover")) << r.err;
+    EXPECT_EQ(readFile(db()), bytes);
+}
+
+// A server that goes away in the middle of an import of many files: one
+// line with the driver's reason and the files left out, never a line per
+// file, and nothing of libpq's own on standard error.
+TEST_F(HeadlessArchive, AServerLostMidImportIsSaidOnce)
+{
+    if (PgDatabase::unwanted())
+        GTEST_SKIP() << "TALVERION_TEST_PG=off: PostgreSQL is not wanted on this run";
+    PgDatabase pg;
+    ASSERT_EQ(pg.failure(), "");
+    const std::string team = "dbname=" + pg.database().dbname;
+    const std::string file = outPath("one.txt");
+    ASSERT_EQ(run({"--download", file, "--device", logger(300), "--no-archive"}).code, 0);
+    std::vector<std::string> args{"--import"};
+    for (int k = 0; k < 27; ++k) {
+        const std::string copy = outPath(("copy-" + std::to_string(k) + ".txt").c_str());
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(copy)));
+        args.push_back(copy);
+    }
+    args.insert(args.end(), {"--archive-db", team});
+    // The first file waits for a lock that the test holds; while it waits,
+    // the server ends its connection, so that it and the files after it meet
+    // a server that is gone.
+    {
+        auto made = archive::Archive::open(pg.database());
+        ASSERT_TRUE(made.ok()) << made.error().message();
+    }
+    RawSql admin(pg.database());
+    admin.run("BEGIN");
+    admin.run("LOCK TABLE download IN ACCESS EXCLUSIVE MODE");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    QStringList list;
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setReadChannel(QProcess::StandardError);
+    p.start(programDir.filePath("TALVERION"), list);
+    RawSql look(pg.database());
+    const QString waiting =
+        QString::fromStdString("SELECT pid FROM pg_stat_activity WHERE datname = '" + pg.database().dbname +
+                               "' AND application_name = 'TALVERION' AND wait_event_type = 'Lock'");
+    QVariant pid;
+    for (int n = 0; n < 6000 && !pid.isValid() && p.state() != QProcess::NotRunning; ++n) {
+        pid = look.one(waiting);
+        if (!pid.isValid())
+            p.waitForFinished(20);
+    }
+    ASSERT_TRUE(pid.isValid()) << "the import never waited for the lock";
+    look.run("SELECT pg_terminate_backend(" + pid.toString() + ")");
+    admin.run("ROLLBACK");
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const std::string err = p.readAll().toStdString();
+    EXPECT_EQ(p.exitCode(), kExitArchiveUnusable) << err;
+    EXPECT_EQ(countOf(err, "not archived."), 1) << err;
+    EXPECT_EQ(countOf(err, "cannot be reached ("), 1) << err;
+    EXPECT_TRUE(contains(err, " were not imported.\n")) << err;
+    EXPECT_FALSE(contains(err, "WARNING")) << err;
+    EXPECT_FALSE(contains(err, "\n\t")) << err; // libpq's continuation lines
+}

@@ -87,7 +87,9 @@ TEST(LoggersWindowTest, RenameMergeAndUndoFromTheWindow)
     w.newId()->setText("TV-316");
     w.renameButton()->click();
     ASSERT_TRUE(settled(w));
-    EXPECT_TRUE(w.status()->text().contains("the ID TV-316 is another logger's")) << w.status()->text().toStdString();
+    EXPECT_TRUE(w.status()->text().contains("already has a logger with that ID (the ID TV-316 is another logger's)"))
+        << w.status()->text().toStdString();
+    EXPECT_FALSE(w.status()->text().contains("refused the connection")) << w.status()->text().toStdString();
 
     ASSERT_EQ(w.mergeInto()->count(), 1);
     EXPECT_EQ(w.mergeInto()->currentText(), "TV-316");

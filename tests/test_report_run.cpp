@@ -521,6 +521,7 @@ TEST_F(ReportMenuTest, TheRangeReportReadsTheArchiveAndShowsItsFigures)
     ASSERT_TRUE(runUntil([] { return !rangeReportUnderWay(); }));
     ASSERT_EQ(prompts.texts().size(), 1U);
     EXPECT_TRUE(contains(prompts.texts()[0], "holds no logger yet")) << prompts.texts()[0];
+    EXPECT_FALSE(QFile::exists(dir.filePath("archive.sqlite"))); // a read makes no archive
     archive::stopBackgroundReads();
 
     std::memcpy(fileName, kSample, std::strlen(kSample) + 1);

@@ -191,6 +191,24 @@ TEST_F(SettingsFileTest, ReportSettingsOfTheWindowAreKeptInTheReportSection)
     EXPECT_EQ(report::programSettings().occupied.text(), "Mon-Fri 07:00-15:00");
 }
 
+// [Archive] Deadline: the seconds of PostgreSQL's deadline; a value that is
+// no number of seconds keeps 60 and says so.
+TEST_F(SettingsFileTest, ArchiveDeadlineIsReadAndABadOneKeepsSixtyWithAMessage)
+{
+    const std::string base = kGood;
+    EXPECT_TRUE(readAtStartUp(base + "[Archive]\nDeadline = 5\n").empty());
+    EXPECT_EQ(sArchive.deadlineSeconds, 5);
+    EXPECT_TRUE(readAtStartUp(base).empty());
+    EXPECT_EQ(sArchive.deadlineSeconds, 60);
+    for (const char* bad : {"0", "5s", "-3", "3601"}) {
+        const std::vector<std::string> boxes = readAtStartUp(base + "[Archive]\nDeadline = " + bad + "\n");
+        ASSERT_EQ(boxes.size(), 1u) << bad;
+        EXPECT_EQ(boxes[0], std::string("[Archive] Deadline = ") + bad +
+                                ": not a number of seconds from 1 to 3600. The archive uses 60.");
+        EXPECT_EQ(sArchive.deadlineSeconds, 60) << bad;
+    }
+}
+
 TEST_F(SettingsFileTest, ReadsCrLfAndLfFilesAlike)
 {
     readAtStartUp(kGood);

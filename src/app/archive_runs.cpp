@@ -35,12 +35,16 @@ std::string loggerNotes(const archive::MergeCounts& counts)
     return text;
 }
 
-archive::Result<archive::Archive> openArchive(const std::string& setting)
+archive::Result<archive::Archive> openArchive(const std::string& setting,
+                                              archive::Access access = archive::Access::Write)
 {
     archive::Result<archive::Database> database = archive::Database::parse(setting);
     if (!database)
         return database.error();
-    return archive::Archive::open(database.value());
+    archive::Options options;
+    options.access = access;
+    options.deadlineSeconds = sArchive.deadlineSeconds;
+    return archive::Archive::open(database.value(), options);
 }
 
 std::string archiveSetting(const HeadlessOptions& options) { return archiveChoice(options).setting; }
@@ -179,15 +183,26 @@ int importIntoArchive(const HeadlessOptions& options)
         say(store.error().message() + ".");
         return kExitArchiveUnusable;
     }
+    // A failure of the archive itself (the server gone, the disk full, a
+    // damaged file) is the same for every file after it: said once, with
+    // the files it left out.
     int code = kExitOk;
-    for (const std::string& path : options.importFiles)
-        code = worse(code, importFile(store.value(), path));
+    const std::vector<std::string>& files = options.importFiles;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const int fileCode = importFile(store.value(), files[k]);
+        code = worse(code, fileCode);
+        if (fileCode == kExitNotArchived && k + 1 < files.size()) {
+            const std::size_t left = files.size() - k - 1;
+            say("The other " + std::to_string(left) + " file" + (left == 1 ? " was" : "s were") + " not imported.");
+            break;
+        }
+    }
     return code;
 }
 
 int listArchive(const HeadlessOptions& options)
 {
-    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options), archive::Access::Read);
     if (!store) {
         say(store.error().message() + ".");
         return kExitArchiveUnusable;
@@ -220,7 +235,7 @@ int listArchive(const HeadlessOptions& options)
 
 archive::Result<std::vector<archive::StoredPoint>> readArchiveRange(const HeadlessOptions& options)
 {
-    archive::Result<archive::Archive> store = openArchive(archiveSetting(options));
+    archive::Result<archive::Archive> store = openArchive(archiveSetting(options), archive::Access::Read);
     if (!store)
         return store.error();
     archive::ReadingQuery query;
@@ -244,7 +259,8 @@ int exportFromArchive(const HeadlessOptions& options)
         say("CSV file not written: " + written.error().message() + ".");
         return kExitNotWritten;
     }
-    say("Exported " + std::to_string(points.value().size()) + " points of " + options.loggerId + " to " +
+    const std::size_t n = points.value().size();
+    say("Exported " + std::to_string(n) + (n == 1 ? " point of " : " points of ") + options.loggerId + " to " +
         options.csvFile + ".");
     return kExitOk;
 }

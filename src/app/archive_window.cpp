@@ -86,7 +86,8 @@ void handDownloadOver()
 
 void installWindowArchive(const std::string& setting)
 {
-    const archive::Result<archive::Done> started = archive::startWindowArchive(setting, archiveAnswered);
+    const archive::Result<archive::Done> started =
+        archive::startWindowArchive(setting, archiveAnswered, sArchive.deadlineSeconds);
     if (!started) {
         setDownloadDoneHandler(nullptr);
         setLoggerRenamedHandler(nullptr);

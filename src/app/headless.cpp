@@ -29,6 +29,18 @@
 
 namespace {
 
+// Why a port did not open, in the words of the line after "Cannot open".
+std::string whyNotOpened(int port)
+{
+    switch (rt::GetComOpenResult(port)) {
+    case rt::COM_OPEN_NO_DEVICE: return "no such device";
+    case rt::COM_OPEN_NO_PERMISSION: return "permission denied (the user may not use the device)";
+    case rt::COM_OPEN_FAILED: return "it does not open as a serial port, or another program holds it";
+    case rt::COM_OPEN_OK: break;
+    }
+    return "it did not open";
+}
+
 // The program's own CSV export, saying why when it cannot write the file.
 int programCsvWriter(signed char set, const std::string& path)
 {
@@ -138,7 +150,7 @@ private:
         const std::string device = rt::portDevice(portNo);
         openCMPort(portNo);
         if (rt::GetComStat(portNo) < 0) {
-            say("Cannot open COM" + std::to_string(portNo) + " (" + device + ").");
+            say("Cannot open COM" + std::to_string(portNo) + " (" + device + "): " + whyNotOpened(portNo) + ".");
             return false;
         }
         COMPortOpened = 1;

@@ -1,5 +1,6 @@
 #include "app/settings_file.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -73,8 +74,10 @@ int syncInt(rt::IniText ini, signed char mode, const char* section, const char* 
     return 1;
 }
 
-// [Archive] is optional: without it the default archive file is used.
-void readArchive(rt::IniText ini)
+// [Archive] is optional: without it the default archive file is used. A
+// Deadline that is no whole number of seconds from 1 to 3600 keeps 60 and
+// says so.
+void readArchive(rt::IniText ini, const std::string& path)
 {
     sArchive = ArchiveSettings{};
     const char* value = nullptr;
@@ -83,6 +86,15 @@ void readArchive(rt::IniText ini)
     int enabled = 1;
     if (rt::Ini_GetInt(ini, kArchive, kArchiveEnabled, &enabled) > 0)
         sArchive.enabled = enabled != 0;
+    if (rt::Ini_GetPointerToRawString(ini, kArchive, kArchiveDeadline, &value) > 0) {
+        char* end = nullptr;
+        const long seconds = std::strtol(value, &end, 10);
+        if (end != value && *end == '\0' && seconds >= 1 && seconds <= 3600)
+            sArchive.deadlineSeconds = static_cast<int>(seconds);
+        else
+            iniError(path, std::string("[") + kArchive + "] " + kArchiveDeadline + " = " + value +
+                               ": not a number of seconds from 1 to 3600. The archive uses 60.");
+    }
 }
 
 // [Chart] ExportHeader: read at start-up; written at exit only where the
@@ -259,7 +271,7 @@ void load_iniFile(signed char mode)
         // [Window] is optional: without it the window opens centred.
         if (mode == 0) {
             readWindowPlace(ini);
-            readArchive(ini);
+            readArchive(ini, path);
             readReport(ini, path);
             readHistory(ini, path);
         } else {

@@ -19,6 +19,7 @@ extern LocalSettings sLocal;
 struct ArchiveSettings {
     std::string database;
     bool enabled = true;
+    int deadlineSeconds = 60; // PostgreSQL: the most one exchange with the server may take
 };
 extern ArchiveSettings sArchive;
 
@@ -37,6 +38,7 @@ inline constexpr const char* kSampleRate = "SampleRate";
 inline constexpr const char* kArchive = "Archive";
 inline constexpr const char* kArchiveDatabase = "Database";       // empty: the default SQLite file
 inline constexpr const char* kArchiveEnabled = "Enabled";         // 0: downloads are not archived
+inline constexpr const char* kArchiveDeadline = "Deadline";       // seconds; PostgreSQL only
 inline constexpr const char* kChart = "Chart";                    // optional, defaults when absent
 inline constexpr const char* kChartExportHeader = "ExportHeader"; // 1: SVG and PDF of the chart carry a header
 inline constexpr const char* kReport = "Report"; // the ventilation report; optional, defaults when absent

@@ -1,6 +1,7 @@
 #include "archive/archive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -8,19 +9,23 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <thread>
 
+#include "archive/exchange_watch.h"
 #include "archive/local_time.h"
 #include "archive/names.h"
 #include "archive/precision.h"
@@ -32,6 +37,10 @@ namespace {
 // Rows per multi-row INSERT into SQLite's staging table: few statements to
 // run, far below its limit of bound values.
 constexpr std::size_t kBatchRows = 250;
+
+// The largest SQLite file that is checked page by page when it is opened
+// for writing: about 50 ms of PRAGMA quick_check (docs/archive.md).
+constexpr qint64 kWholeCheckBytes = 16 * 1024 * 1024;
 
 // The key space of the program's advisory locks on PostgreSQL ("TLV").
 constexpr int kLockSpace = 0x544c56;
@@ -84,6 +93,10 @@ struct Archive::Connection {
     QSqlDatabase db;
     bool stagingReady = false;
     bool inTransaction = false;
+    // A statement found a damaged page: no further write on this connection.
+    bool damaged = false;
+    // PostgreSQL: the deadline of each exchange with the server.
+    std::unique_ptr<ExchangeWatch> watch;
     // The statements that put a download's points into the staging table,
     // prepared once for the connection: parsing a statement of a thousand
     // values costs more than running it. SQLite: a full batch of rows and a
@@ -118,6 +131,9 @@ struct Archive::Connection {
     // Sorts a driver's error into the reasons a user can act on.
     Error error(const QSqlError& e) const
     {
+        if (watch && watch->fired())
+            return error(Failure::Unreachable,
+                         "the server did not answer within " + std::to_string(options.deadlineSeconds) + " s");
         const std::string reason = firstLine(e.databaseText().isEmpty() ? e.text() : e.databaseText());
         const QString code = e.nativeErrorCode();
         if (sqlite()) {
@@ -135,8 +151,9 @@ struct Archive::Connection {
             case 3: // SQLITE_PERM
                 return error(Failure::ReadOnly, reason);
             case 26: // SQLITE_NOTADB
-            case 11: // SQLITE_CORRUPT
                 return error(Failure::NotADatabase, reason);
+            case 11: // SQLITE_CORRUPT: "database disk image is malformed"
+                return error(Failure::Damaged, reason);
             case 14: // SQLITE_CANTOPEN
                 return error(Failure::Unreachable, reason);
             default: return error(Failure::Other, reason);
@@ -166,21 +183,44 @@ struct Archive::Connection {
     Error failed(const QSqlError& e)
     {
         Error sorted = error(e);
+        damaged |= sorted.failure == Failure::Damaged;
         if (inTransaction) {
+            // The rollback has its deadline too: the server may stop now.
             inTransaction = false;
+            arm();
             QSqlQuery rollback(db);
             rollback.exec("ROLLBACK");
         }
+        if (watch)
+            watch->disarm();
         return sorted;
     }
 
     // A statement without values (the schema, pragmas, transaction control).
     std::optional<Error> exec(const QString& sql)
     {
+        arm();
         QSqlQuery query(db);
         if (!query.exec(sql))
             return failed(query.lastError());
+        disarmUnlessInTransaction(sql == "COMMIT" || sql == "ROLLBACK");
         return std::nullopt;
+    }
+
+    // Within a transaction the deadline runs from its last statement, so
+    // that a statement sent between these (the staging of a merge) is
+    // watched too; the transaction's end lets it go.
+    void arm()
+    {
+        // A second past the server's own time-outs, so that a server that
+        // answers says why it gave up (a lock, a slow statement) itself.
+        if (watch)
+            watch->arm(std::max(1, options.deadlineSeconds) + 1);
+    }
+    void disarmUnlessInTransaction(bool ended = false)
+    {
+        if (watch && (!inTransaction || ended))
+            watch->disarm();
     }
 
     void rollback()
@@ -194,6 +234,7 @@ struct Archive::Connection {
     // A statement with bound values; the query is left on its result.
     std::optional<Error> run(QSqlQuery& query, const QString& sql, const QVariantList& values)
     {
+        arm();
         query.setForwardOnly(true);
         if (!query.prepare(sql))
             return failed(query.lastError());
@@ -201,6 +242,7 @@ struct Archive::Connection {
             query.bindValue(i, values[i]);
         if (!query.exec())
             return failed(query.lastError());
+        disarmUnlessInTransaction();
         return std::nullopt;
     }
 
@@ -215,6 +257,8 @@ struct Archive::Connection {
 
     std::optional<Error> begin()
     {
+        if (damaged)
+            return error(Failure::Damaged, "a page of it was found damaged");
         // SQLite: take the write lock at once, so that two writers queue on
         // the busy time-out instead of one failing when it upgrades its read.
         if (auto e = exec(sqlite() ? "BEGIN IMMEDIATE" : "BEGIN"))
@@ -222,7 +266,7 @@ struct Archive::Connection {
         inTransaction = true;
         if (sqlite())
             return std::nullopt;
-        const int seconds = std::max(1, options.busyTimeoutMs / 1000);
+        const int seconds = std::clamp(options.busyTimeoutMs / 1000, 1, std::max(1, options.deadlineSeconds));
         return exec(QString("SET LOCAL lock_timeout = '%1s'").arg(seconds));
     }
 
@@ -252,6 +296,55 @@ struct Archive::Connection {
         return std::nullopt;
     }
 
+    std::optional<Error> prepareSqlite()
+    {
+        QSqlQuery query(db);
+        // A text file or a damaged one fails here, before anything is written.
+        if (!query.exec("SELECT COUNT(*) FROM sqlite_master"))
+            return error(query.lastError());
+        query.finish();
+        if (options.access == Access::Read)
+            return std::nullopt;
+        for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
+            if (auto e = exec(pragma))
+                return e;
+        }
+        if (options.sizeLimitBytes > 0) {
+            auto pageSize = value("PRAGMA page_size", {});
+            if (!pageSize)
+                return pageSize.error();
+            const qint64 pages =
+                std::max<qint64>(1, options.sizeLimitBytes / std::max(1LL, pageSize.value().toLongLong()));
+            if (auto e = exec(QString("PRAGMA max_page_count = %1").arg(pages)))
+                return e;
+        }
+        return std::nullopt;
+    }
+
+    // An SQLite file without the archive's tables is a new archive only
+    // when no program ever wrote into it (an empty file, or a database that
+    // never held a table nor a version of its own); any other is another
+    // program's and is not touched.
+    Result<bool> sqliteFileIsNew()
+    {
+        // SQLite reads a file shorter than its header as an empty database
+        // and would write over it.
+        QFile file(q(database.path));
+        if (file.size() > 0 && (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)))
+            return error(Failure::NotADatabase, "it is no SQLite database");
+        for (const char* pragma : {"PRAGMA schema_version", "PRAGMA user_version", "PRAGMA application_id"}) {
+            auto found = value(pragma, {});
+            if (!found)
+                return found.error();
+            if (found.value().toLongLong() != 0)
+                return error(Failure::NotAnArchive, "it holds no archive tables");
+        }
+        return true;
+    }
+
+    // The schema of a new archive, made by the one program that holds the
+    // write lock: a second program that opened the same new file waits for
+    // it (busy time-out) and then finds the tables there.
     std::optional<Error> createSchema()
     {
         if (auto e = begin())
@@ -270,6 +363,13 @@ struct Archive::Connection {
             return exists.error();
         }
         if (!exists.value()) {
+            if (sqlite()) {
+                auto isNew = sqliteFileIsNew();
+                if (!isNew) {
+                    undo();
+                    return isNew.error();
+                }
+            }
             for (const std::string& statement : schemaStatements(database.backend)) {
                 if (auto e = exec(q(statement))) {
                     undo();
@@ -289,25 +389,27 @@ struct Archive::Connection {
         return std::nullopt;
     }
 
-    std::optional<Error> prepareSqlite()
+    // SQLite's own check, before the first write of this connection: a
+    // damaged archive gets no write that could spread the damage. Every page
+    // of a file of up to kWholeCheckBytes; of a larger one the tables of the
+    // loggers and downloads, since the whole check of a year of 50 loggers
+    // takes seconds (docs/archive.md, "A damaged archive"). The pages of
+    // the readings a merge reads are checked by SQLite as it reads them.
+    std::optional<Error> quickCheck()
     {
-        QSqlQuery query(db);
-        // A text file or a damaged one fails here, before anything is written.
-        if (!query.exec("SELECT COUNT(*) FROM sqlite_master"))
-            return error(query.lastError());
-        query.finish();
-        for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
-            if (auto e = exec(pragma))
-                return e;
+        QStringList checks{"PRAGMA quick_check(1)"};
+        if (QFileInfo(q(database.path)).size() > kWholeCheckBytes) {
+            checks.clear();
+            for (const char* table : {"archive_meta", "logger", "logger_name", "download", "logger_change"})
+                checks << QString("PRAGMA quick_check(%1)").arg(table);
         }
-        if (options.sizeLimitBytes > 0) {
-            auto pageSize = value("PRAGMA page_size", {});
-            if (!pageSize)
-                return pageSize.error();
-            const qint64 pages =
-                std::max<qint64>(1, options.sizeLimitBytes / std::max(1LL, pageSize.value().toLongLong()));
-            if (auto e = exec(QString("PRAGMA max_page_count = %1").arg(pages)))
-                return e;
+        for (const QString& check : checks) {
+            QSqlQuery query(db);
+            if (!query.exec(check))
+                return error(query.lastError());
+            const QString answer = query.next() ? query.value(0).toString() : QString("no answer");
+            if (answer != "ok")
+                return error(Failure::Damaged, firstLine(answer));
         }
         return std::nullopt;
     }
@@ -317,11 +419,51 @@ struct Archive::Connection {
         // Two programs at once: readers do not wait for a writer, and a
         // writer waits (busy time-out) for the other. The synchronous level
         // makes every commit reach the disk before the user is told.
-        QSqlQuery query(db);
-        if (!query.exec("PRAGMA journal_mode = WAL"))
-            return error(query.lastError());
-        query.finish();
+        // SQLite asks no busy handler for the change of the journal mode: a
+        // program that reads the new archive at that moment makes it fail
+        // at once, so it is tried again until the busy time-out has passed.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
+        while (true) {
+            QSqlQuery query(db);
+            if (query.exec("PRAGMA journal_mode = WAL"))
+                break;
+            const Error e = error(query.lastError());
+            if (e.failure != Failure::Locked || std::chrono::steady_clock::now() >= giveUp)
+                return e;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return exec("PRAGMA synchronous = FULL");
+    }
+
+    // After connecting: the file is one of ours (made now when new), of a
+    // schema this program knows, and whole before the first write.
+    std::optional<Error> settle()
+    {
+        if (sqlite()) {
+            if (auto e = prepareSqlite())
+                return e;
+        }
+        auto exists = schemaExists();
+        if (!exists)
+            return exists.error();
+        if (!exists.value()) {
+            if (options.access == Access::Read) {
+                if (sqlite()) {
+                    if (auto isNew = sqliteFileIsNew(); !isNew)
+                        return isNew.error();
+                }
+                return error(Failure::NoArchive, "");
+            }
+            if (auto e = createSchema())
+                return e;
+        }
+        if (auto e = checkVersion())
+            return e;
+        if (!sqlite() || options.access == Access::Read)
+            return std::nullopt;
+        if (auto e = quickCheck())
+            return e;
+        return useWal();
     }
 
     // A logger for reading: by its label, its current ID, else by an ID it carried before.
@@ -467,7 +609,83 @@ std::atomic<unsigned> connectionSerial{0};
 
 } // namespace
 
+namespace {
+
+// Where an SQLite archive is, and how it is opened: a read of a file or
+// folder this user may not write (a read-only mount, a backup) is opened
+// immutable, since SQLite could make neither its lock nor its log there.
+std::optional<Error> placeSqlite(QSqlDatabase& db, const Database& database, const Options& options)
+{
+    const QFileInfo file(q(database.path));
+    const std::string shown = database.displayName();
+    QStringList connect{QString("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, options.busyTimeoutMs))};
+    db.setDatabaseName(file.absoluteFilePath());
+    if (options.access == Access::Read) {
+        if (!file.exists() || file.size() == 0)
+            return Error{Failure::NoArchive, shown, ""};
+        connect << "QSQLITE_OPEN_READONLY";
+        if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) {
+            connect << "QSQLITE_OPEN_URI";
+            db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                               "?immutable=1");
+        }
+    } else if (!QDir().mkpath(file.absolutePath()))
+        return Error{Failure::Unreachable, shown, "cannot create the folder " + file.absolutePath().toStdString()};
+    db.setConnectOptions(connect.join(';'));
+    return std::nullopt;
+}
+
+// libpq's keywords for a connection: the setting's own, then the deadline
+// (connecting, and TCP keep-alives that give up a silent peer within it)
+// where the setting gives none. The driver joins them with blanks after
+// its own keywords.
+QString postgresOptions(const Database& database, const Options& options)
+{
+    const int deadline = std::max(1, options.deadlineSeconds);
+    const int idle = std::max(1, deadline / 3);
+    const int interval = std::max(1, deadline / 6);
+    std::vector<std::pair<std::string, std::string>> keywords = {
+        {"connect_timeout", std::to_string(deadline)},
+        {"keepalives", "1"},
+        {"keepalives_idle", std::to_string(idle)},
+        {"keepalives_interval", std::to_string(interval)},
+        {"keepalives_count", "4"},
+        {"tcp_user_timeout", std::to_string(deadline * 1000)},
+    };
+    QStringList opts;
+    for (const auto& [key, value] : database.options)
+        opts << q(key) + "=" + q(value);
+    for (const auto& [key, value] : keywords) {
+        const bool given = std::any_of(database.options.begin(), database.options.end(),
+                                       [&key = key](const auto& option) { return option.first == key; });
+        if (!given)
+            opts << q(key) + "=" + q(value);
+    }
+    opts << "application_name=TALVERION";
+    return opts.join(';');
+}
+
+} // namespace
+
 Result<Archive> Archive::open(const Database& database, const Options& options)
+{
+    auto read = openOnce(database, options);
+    if (!read || options.access != Access::Read || !read.value().olderSchema())
+        return read;
+    Options write = options;
+    write.access = Access::Write;
+    if (!openOnce(database, write))
+        return read;
+    return openOnce(database, options);
+}
+
+bool Archive::olderSchema()
+{
+    auto version = c_->value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
+    return version && version.value().toString().toInt() < kSchemaVersion;
+}
+
+Result<Archive> Archive::openOnce(const Database& database, const Options& options)
 {
     auto c = std::make_unique<Connection>();
     c->database = database;
@@ -480,30 +698,15 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
                                             (sqlite ? "libqt6sql6-sqlite" : "libqt6sql6-psql") + ")");
     c->db = QSqlDatabase::addDatabase(driver, c->name);
     if (sqlite) {
-        const QFileInfo file(q(database.path));
-        if (!QDir().mkpath(file.absolutePath()))
-            return c->error(Failure::Unreachable, "cannot create the folder " + file.absolutePath().toStdString());
-        c->db.setDatabaseName(file.absoluteFilePath());
-        c->db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, options.busyTimeoutMs)));
+        if (auto e = placeSqlite(c->db, database, options))
+            return *e;
     } else {
         c->db.setHostName(q(database.host));
         if (database.port > 0)
             c->db.setPort(database.port);
         c->db.setDatabaseName(q(database.dbname));
         c->db.setUserName(q(database.user));
-        // The driver joins these with blanks after its own keywords; a
-        // server that does not answer is given up after ten seconds unless
-        // the setting says otherwise.
-        QStringList opts;
-        bool timeout = false;
-        for (const auto& [key, value] : database.options) {
-            opts << q(key) + "=" + q(value);
-            timeout |= key == "connect_timeout";
-        }
-        if (!timeout)
-            opts << "connect_timeout=10";
-        opts << "application_name=TALVERION";
-        c->db.setConnectOptions(opts.join(';'));
+        c->db.setConnectOptions(postgresOptions(database, options));
     }
     if (!c->db.open()) {
         const QSqlError e = c->db.lastError();
@@ -517,29 +720,20 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
                              reason.find("does not exist") != std::string::npos;
         return c->error(refused ? Failure::Refused : Failure::Unreachable, reason);
     }
-    if (sqlite) {
-        if (auto e = c->prepareSqlite())
+    if (!sqlite) {
+        c->watch = std::make_unique<ExchangeWatch>();
+        c->watch->watch(c->db);
+        // The server ends a statement past the deadline itself, and rolls
+        // back its transaction.
+        if (auto e = c->exec(QString("SET statement_timeout = '%1s'").arg(std::max(1, options.deadlineSeconds))))
             return *e;
     }
-    auto exists = c->schemaExists();
-    if (!exists)
-        return exists.error();
-    if (exists.value()) {
-        if (auto e = c->checkVersion())
-            return *e;
-    }
-    if (sqlite) {
-        if (auto e = c->useWal())
-            return *e;
-    }
-    if (exists.value()) {
+    if (auto e = c->settle())
+        return *e;
+    // An archive of an older schema is brought up to this one once, by the
+    // first run that opens it for writing (after the check that it is sound).
+    if (options.access != Access::Read) {
         if (auto e = takeSchemaStep(*c))
-            return *e;
-    }
-    if (!exists.value()) {
-        if (auto e = c->createSchema())
-            return *e;
-        if (auto e = c->checkVersion())
             return *e;
     }
     return Archive(std::move(c));
@@ -1488,7 +1682,7 @@ Result<Done> Archive::renameLogger(std::int64_t loggerKey, const std::string& ne
             return c.error(Failure::Refused, refusal);
         for (const qint64 other : dir.value().roots())
             if (other != key && (dir.value().currentId(other) == id || dir.value().label(other) == id))
-                return c.error(Failure::Refused, "the ID " + id + " is another logger's");
+                return c.error(Failure::IdTaken, "the ID " + id + " is another logger's");
         if (dir.value().currentId(key) == id)
             return Done{};
         // A second later than the newest ID, so that it is the current one

@@ -18,10 +18,20 @@
 
 namespace archive {
 
+// What the program means to do with the archive it opens.
+enum class Access {
+    Write, // makes the archive on first use (the file, its folder and the schema)
+    Read,  // an archive that is there already, opened read-only: never made, never changed
+};
+
 struct Options {
+    Access access = Access::Write;
     // How long a write waits for another program that holds the archive
     // (SQLite's busy time-out, PostgreSQL's lock time-out).
     int busyTimeoutMs = 30000;
+    // PostgreSQL: the most that connecting, one statement, or a silent
+    // server may take before the job is given up ([Archive] Deadline).
+    int deadlineSeconds = 60;
     // SQLite only: the most the file may grow to, 0 for no limit. Past it a
     // write fails as a full disk would.
     std::int64_t sizeLimitBytes = 0;
@@ -30,7 +40,11 @@ struct Options {
 class Archive {
 public:
     // Connects, and on first use creates the schema (and the SQLite file and
-    // its folder). An archive of a newer schema is refused untouched.
+    // its folder). An archive of a newer schema, another program's SQLite
+    // file and an SQLite file that fails its quick check are refused
+    // untouched. With Access::Read a missing archive is NoArchive, and one
+    // of an older schema is first opened once for writing, which brings it
+    // up to this program's (where it cannot be written, it is read as it is).
     static Result<Archive> open(const Database& database, const Options& options = {});
 
     Archive(Archive&&) noexcept;
@@ -106,6 +120,9 @@ private:
     static Result<MergeCounts> merge(Connection& c, const Download& d);
     // An archive of an older schema brought to this program's, in one transaction.
     static std::optional<Error> takeSchemaStep(Connection& c);
+    static Result<Archive> openOnce(const Database& database, const Options& options);
+    // Whether the archive's schema is older than this program's.
+    bool olderSchema();
     std::unique_ptr<Connection> c_;
 };
 

@@ -54,7 +54,11 @@ Worker* workerFor(const std::string& setting, Error* error)
     }
     stopBackgroundReads();
     r.setting = setting;
-    r.worker = std::make_unique<Worker>(database.value());
+    // Reads only: an archive that is not there is not made, and one that
+    // the user may only read is read.
+    Options readOnly;
+    readOnly.access = Access::Read;
+    r.worker = std::make_unique<Worker>(database.value(), readOnly);
     Worker* w = r.worker.get();
     QObject::connect(w, &Worker::loggersListed, w, [](quint64 job, LoggerList list) {
         if (LoggersRead done = take(reads().loggers, job))
@@ -67,9 +71,14 @@ Worker* workerFor(const std::string& setting, Error* error)
             done(points);
     });
     QObject::connect(w, &Worker::failed, w, [](quint64 job, const Error& e) {
-        if (LoggersRead done = take(reads().loggers, job))
-            done(e);
-        else if (ReadingsRead doneReading = take(reads().readings, job))
+        // No archive there yet holds no logger: the window says so in its
+        // own words, as of an archive that is empty.
+        if (LoggersRead done = take(reads().loggers, job)) {
+            if (e.failure == Failure::NoArchive)
+                done(LoggerList{});
+            else
+                done(e);
+        } else if (ReadingsRead doneReading = take(reads().readings, job))
             doneReading(e);
     });
     return w;

@@ -1,5 +1,7 @@
 #include "archive/database.h"
 
+#include "archive/secrets.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QString>
@@ -36,7 +38,7 @@ const char* const kPasswordAdvice =
 // so those that could break out of it are refused.
 Result<Done> takeKeyword(Database& db, const std::string& key, const std::string& value)
 {
-    if (key == "password")
+    if (key == "password" || key == "sslpassword")
         return badValue(kPasswordAdvice);
     if (key == "host")
         db.host = value;
@@ -165,6 +167,32 @@ Result<Database> parseUri(const std::string& text, std::size_t schemeLength)
     return db;
 }
 
+const char* const kAcceptedForms =
+    "it is no path of an SQLite file and no PostgreSQL address this program reads; use a path"
+    " (/srv/archive.sqlite, ~/archive.sqlite, ./archive.sqlite), postgresql://user@host:port/dbname"
+    " (or postgres://) or host=... port=... dbname=... user=...";
+
+// A value that was meant as a database address but is none of the forms
+// above: a scheme ("pgsql:", "postgresq://", "postgresql:/") or a login
+// with a password ("root:pw@host"). Taken as a path it would make folders
+// named after the address and show the password in every message.
+bool looksLikeAnAddress(const std::string& text)
+{
+    const char first = text.front();
+    if (first == '/' || first == '.' || first == '~')
+        return false;
+    std::size_t i = 0;
+    if (std::isalpha(static_cast<unsigned char>(first))) {
+        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
+                                   text[i] == '-' || text[i] == '.'))
+            ++i;
+        if (i < text.size() && text[i] == ':')
+            return true;
+    }
+    const auto at = text.find('@');
+    return at != std::string::npos && text.substr(0, at).find(':') != std::string::npos;
+}
+
 std::string expandedPath(const std::string& path)
 {
     if (path == "~" || path.rfind("~/", 0) == 0)
@@ -211,13 +239,15 @@ Result<Database> Database::parse(const std::string& rawText)
             (blank == std::string::npos || eq < blank || text.find_first_not_of(" \t", blank) == eq))
             return parseKeywords(text);
     }
+    if (looksLikeAnAddress(text))
+        return badValue(kAcceptedForms);
     return sqliteFile(expandedPath(text));
 }
 
 std::string Database::displayName() const
 {
     if (backend == Backend::Sqlite)
-        return path;
+        return withoutSecrets(path);
     std::string name = "PostgreSQL database";
     if (!dbname.empty())
         name += " " + dbname;

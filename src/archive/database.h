@@ -7,7 +7,9 @@
 //   postgresql://user@host:port/dbname  a PostgreSQL database (also postgres://)
 //   host=... port=... dbname=... user=...  the same in libpq's keyword form
 //
-// A password is refused in every form: libpq finds it in ~/.pgpass or
+// Any other value that looks like an address (a scheme such as "pgsql:",
+// or "user:password@host") is refused with the forms above, never taken as
+// a path. A password is refused in every form: libpq finds it in ~/.pgpass or
 // PGPASSWORD, or the server trusts the user by peer authentication, so the
 // settings file never holds a secret.
 #pragma once

@@ -17,6 +17,7 @@ namespace {
 // over, not at start-up: a window that never downloads never pays for them.
 struct WindowArchive {
     std::optional<Database> setting; // the archive chosen; empty while none is
+    Options options;
     std::unique_ptr<Worker> worker;
     std::string database;
     AnswerHandler handler = nullptr;
@@ -62,7 +63,7 @@ void answer(quint64 job, Fill fill)
 
 } // namespace
 
-Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handler)
+Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handler, int deadlineSeconds)
 {
     stopWindowArchive();
     Result<Database> database = Database::parse(setting);
@@ -72,6 +73,8 @@ Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handle
     w.database = database.value().displayName();
     w.handler = handler;
     w.setting = database.value();
+    w.options = Options{};
+    w.options.deadlineSeconds = deadlineSeconds;
     return Done{};
 }
 
@@ -85,7 +88,7 @@ Worker& windowWorker(WindowArchive& w)
 {
     if (w.worker)
         return *w.worker;
-    w.worker = std::make_unique<Worker>(*w.setting);
+    w.worker = std::make_unique<Worker>(*w.setting, w.options);
     QObject::connect(w.worker.get(), &Worker::added, [](quint64 job, const MergeCounts& counts) {
         answer(job, [&](Answer& a) {
             a.ok = true;

@@ -33,7 +33,8 @@ using AnswerHandler = void (*)(const Answer& answer);
 // Starts the worker for the archive named by the Database setting; answers
 // go to `handler` on the calling thread. An unusable setting is an error at
 // once and nothing is started. A worker already running is stopped first.
-Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handler);
+// `deadlineSeconds` is the PostgreSQL deadline of [Archive] Deadline.
+Result<Done> startWindowArchive(const std::string& setting, AnswerHandler handler, int deadlineSeconds = 60);
 
 // True while a worker runs.
 bool windowArchiveRunning();

@@ -1,5 +1,7 @@
 #include "archive/result.h"
 
+#include "archive/secrets.h"
+
 namespace archive {
 
 const char* failureName(Failure failure)
@@ -13,6 +15,10 @@ const char* failureName(Failure failure)
     case Failure::DiskFull: return "disk full";
     case Failure::ReadOnly: return "read-only";
     case Failure::NotADatabase: return "not a database";
+    case Failure::NotAnArchive: return "not an archive";
+    case Failure::Damaged: return "damaged";
+    case Failure::NoArchive: return "no archive";
+    case Failure::IdTaken: return "ID taken";
     case Failure::NewerSchema: return "newer schema";
     case Failure::NotFound: return "not found";
     case Failure::Other: break;
@@ -32,6 +38,13 @@ std::string Error::message() const
     case Failure::DiskFull: what = "has no room left (disk full)"; break;
     case Failure::ReadOnly: what = "cannot be written (read-only)"; break;
     case Failure::NotADatabase: what = "is not a database or is damaged"; break;
+    case Failure::NotAnArchive: what = "is a database of another program, not an archive; it was left as it was"; break;
+    case Failure::Damaged:
+        what = "is damaged; nothing was written to it. Repair it with the sqlite3 shell's .recover or put back a "
+               "backup (docs/archive.md)";
+        break;
+    case Failure::NoArchive: return withoutSecrets("no archive at " + database + " yet");
+    case Failure::IdTaken: what = "already has a logger with that ID"; break;
     case Failure::NewerSchema: what = "was written by a newer TALVERION; nothing was written to it"; break;
     case Failure::NotFound: what = "holds no such logger"; break;
     case Failure::Other: what = "failed"; break;
@@ -39,7 +52,7 @@ std::string Error::message() const
     std::string text = "Archive " + database + ": " + what;
     if (!reason.empty())
         text += " (" + reason + ")";
-    return text;
+    return withoutSecrets(text);
 }
 
 } // namespace archive

@@ -17,8 +17,12 @@ enum class Failure {
     DiskFull,     // no room left on the disk or in the server's storage
     ReadOnly,     // the file or the database cannot be written
     NotADatabase, // the file is not an SQLite database, or is damaged
+    NotAnArchive, // an SQLite file of another program (tables, none of the archive's): left alone
+    Damaged,      // the archive fails SQLite's own check: nothing is written to it
+    NoArchive,    // a read of an archive that is not there yet (nothing was made)
     NewerSchema,  // written by a newer TALVERION: left alone
     NotFound,     // no logger by that ID
+    IdTaken,      // a rename to an ID that another logger carries
     Other,
 };
 

@@ -400,7 +400,13 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
 {
     if (!validPort(port))
         return kBadPort;
-    const std::string device = deviceName.empty() ? portDevice(port) : deviceName;
+    std::string device = deviceName.empty() ? portDevice(port) : deviceName;
+#ifndef _WIN32
+    // A relative path ("p1.pty") is a path from the current folder: the
+    // serial library would look for a bare name under /dev.
+    if (!device.empty() && device.front() != '/')
+        device = QFileInfo(QString::fromStdString(device)).absoluteFilePath().toStdString();
+#endif
     // Opening an open port starts it afresh: a device that went away and
     // came back under the same name gets a new handle, not the stale one.
     dropPort(port);

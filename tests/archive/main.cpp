@@ -3,8 +3,10 @@
 // the middle of an import, a user who may not write the file):
 //
 //   talverion_archive_tests --archive-child sqlite|postgres PATH|DBNAME ID START COUNT DOWNLOADS [--as-nobody]
+//                           [--read]
 //
-// The child adds DOWNLOADS downloads of COUNT one-minute points, each
+// With --read the child opens the archive for reading only and prints the
+// number of readings of ID. Else it adds DOWNLOADS downloads of COUNT one-minute points, each
 // starting one hour after the one before, prints "ready" before the first
 // and "added held conflicting" after each, and exits 0, or 10 plus the
 // failure's number with the message on stderr.
@@ -38,6 +40,9 @@ int runChild(int argc, char** argv)
     const auto start = static_cast<std::uint32_t>(std::stoul(argv[5]));
     const int count = std::stoi(argv[6]);
     const int downloads = std::stoi(argv[7]);
+    bool read = false;
+    for (int k = 8; k < argc; ++k)
+        read |= std::strcmp(argv[k], "--read") == 0;
     if (argc > 8 && std::strcmp(argv[8], "--as-nobody") == 0 && geteuid() == 0) {
         // The superuser writes any file: the read-only case runs as nobody.
         if (setgid(65534) != 0 || setuid(65534) != 0) {
@@ -45,10 +50,21 @@ int runChild(int argc, char** argv)
             return 2;
         }
     }
-    auto opened = archive::Archive::open(db);
+    archive::Options options;
+    options.access = read ? archive::Access::Read : archive::Access::Write;
+    auto opened = archive::Archive::open(db, options);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().message().c_str());
         return 10 + static_cast<int>(opened.error().failure);
+    }
+    if (read) {
+        auto n = opened.value().countReadings({id});
+        if (!n) {
+            std::fprintf(stderr, "%s\n", n.error().message().c_str());
+            return 10 + static_cast<int>(n.error().failure);
+        }
+        std::printf("%lld\n", static_cast<long long>(n.value()));
+        return 0;
     }
     std::printf("ready\n");
     std::fflush(stdout);

@@ -197,7 +197,10 @@ TEST_P(ArchiveTest, TwoLoggersWithOneIdKeepTwoHistories)
     ASSERT_TRUE(a.renameLogger(two.loggerKey, "Bedroom").ok());
     auto taken = a.renameLogger(two.loggerKey, "TV-316");
     ASSERT_FALSE(taken.ok());
-    EXPECT_EQ(taken.error().failure, archive::Failure::Refused);
+    EXPECT_EQ(taken.error().failure, archive::Failure::IdTaken);
+    EXPECT_NE(taken.error().message().find("already has a logger with that ID (the ID TV-316 is another logger's)"),
+              std::string::npos)
+        << taken.error().message();
     const MergeCounts again = added(a, download("TV-316", otherLogger(stretch(t0 + 100 * 60, 100))));
     EXPECT_EQ(again.loggerKey, two.loggerKey);
     EXPECT_EQ(again.loggerLabel, "Bedroom");
