@@ -21,7 +21,6 @@ namespace report {
 
 namespace {
 
-const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 // The picture itself at 300 dpi, sharp when printed.
 constexpr double kPrintScale = 300.0 / 96.0;
 
