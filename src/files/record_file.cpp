@@ -212,8 +212,13 @@ std::string g_partialText;
 void reportRead(signed char set, const RecordFileRead& rows)
 {
     g_partialText = rows.partial() ? partialReadText(rows) : std::string();
-    if (rows.unreadable > 0)
-        g_partialText += (g_partialText.empty() ? "" : " ") + unreadableText(rows).substr(1);
+    if (rows.unreadable > 0) {
+        // Appended piece by piece: gcc 12 at -O3 warns of an overlap in the
+        // temporary of a joined literal (-Wrestrict).
+        if (!g_partialText.empty())
+            g_partialText += ' ';
+        g_partialText += unreadableText(rows).substr(1);
+    }
     const bool counted = loggedLength[set] * 3 == eLength[set];
     if (rows.partial()) {
         // Part of the file is shown: a warning, not an error of the open.
