@@ -16,6 +16,7 @@
 #include "history/history_window.h"
 #include "history/limits.h"
 #include "records/store.h"
+#include "rt/panel.h"
 
 namespace {
 
@@ -89,29 +90,34 @@ TEST_F(HistoryMenuTest, HistoryKeysAreReadAndWhatTheUserChangedIsWrittenBack)
 
 TEST_F(HistoryMenuTest, ARangeGoesIntoARecordSet)
 {
-    EXPECT_EQ(loadArchiveReadingsIntoSet(1, points(144), "TLV-9"), "");
+    EXPECT_EQ(loadArchiveReadingsIntoSet(1, points(144), "TLV-9", "TLV-9 (2)"), "");
     EXPECT_EQ(loggedLength[1], 144);
     EXPECT_EQ(rtcPtr[1][0], 800000000u);
     EXPECT_EQ(rtcPtr[1][143], 800000000u + 600u * 143u);
     EXPECT_EQ(vTem2Ptr[1][3], 10005); // the error point stays one
-    EXPECT_STREQ(eId[1], "TLV-9");
+    EXPECT_STREQ(eId[1], "TLV-9");    // the logger's own ID, the label only in the name field
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_1).rfind("Archive TLV-9 (2) ", 0), 0u);
     EXPECT_EQ(eSampleRate[1], 600);
     EXPECT_EQ(fileSecond, 1);
 
     // What a set cannot hold is refused, and the set stays as it was.
-    EXPECT_NE(loadArchiveReadingsIntoSet(1, points(kMaxPoints + 1), "TLV-9"), "");
-    auto mixed = points(10);
-    mixed[4].unit = 'F';
-    EXPECT_NE(loadArchiveReadingsIntoSet(1, mixed, "TLV-9").find("Fahrenheit"), std::string::npos);
+    EXPECT_NE(loadArchiveReadingsIntoSet(1, points(kMaxPoints + 1), "TLV-9", "TLV-9"), "");
     EXPECT_EQ(loggedLength[1], 144);
+    // Two units: the latest reading's, the others converted.
+    auto mixed = points(10, 'F');
+    mixed[0].unit = 'C';
+    EXPECT_EQ(loadArchiveReadingsIntoSet(1, mixed, "TLV-9", "TLV-9"), "");
+    EXPECT_EQ(eUnit[1], 'F');
+    EXPECT_DOUBLE_EQ(vTemPtr[1][0], 68.0);
+    EXPECT_DOUBLE_EQ(vTemPtr[1][1], 21.0);
 
     // Set 1 with an unsaved download: the program's question, and No keeps it.
-    loadArchiveReadingsIntoSet(0, points(5), "TLV-1");
+    loadArchiveReadingsIntoSet(0, points(5), "TLV-1", "TLV-1");
     loggerDownloaded = 1;
     file1Saved = 0;
     prompts.seen.clear();
     prompts.answers = {0};
-    EXPECT_EQ(loadArchiveReadingsIntoSet(0, points(50), "TLV-2"), "");
+    EXPECT_EQ(loadArchiveReadingsIntoSet(0, points(50), "TLV-2", "TLV-2"), "");
     EXPECT_EQ(prompts.count(rt::Prompt::Confirm), 1);
     EXPECT_EQ(loggedLength[0], 5);
 }

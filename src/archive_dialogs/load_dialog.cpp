@@ -261,7 +261,11 @@ void LoadDialog::readingsArrived(archive::PointList points)
 {
     LoadedRange range;
     range.set = set_;
-    range.loggerId = query().loggerId;
+    const int index = logger_->currentIndex();
+    if (index >= 0 && index < static_cast<int>(loggers_.size())) {
+        range.loggerId = loggers_[static_cast<std::size_t>(index)].id;
+        range.label = archive::loggerName(loggers_[static_cast<std::size_t>(index)]);
+    }
     range.from = query().from;
     range.to = query().to;
     range.inRange = inRange_;

@@ -1170,9 +1170,10 @@ void HistoryWindow::loadIntoSet(int set)
                                   std::min(l->lastClock, clockOfX(viewUpper())), kSetCapacity + 1};
     const quint64 job = worker_->readings(q);
     const std::string id = l->id;
+    const std::string label = archive::loggerName(*l);
     auto* context = new QObject(this);
     connect(worker_.get(), &archive::Worker::readingsRead, context,
-            [this, job, id, set, context](quint64 j, const archive::PointList& points) {
+            [this, job, id, label, set, context](quint64 j, const archive::PointList& points) {
                 if (j != job)
                     return;
                 context->deleteLater();
@@ -1187,7 +1188,7 @@ void HistoryWindow::loadIntoSet(int set)
                          " at this logger's interval).");
                     return;
                 }
-                const std::string why = seams_.loadIntoSet(set, points, id);
+                const std::string why = seams_.loadIntoSet(set, points, id, label);
                 if (!why.empty())
                     tell(why);
             });

@@ -18,9 +18,11 @@ struct Seams {
         askSaveFile;
     // A message box.
     std::function<void(const std::string& message)> tell;
-    // Puts readings into record set 0 or 1 of the main window; empty when
-    // done, else why not. Unset: the window offers no loading.
-    std::function<std::string(int set, const std::vector<archive::StoredPoint>& points, const std::string& loggerId)>
+    // Puts readings into record set 0 or 1 of the main window, with the
+    // logger's own ID and the archive's label for it; empty when done, else
+    // why not. Unset: the window offers no loading.
+    std::function<std::string(int set, const std::vector<archive::StoredPoint>& points, const std::string& loggerId,
+                              const std::string& label)>
         loadIntoSet;
 };
 

@@ -80,7 +80,8 @@ protected:
         Seams seams;
         seams.tell = [this](const std::string& m) { told.push_back(m); };
         seams.askSaveFile = [this](const std::string&, const std::string&, const std::string&) { return savePath; };
-        seams.loadIntoSet = [this](int set, const std::vector<archive::StoredPoint>& points, const std::string& id) {
+        seams.loadIntoSet = [this](int set, const std::vector<archive::StoredPoint>& points, const std::string& id,
+                                   const std::string&) {
             loaded.push_back({set, points.size(), id});
             return std::string();
         };
