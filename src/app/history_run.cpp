@@ -7,6 +7,7 @@
 #include "frame/frame.h"
 #include "history/hookup.h"
 #include "records/store.h"
+#include "report/program_settings.h"
 #include "rt/popup.h"
 #include "rt/system.h"
 
@@ -37,6 +38,8 @@ void HistoryCallBack(int, int, void*, int)
     seams.askSaveFile = askFileToWrite;
     seams.tell = [](const std::string& message) { rt::MessagePopup(kHistoryTitle, message); };
     seams.loadIntoSet = loadArchiveReadingsIntoSet;
+    // The CO2 limits and comfort bands of this run, the report's too.
+    seams.limits = &report::programSettings();
     const std::string why = history::openHistoryWindow(sArchive.database, seams);
     if (!why.empty())
         rt::MessagePopup(kHistoryTitle, why + ".\nThe History window needs the archive.");

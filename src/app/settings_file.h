@@ -46,7 +46,7 @@ inline constexpr const char* kReportTemperature = "TemperatureBand";
 inline constexpr const char* kReportHumidity = "HumidityBand";
 inline constexpr const char* kReportOccupied = "Occupied";
 inline constexpr const char* kHistory = "History";            // the History window; optional, defaults when absent
-inline constexpr const char* kHistoryCo2Limits = "CO2Limits"; // ppm, e.g. 1000,2000
+inline constexpr const char* kHistoryCo2Limits = "CO2Limits"; // an older home of [Report] Limits, read once
 inline constexpr const char* kHistoryComfortBands = "ComfortBands"; // 1: the comfort bands are shown
 } // namespace ini_keys
 

@@ -13,7 +13,6 @@ namespace report {
 namespace {
 
 const std::array<const char*, 7> kDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr int kMaxLimits = 8;
 
 std::string trimmed(const std::string& text)
 {
@@ -232,21 +231,10 @@ std::int64_t OccupiedHours::occupiedSeconds(std::int64_t from, std::int64_t to) 
 
 Parsed<std::vector<double>> parseLimits(const std::string& text)
 {
-    using Result = Parsed<std::vector<double>>;
-    std::vector<double> limits;
-    for (const std::string& item : split(text, ',')) {
-        const auto number = parseNumber(item);
-        if (!number)
-            return Result::fail("CO2 limits: " + number.error + "; write for example \"1000,1400,2000\"");
-        if (*number.value <= 0 || *number.value >= 100000)
-            return Result::fail("CO2 limits: " + item + " ppm is not between 0 and 100000 ppm");
-        limits.push_back(*number.value);
-    }
-    std::sort(limits.begin(), limits.end());
-    limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
-    if (limits.size() > kMaxLimits)
-        return Result::fail("CO2 limits: at most " + std::to_string(kMaxLimits) + " limits");
-    return Result::ok(std::move(limits));
+    std::string why;
+    if (auto limits = parseCo2Limits(text, &why))
+        return Parsed<std::vector<double>>::ok(std::move(*limits));
+    return Parsed<std::vector<double>>::fail("CO2 limits: " + why);
 }
 
 Parsed<Band> parseBand(const std::string& text)
@@ -280,13 +268,7 @@ std::string numberText(double value)
     return std::string(buf, r.ptr);
 }
 
-std::string limitsText(const std::vector<double>& limits)
-{
-    std::string out;
-    for (const double limit : limits)
-        out += (out.empty() ? "" : ",") + numberText(limit);
-    return out;
-}
+std::string limitsText(const std::vector<double>& limits) { return co2LimitsText(limits); }
 
 std::string bandText(const Band& band) { return numberText(band.low) + ',' + numberText(band.high); }
 
