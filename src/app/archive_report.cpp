@@ -12,6 +12,7 @@
 #include "archive/background_reads.h"
 #include "exchange/state_word.h"
 #include "frame/frame.h"
+#include "records/reading.h"
 #include "report/hookup.h"
 #include "rt/popup.h"
 
@@ -26,8 +27,7 @@ bool fahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
 // An error point keeps its code whatever the unit.
 double celsiusOf(double fahrenheitValue)
 {
-    return fahrenheitValue >= 10000.0 || fahrenheitValue != fahrenheitValue ? fahrenheitValue
-                                                                            : (fahrenheitValue - 32.0) * 5.0 / 9.0;
+    return isErrorReading(fahrenheitValue) ? fahrenheitValue : (fahrenheitValue - 32.0) * 5.0 / 9.0;
 }
 
 // What the window's request is doing, so that a second one waits its turn.

@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include "archive/local_time.h"
 
 namespace archive_dialogs {
 
@@ -19,7 +22,7 @@ namespace {
 
 const char* const kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
-QDateTime clockEpoch() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC); }
+QDateTime clockEpoch() { return QDateTime::fromSecsSinceEpoch(archive::wallSeconds(0), QTimeZone::utc()); }
 
 QString clockText(std::uint32_t clock) { return clockDateTime(clock).toString(QString::fromLatin1(kTimeFormat)); }
 

@@ -28,7 +28,7 @@ std::vector<Sample> samplesOf(const std::vector<archive::StoredPoint>& points)
 
 std::uint32_t clockOfX(double x)
 {
-    const double c = std::floor(x - 946684800.0);
+    const double c = std::floor(x - static_cast<double>(archive::wallSeconds(0)));
     if (!(c > 0))
         return 0;
     if (c >= 4294967295.0)
