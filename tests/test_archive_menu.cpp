@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/archive_menu.h"
+#include "app/archive_report.h"
 #include "app/archive_window.h"
 #include "app/history_run.h"
 #include "app/settings_file.h"
@@ -322,6 +323,33 @@ TEST_F(ArchiveMenuTest, LoadAndHistoryMakeTheSameSet)
         EXPECT_EQ(set2(), loaded);
         history::closeHistoryWindow();
     }
+    sArchive = ArchiveSettings{};
+}
+
+// With [Archive] Enabled = 0 every Archive item says so in the same words,
+// History... too, and opens nothing.
+TEST_F(ArchiveMenuTest, AnArchiveTurnedOffIsSaidAlikeByEveryItem)
+{
+    sArchive.enabled = false;
+    sArchive.database = db();
+    struct Item {
+        const char* name;
+        void (*callBack)(int, int, void*, int);
+        int menu;
+    } items[] = {{"Load", ArchiveLoadCallBack, MENU_ARCHIVE_LOAD_1},
+                 {"Import", ImportArchiveCallBack, 0},
+                 {"Loggers", ArchiveLoggersCallBack, 0},
+                 {"Report on a range", ReportRangeCallBack, 0},
+                 {"History", HistoryCallBack, MENU_HISTORY}};
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        prompts.seen.clear();
+        const auto before = QApplication::topLevelWidgets().size();
+        item.callBack(0, item.menu, nullptr, hMainPanel);
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{archiveOffText()});
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    }
+    EXPECT_TRUE(contains(archiveOffText(), "[Archive] Enabled = 0 in " + settingsFilePath()));
     sArchive = ArchiveSettings{};
 }
 

@@ -58,7 +58,7 @@ archive::Worker* windowArchiveOrSay()
         return worker;
     std::string text;
     if (!sArchive.enabled) {
-        text = "The archive is turned off: [Archive] Enabled = 0 in " + settingsFilePath() + ".";
+        text = archiveOffText();
     } else {
         const archive::Result<archive::Database> database = archive::Database::parse(sArchive.database);
         text = database ? "The archive " + database.value().displayName() + " is not in use."

@@ -186,7 +186,7 @@ void ReportRangeCallBack(int, int, void*, int)
         return;
     }
     if (!sArchive.enabled) {
-        rt::MessagePopup(kRangeTitle, "The archive is turned off ([Archive] Enabled = 0 in local.ini).");
+        rt::MessagePopup(kRangeTitle, archiveOffText());
         return;
     }
     g_step = RangeStep::ListingLoggers;

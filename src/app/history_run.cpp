@@ -34,6 +34,10 @@ std::string loadArchiveReadingsIntoSet(int set, const std::vector<archive::Store
 
 void HistoryCallBack(int, int, void*, int)
 {
+    if (!sArchive.enabled) {
+        rt::MessagePopup(kHistoryTitle, archiveOffText());
+        return;
+    }
     history::Seams seams;
     seams.askSaveFile = askFileToWrite;
     seams.tell = [](const std::string& message) { rt::MessagePopup(kHistoryTitle, message); };

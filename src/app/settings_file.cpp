@@ -235,6 +235,12 @@ std::string settingsFilePath()
     return rt::MakePathname(rt::userConfigDir(kFolderName), kFileName);
 }
 
+std::string archiveOffText()
+{
+    return "The archive is turned off: [" + std::string(kArchive) + "] " + kArchiveEnabled + " = 0 in " +
+           settingsFilePath() + ".";
+}
+
 void load_iniFile(signed char mode)
 {
     const std::string path = settingsFilePath();

@@ -56,6 +56,10 @@ inline constexpr const char* kHistoryComfortBands = "ComfortBands"; // 1: the co
 // (~/.config/talverion), which start-up makes from the shipped default.
 std::string settingsFilePath();
 
+// What every Archive item (History... included) says while [Archive]
+// Enabled = 0: the one text, naming the settings file of this run.
+std::string archiveOffText();
+
 // mode 0 reads the settings, mode 1 writes changed ones back.
 void load_iniFile(signed char mode);
 
