@@ -96,6 +96,14 @@ TEST_F(HistoryMenuTest, HistoryAndTheReportShareTheLimitsOfOneSettingsFile)
     const std::string saved = readFile(testProgramDir() + "/local.ini");
     EXPECT_NE(saved.find("Limits = 1200,2500"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("CO2Limits"), std::string::npos) << saved;
+
+    // Unchanged, the exit writes neither section.
+    writeSettingsFile(kBase);
+    load_iniFile(0);
+    load_iniFile(1);
+    const std::string untouched = readFile(testProgramDir() + "/local.ini");
+    EXPECT_EQ(untouched.find("History"), std::string::npos) << untouched;
+    EXPECT_EQ(untouched.find("Report"), std::string::npos) << untouched;
 }
 
 // [History] CO2Limits, where the limits were kept before: read once, said at

@@ -22,14 +22,6 @@ constexpr const char* kRangeTitle = "Report on an archive range";
 
 void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
-bool fahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
-
-// An error point keeps its code whatever the unit.
-double celsiusOf(double fahrenheitValue)
-{
-    return isErrorReading(fahrenheitValue) ? fahrenheitValue : (fahrenheitValue - 32.0) * 5.0 / 9.0;
-}
-
 // What the window's request is doing, so that a second one waits its turn.
 enum class RangeStep { Idle, ListingLoggers, Choosing, ReadingReadings, MakingFigures };
 RangeStep g_step = RangeStep::Idle;
@@ -136,7 +128,7 @@ report::ReportInput reportInputOfArchive(const std::string& loggerId, const std:
     std::size_t inFahrenheit = 0;
     for (const archive::StoredPoint& p : points) {
         ++intervals[p.intervalSeconds];
-        inFahrenheit += fahrenheit(p.unit) ? 1 : 0;
+        inFahrenheit += isFahrenheit(p.unit) ? 1 : 0;
     }
     in.intervalS = 60;
     std::size_t most = 0;
@@ -149,7 +141,7 @@ report::ReportInput reportInputOfArchive(const std::string& loggerId, const std:
     in.unit = allFahrenheit ? 'F' : 'C';
     in.readings.reserve(points.size());
     for (const archive::StoredPoint& p : points) {
-        const double t = !allFahrenheit && fahrenheit(p.unit) ? celsiusOf(p.temperature) : p.temperature;
+        const double t = temperatureInUnit(p.temperature, p.unit, in.unit);
         // Each reading stands for its own download's interval.
         in.readings.push_back(
             report::Reading{p.clock, t, p.co2, p.humidity, static_cast<std::uint32_t>(std::max(0, p.intervalSeconds))});

@@ -15,14 +15,6 @@ namespace {
 
 char unitOf(char unit) { return isFahrenheit(unit) ? 'F' : 'C'; }
 
-// A temperature in the set's unit; error points stay as they are.
-double inUnit(double t, char from, char to)
-{
-    if (from == to || isErrorReading(t))
-        return t;
-    return to == 'F' ? t * 9.0 / 5.0 + 32.0 : (t - 32.0) * 5.0 / 9.0;
-}
-
 // "Archive LOGGER01 2026-03-01 00:00:00 - 2026-03-04 12:00:00": where the
 // set came from, in the name field as a file's path would be.
 void nameSet(const std::string& label, unsigned int first, unsigned int last)
@@ -54,7 +46,7 @@ int putArchiveReadings(int set, const std::vector<archive::StoredPoint>& points,
     emptyRecordSet(s);
     setRecordSetInfo(s, info);
     for (auto p = first; p != points.end(); ++p)
-        appendPoint(s, p->clock, inUnit(p->temperature, unitOf(p->unit), unit), p->co2, p->humidity);
+        appendPoint(s, p->clock, temperatureInUnit(p->temperature, p->unit, unit), p->co2, p->humidity);
     // As a loaded file: the set is shown, and set 1 holds nothing unsaved.
     if (set == 0) {
         fileFirst = 1;

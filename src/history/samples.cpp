@@ -12,8 +12,7 @@ Sample sampleOf(const archive::StoredPoint& point)
     s.clock = point.clock;
     s.interval = point.intervalSeconds;
     s.value = {point.temperature, point.co2, point.humidity};
-    if (isFahrenheit(point.unit) && !isErrorReading(point.temperature))
-        s.value[kTemperature] = (point.temperature - 32.0) * 5.0 / 9.0;
+    s.value[kTemperature] = temperatureInUnit(point.temperature, point.unit, 'C');
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "records/reading.h"
 #include "report/calendar.h"
 
 namespace report {
@@ -276,7 +277,7 @@ Band temperatureBandFor(const Band& celsius, char unit)
 {
     if (unit != 'F' && unit != 'f')
         return celsius;
-    const auto toF = [](double c) { return std::round((c * 9.0 / 5.0 + 32.0) * 10.0) / 10.0; };
+    const auto toF = [](double c) { return std::round(temperatureInUnit(c, 'C', 'F') * 10.0) / 10.0; };
     return Band{toF(celsius.low), toF(celsius.high)};
 }
 
