@@ -18,8 +18,9 @@
 - loggers/ (Archive > Loggers...) includes only loggers/ and archive/.
 - history/ includes only history/, archive/ (its readings and summaries,
   through the archive's worker) and records/ (what a reading is).
-- records/reading and records/csv_columns (what a reading is, the columns
-  of the CSV export) are a library of their own that the archive links as
+- records/reading, records/csv_columns and records/limits (what a reading
+  is, the columns of the CSV export, the CO2 limits and comfort bands) are a
+  library of their own that the archive links as
   the program does: they include nothing of the program but
   records/reading.h, records/csv_columns.h and records/clock.h (of which
   they use only the inline calendar), so no Qt and no record store.
@@ -68,6 +69,7 @@ ALLOWED_HEADERS = {
 ONLY_HEADERS = {
     "records/reading": {"records/reading.h"},
     "records/csv_columns": {"records/csv_columns.h", "records/reading.h", "records/clock.h"},
+    "records/limits": {"records/limits.h", "records/reading.h"},
 }
 # folder -> the folders it must not include.
 FORBIDDEN = {

@@ -9,19 +9,25 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "app/archive_menu.h"
+#include "app/archive_report.h"
 #include "app/archive_window.h"
+#include "app/history_run.h"
+#include "app/settings_file.h"
 #include "app_fixture.h"
 #include "archive/archive.h"
 #include "archive/hookup.h"
@@ -31,6 +37,8 @@
 #include "frame/flags.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
+#include "history/history_window.h"
+#include "history/hookup.h"
 #include "records/clock.h"
 #include "records/intake.h"
 #include "records/store.h"
@@ -226,6 +234,123 @@ TEST_F(ArchiveMenuTest, LoadsARangeIntoSet1OrSet2)
     EXPECT_STREQ(eId[0], "LOGGER01");
     // The chart warns of two units, as for two loaded files.
     EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Unit is different!"});
+}
+
+// Set 2 as it stands: what two loads of one range must agree on.
+struct SetContents {
+    std::string id, name;
+    char unit = 0;
+    int rate = 0;
+    std::vector<unsigned int> clocks;
+    std::vector<double> values;
+    bool operator==(const SetContents&) const = default;
+};
+
+SetContents set2()
+{
+    SetContents s{eId[1], rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_1), eUnit[1], eSampleRate[1], {}, {}};
+    for (int k = 0; k < loggedLength[1]; ++k) {
+        s.clocks.push_back(rtcPtr[1][k]);
+        s.values.insert(s.values.end(), {vTemPtr[1][k], vTem2Ptr[1][k], vRhPtr[1][k]});
+    }
+    return s;
+}
+
+// Archive > Load into set 2... and the History window's "Load visible range
+// into set 2" make one set of one range: the unit of the latest reading with
+// the others converted, the interval of the latest download, the logger's
+// own ID (never the archive's "TV-316 (2)") and the name field.
+TEST_F(ArchiveMenuTest, LoadAndHistoryMakeTheSameSet)
+{
+    archive::Download celsius = download("LOGGER02", 10, kStart - 3600, 'C');
+    archive::Download fahrenheit = download("LOGGER02", 30, kStart, 'F');
+    fahrenheit.intervalSeconds = 120;
+    archive::Download lookAlike = download("TV-316", 20);
+    for (archive::Point& p : lookAlike.points)
+        p.co2 += 50; // other readings at the same times: a logger of its own
+    seed({celsius, fahrenheit, download("TV-316", 20), lookAlike});
+    installWindowArchive(db());
+    sArchive.database = db();
+    struct Case {
+        const char* label;
+        const char* id;
+        char unit;
+        int rate;
+        int points;
+    } cases[] = {{"LOGGER02", "LOGGER02", 'F', 120, 40}, {"TV-316 (2)", "TV-316", 'C', 60, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        resetRecordStore();
+        auto* dialog = openLoad(MENU_ARCHIVE_LOAD_2);
+        ASSERT_NE(dialog, nullptr);
+        const int index = dialog->loggerBox()->findText(QString::fromLatin1(c.label));
+        ASSERT_GE(index, 0);
+        dialog->loggerBox()->setCurrentIndex(index);
+        ASSERT_TRUE(loadAndWait(dialog));
+        const SetContents loaded = set2();
+        closeDialogs();
+        ASSERT_EQ(loaded.clocks.size(), static_cast<std::size_t>(c.points));
+        EXPECT_EQ(loaded.id, c.id);
+        EXPECT_EQ(loaded.unit, c.unit);
+        EXPECT_EQ(loaded.rate, c.rate);
+        EXPECT_EQ(loaded.name.rfind("Archive " + std::string(c.label) + " ", 0), 0u) << loaded.name;
+
+        resetRecordStore();
+        HistoryCallBack(0, MENU_HISTORY, nullptr, hMainPanel);
+        history::HistoryWindow* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = dynamic_cast<history::HistoryWindow*>(w); h && h->isVisible())
+                window = h;
+        ASSERT_NE(window, nullptr);
+        auto* box = window->findChild<QComboBox*>("logger");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->count() == 3; }, kWait));
+        int item = -1;
+        for (int i = 0; i < box->count(); ++i)
+            if (box->itemText(i).startsWith(QString::fromLatin1(c.label) + " ") || box->itemText(i) == c.label)
+                item = i;
+        ASSERT_GE(item, 0);
+        box->setCurrentIndex(item);
+        const auto settled = [&] {
+            return QTest::qWaitFor([&] { return !window->loading() && window->drawn(); }, kWait);
+        };
+        ASSERT_TRUE(settled());
+        window->showAll();
+        ASSERT_TRUE(settled());
+        for (QAction* a : window->findChild<QToolButton*>("save")->menu()->actions())
+            if (a->text() == "Load visible range into set 2")
+                a->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([] { return loggedLength[1] > 0; }, kWait));
+        EXPECT_EQ(set2(), loaded);
+        history::closeHistoryWindow();
+    }
+    sArchive = ArchiveSettings{};
+}
+
+// With [Archive] Enabled = 0 every Archive item says so in the same words,
+// History... too, and opens nothing.
+TEST_F(ArchiveMenuTest, AnArchiveTurnedOffIsSaidAlikeByEveryItem)
+{
+    sArchive.enabled = false;
+    sArchive.database = db();
+    struct Item {
+        const char* name;
+        void (*callBack)(int, int, void*, int);
+        int menu;
+    } items[] = {{"Load", ArchiveLoadCallBack, MENU_ARCHIVE_LOAD_1},
+                 {"Import", ImportArchiveCallBack, 0},
+                 {"Loggers", ArchiveLoggersCallBack, 0},
+                 {"Report on a range", ReportRangeCallBack, 0},
+                 {"History", HistoryCallBack, MENU_HISTORY}};
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        prompts.seen.clear();
+        const auto before = QApplication::topLevelWidgets().size();
+        item.callBack(0, item.menu, nullptr, hMainPanel);
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{archiveOffText()});
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    }
+    EXPECT_TRUE(contains(archiveOffText(), "[Archive] Enabled = 0 in " + settingsFilePath()));
+    sArchive = ArchiveSettings{};
 }
 
 // A range longer than a set is said, and its last 5333 points are offered.

@@ -3,6 +3,8 @@
 // into a record set.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "history/history_window.h"
 #include "history/limits.h"
 #include "records/store.h"
+#include "report/program_settings.h"
 #include "rt/panel.h"
 
 namespace {
@@ -26,7 +29,8 @@ protected:
     {
         history::closeHistoryWindow();
         writeSettingsFile(shippedSettings());
-        history::programSettings() = history::HistorySettings{};
+        history::options() = history::HistoryOptions{};
+        report::programSettings() = report::ReportSettings{};
         sArchive = ArchiveSettings{};
         AppTest::TearDown();
     }
@@ -61,61 +65,118 @@ const char* const kBase = "[General]\nDate Format = Y-M-D\n\n[COMPort]\nCOMPortN
 
 } // namespace
 
-TEST_F(HistoryMenuTest, HistoryKeysAreReadAndWhatTheUserChangedIsWrittenBack)
+// The CO2 limits and comfort bands are one setting, [Report] Limits and the
+// bands: the History window draws what the report uses, and its limits field
+// changes the report's limits too, kept in [Report] at exit.
+TEST_F(HistoryMenuTest, HistoryAndTheReportShareTheLimitsOfOneSettingsFile)
 {
-    writeSettingsFile(std::string(kBase) + "[History]\nCO2Limits = 2000 , 800\nComfortBands = 1\n");
+    writeSettingsFile(std::string(kBase) + "[Report]\nLimits = 1500, 800\nTemperatureBand = 19,24\n\n"
+                                           "[History]\nComfortBands = 1\n");
     load_iniFile(0);
     EXPECT_TRUE(prompts.texts().empty());
-    EXPECT_EQ(history::programSettings().co2Limits, (std::vector<double>{800, 2000}));
-    EXPECT_TRUE(history::programSettings().comfortBands);
+    EXPECT_TRUE(history::options().comfortBands);
+    QTemporaryDir dir;
+    sArchive.database = dir.filePath("archive.sqlite").toStdString();
+    HistoryCallBack(0, MENU_HISTORY, nullptr, hMainPanel);
+    history::HistoryWindow* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    auto* limits = w->findChild<QLineEdit*>("limits");
+    EXPECT_EQ(limits->text().toStdString(), "800,1500");
+    EXPECT_DOUBLE_EQ(report::programSettings().temperatureC.low, 19);
 
-    // A bad value: the default, and a box naming the key, the value and the default.
-    writeSettingsFile(std::string(kBase) + "[History]\nCO2Limits = 1000,lots\n");
-    load_iniFile(0);
-    ASSERT_EQ(prompts.texts().size(), 1U);
-    EXPECT_NE(prompts.texts()[0].find("[History] CO2Limits = 1000,lots: "), std::string::npos) << prompts.texts()[0];
-    EXPECT_NE(prompts.texts()[0].find("uses 1000,2000."), std::string::npos) << prompts.texts()[0];
-    EXPECT_EQ(history::programSettings().co2Limits, (std::vector<double>{1000, 2000}));
+    limits->setText("1200, 2500");
+    QMetaObject::invokeMethod(limits, "editingFinished");
+    EXPECT_EQ(report::programSettings().limitsPpm, (std::vector<double>{1200, 2500}));
+    // More than a limit can be is refused by the same rule as in the report.
+    limits->setText("12000");
+    QMetaObject::invokeMethod(limits, "editingFinished");
+    EXPECT_EQ(limits->text().toStdString(), "1200,2500");
+    history::closeHistoryWindow();
+    load_iniFile(1);
+    const std::string saved = readFile(testProgramDir() + "/local.ini");
+    EXPECT_NE(saved.find("Limits = 1200,2500"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("CO2Limits"), std::string::npos) << saved;
 
-    // Unchanged, the exit leaves the file without the section; changed in the window, it is kept.
+    // Unchanged, the exit writes neither section.
     writeSettingsFile(kBase);
     load_iniFile(0);
     load_iniFile(1);
-    EXPECT_EQ(readFile(testProgramDir() + "/local.ini").find("History"), std::string::npos);
-    history::programSettings().co2Limits = {1200};
-    load_iniFile(1);
-    load_iniFile(0);
-    EXPECT_EQ(history::programSettings().co2Limits, (std::vector<double>{1200}));
+    const std::string untouched = readFile(testProgramDir() + "/local.ini");
+    EXPECT_EQ(untouched.find("History"), std::string::npos) << untouched;
+    EXPECT_EQ(untouched.find("Report"), std::string::npos) << untouched;
+}
+
+// [History] CO2Limits, where the limits were kept before: read once, said at
+// start-up, and [Report] Limits from then on; where [Report] Limits is there
+// too, it wins.
+TEST_F(HistoryMenuTest, TheOldHistoryLimitsAreReadOnceAndSaid)
+{
+    struct Case {
+        const char* file;
+        std::vector<double> limits;
+        const char* said;
+    } cases[] = {
+        {"[History]\nCO2Limits = 2000 , 800\n",
+         {800, 2000},
+         "[History] CO2Limits = 2000 , 800 is now [Report] Limits = 800,2000, the CO2 limits of the History "
+         "window and the report"},
+        {"[Report]\nLimits = 1100\n\n[History]\nCO2Limits = 900\n",
+         {1100},
+         "[History] CO2Limits = 900 is no longer read: the History window and the report use [Report] Limits = "
+         "1100."},
+        {"[History]\nCO2Limits = 1000,lots\n",
+         {1000, 1400, 2000},
+         "[History] CO2Limits = 1000,lots: \"lots\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeSettingsFile(std::string(kBase) + c.file);
+        testing::internal::CaptureStderr();
+        load_iniFile(0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(report::programSettings().limitsPpm, c.limits);
+        // The exit leaves the old key out; the next start reads the limits and says nothing.
+        load_iniFile(1);
+        EXPECT_EQ(readFile(testProgramDir() + "/local.ini").find("CO2Limits"), std::string::npos);
+        testing::internal::CaptureStderr();
+        load_iniFile(0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(report::programSettings().limitsPpm, c.limits);
+        EXPECT_TRUE(prompts.texts().empty());
+    }
 }
 
 TEST_F(HistoryMenuTest, ARangeGoesIntoARecordSet)
 {
-    EXPECT_EQ(loadArchiveReadingsIntoSet(1, points(144), "TLV-9"), "");
+    EXPECT_EQ(loadArchiveReadingsIntoSet(1, points(144), "TLV-9", "TLV-9 (2)"), "");
     EXPECT_EQ(loggedLength[1], 144);
     EXPECT_EQ(rtcPtr[1][0], 800000000u);
     EXPECT_EQ(rtcPtr[1][143], 800000000u + 600u * 143u);
     EXPECT_EQ(vTem2Ptr[1][3], 10005); // the error point stays one
-    EXPECT_STREQ(eId[1], "TLV-9");
+    EXPECT_STREQ(eId[1], "TLV-9");    // the logger's own ID, the label only in the name field
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_1).rfind("Archive TLV-9 (2) ", 0), 0u);
     EXPECT_EQ(eSampleRate[1], 600);
     EXPECT_EQ(fileSecond, 1);
-    // The name field says where the set came from, as for Archive > Load.
-    const std::string name = rt::GetCtrlText(hMainPanel, MAINPANEL_NAME_1);
-    EXPECT_EQ(name.rfind("Archive TLV-9 ", 0), 0u) << name;
 
     // What a set cannot hold is refused, and the set stays as it was.
-    EXPECT_NE(loadArchiveReadingsIntoSet(1, points(kMaxPoints + 1), "TLV-9"), "");
-    auto mixed = points(10);
-    mixed[4].unit = 'F';
-    EXPECT_NE(loadArchiveReadingsIntoSet(1, mixed, "TLV-9").find("Fahrenheit"), std::string::npos);
+    EXPECT_NE(loadArchiveReadingsIntoSet(1, points(kMaxPoints + 1), "TLV-9", "TLV-9"), "");
     EXPECT_EQ(loggedLength[1], 144);
+    // Two units: the latest reading's, the others converted.
+    auto mixed = points(10, 'F');
+    mixed[0].unit = 'C';
+    EXPECT_EQ(loadArchiveReadingsIntoSet(1, mixed, "TLV-9", "TLV-9"), "");
+    EXPECT_EQ(eUnit[1], 'F');
+    EXPECT_DOUBLE_EQ(vTemPtr[1][0], 68.0);
+    EXPECT_DOUBLE_EQ(vTemPtr[1][1], 21.0);
 
     // Set 1 with an unsaved download: the program's question, and No keeps it.
-    loadArchiveReadingsIntoSet(0, points(5), "TLV-1");
+    loadArchiveReadingsIntoSet(0, points(5), "TLV-1", "TLV-1");
     loggerDownloaded = 1;
     file1Saved = 0;
     prompts.seen.clear();
     prompts.answers = {0};
-    EXPECT_EQ(loadArchiveReadingsIntoSet(0, points(50), "TLV-2"), "");
+    EXPECT_EQ(loadArchiveReadingsIntoSet(0, points(50), "TLV-2", "TLV-2"), "");
     EXPECT_EQ(prompts.count(rt::Prompt::Choice), 1);
     EXPECT_EQ(loggedLength[0], 5);
 }

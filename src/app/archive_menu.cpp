@@ -1,12 +1,11 @@
 #include "app/archive_menu.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/archive_import.h"
+#include "app/archive_set.h"
 #include "app/settings_file.h"
 #include "archive/database.h"
 #include "archive/hookup.h"
@@ -14,10 +13,7 @@
 #include "frame/flags.h"
 #include "frame/frame.h"
 #include "frame/ids.h"
-#include "frame/refresh.h"
 #include "records/clock.h"
-#include "records/intake.h"
-#include "records/reading.h"
 #include "records/store.h"
 #include "rt/panel.h"
 #include "rt/popup.h"
@@ -62,7 +58,7 @@ archive::Worker* windowArchiveOrSay()
         return worker;
     std::string text;
     if (!sArchive.enabled) {
-        text = "The archive is turned off: [Archive] Enabled = 0 in " + settingsFilePath() + ".";
+        text = archiveOffText();
     } else {
         const archive::Result<archive::Database> database = archive::Database::parse(sArchive.database);
         text = database ? "The archive " + database.value().displayName() + " is not in use."
@@ -72,26 +68,7 @@ archive::Worker* windowArchiveOrSay()
     return nullptr;
 }
 
-// A temperature in the set's unit; error points stay as they are.
-double inUnit(double t, char from, char to)
-{
-    if (from == to || isErrorReading(t))
-        return t;
-    return to == 'F' ? t * 9.0 / 5.0 + 32.0 : (t - 32.0) * 5.0 / 9.0;
-}
-
-char unitOf(char unit) { return unit == 'F' || unit == 'f' ? 'F' : 'C'; }
-
 } // namespace
-
-void nameArchiveRange(const std::string& loggerId, unsigned int first, unsigned int last)
-{
-    char fromDate[12], fromTime[12], toDate[12], toTime[12];
-    cRtc2Rtc(first, fromDate, fromTime);
-    cRtc2Rtc(last, toDate, toTime);
-    std::snprintf(fileName, sizeof fileName, "Archive %s %s %s - %s %s", loggerId.c_str(), fromDate, fromTime, toDate,
-                  toTime);
-}
 
 bool loadArchiveRange(const archive_dialogs::LoadedRange& range)
 {
@@ -107,40 +84,7 @@ bool loadArchiveRange(const archive_dialogs::LoadedRange& range)
             return false;
     }
     discardConfirmed = false;
-
-    // A range may hold downloads in both units: the set takes the unit of
-    // its latest reading, and the others are converted.
-    const char unit = unitOf(range.points.back().unit);
-    RecordSetInfo info;
-    std::snprintf(info.id, sizeof info.id, "%s", range.loggerId.c_str());
-    info.sampleRate = range.points.back().intervalSeconds;
-    info.unit = unit;
-    info.start = range.points.front().clock;
-    const int n = static_cast<int>(std::min<std::size_t>(range.points.size(), kMaxPoints));
-    info.length = n * 3;
-    emptyRecordSet(set);
-    setRecordSetInfo(set, info);
-    for (int k = 0; k < n; ++k) {
-        const archive::StoredPoint& p = range.points[static_cast<std::size_t>(k)];
-        appendPoint(set, p.clock, inUnit(p.temperature, unitOf(p.unit), unit), p.co2, p.humidity);
-    }
-    // As a loaded file: the set is shown, and set 1 holds nothing unsaved.
-    if (set == 0) {
-        fileFirst = 1;
-        file1Saved = 1;
-        loggerConnected = 0;
-        loggerDownloaded = 0;
-        downloadCmd = 0;
-    } else {
-        fileSecond = 1;
-    }
-    nameArchiveRange(range.loggerId, range.points.front().clock, range.points.back().clock);
-    std::string text = "Archive: " + std::to_string(n) + " points of " + range.loggerId + " loaded into set " +
-                       std::to_string(set + 1) + ".";
-    if (range.inRange > n)
-        text += " The last of " + std::to_string(range.inRange) + " in the range.";
-    sendUserMessage(text.c_str(), kColorBlue);
-    showRecordSets(set, set);
+    putArchiveReadings(range.set, range.points, ArchiveSetSource{range.loggerId, range.label, range.inRange});
     return true;
 }
 

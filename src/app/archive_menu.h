@@ -17,10 +17,5 @@
 // changed.
 bool loadArchiveRange(const archive_dialogs::LoadedRange& range);
 
-// "Archive LOGGER01 03-01-2026 00:00:00 - 03-04-2026 12:00:00": where a set
-// loaded from the archive came from, in the name field as a file's path
-// would be (fileName, shown with the set).
-void nameArchiveRange(const std::string& loggerId, unsigned int first, unsigned int last);
-
 void ArchiveLoadCallBack(int menuBar, int menuItem, void* callbackData, int panel);
 void ImportArchiveCallBack(int menuBar, int menuItem, void* callbackData, int panel);

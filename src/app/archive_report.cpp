@@ -12,6 +12,7 @@
 #include "archive/background_reads.h"
 #include "exchange/state_word.h"
 #include "frame/frame.h"
+#include "records/reading.h"
 #include "report/hookup.h"
 #include "rt/popup.h"
 
@@ -20,15 +21,6 @@ namespace {
 constexpr const char* kRangeTitle = "Report on an archive range";
 
 void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
-
-bool fahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
-
-// An error point keeps its code whatever the unit.
-double celsiusOf(double fahrenheitValue)
-{
-    return fahrenheitValue >= 10000.0 || fahrenheitValue != fahrenheitValue ? fahrenheitValue
-                                                                            : (fahrenheitValue - 32.0) * 5.0 / 9.0;
-}
 
 // What the window's request is doing, so that a second one waits its turn.
 enum class RangeStep { Idle, ListingLoggers, Choosing, ReadingReadings, MakingFigures };
@@ -136,7 +128,7 @@ report::ReportInput reportInputOfArchive(const std::string& loggerId, const std:
     std::size_t inFahrenheit = 0;
     for (const archive::StoredPoint& p : points) {
         ++intervals[p.intervalSeconds];
-        inFahrenheit += fahrenheit(p.unit) ? 1 : 0;
+        inFahrenheit += isFahrenheit(p.unit) ? 1 : 0;
     }
     in.intervalS = 60;
     std::size_t most = 0;
@@ -149,7 +141,7 @@ report::ReportInput reportInputOfArchive(const std::string& loggerId, const std:
     in.unit = allFahrenheit ? 'F' : 'C';
     in.readings.reserve(points.size());
     for (const archive::StoredPoint& p : points) {
-        const double t = !allFahrenheit && fahrenheit(p.unit) ? celsiusOf(p.temperature) : p.temperature;
+        const double t = temperatureInUnit(p.temperature, p.unit, in.unit);
         // Each reading stands for its own download's interval.
         in.readings.push_back(
             report::Reading{p.clock, t, p.co2, p.humidity, static_cast<std::uint32_t>(std::max(0, p.intervalSeconds))});
@@ -186,7 +178,7 @@ void ReportRangeCallBack(int, int, void*, int)
         return;
     }
     if (!sArchive.enabled) {
-        rt::MessagePopup(kRangeTitle, "The archive is turned off ([Archive] Enabled = 0 in local.ini).");
+        rt::MessagePopup(kRangeTitle, archiveOffText());
         return;
     }
     g_step = RangeStep::ListingLoggers;

@@ -121,7 +121,7 @@ std::string mainWindowTitle()
 void ArchiveLoggersCallBack(int, int, void*, int)
 {
     if (!sArchive.enabled) {
-        rt::MessagePopup(kArchiveTitle, "The archive is off ([Archive] Enabled = 0 in local.ini).");
+        rt::MessagePopup(kArchiveTitle, archiveOffText());
         return;
     }
     const std::string why = loggers::openLoggersWindow(sArchive.database);

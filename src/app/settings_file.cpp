@@ -1,5 +1,6 @@
 #include "app/settings_file.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "records/clock.h"
+#include "records/limits.h"
 #include "report/hookup.h"
 #include "report/settings_texts.h"
 #include "rt/ini.h"
@@ -148,42 +150,61 @@ int writeReport(rt::IniText ini)
     return changed;
 }
 
-// [History] as read at start-up: the exit writes back only what the user
-// changed in the History window since.
-std::string historyLimitsRead;
+// [History] ComfortBands as read at start-up: the exit writes it back only
+// when the user changed it in the History window since.
 bool historyComfortRead = false;
+// [History] CO2Limits, where the History window kept CO2 limits of its own
+// before they became the one setting [Report] Limits: read once, said at
+// start-up, and left out of the file when the program ends.
+bool oldHistoryLimitsFound = false;
 
-void readHistory(rt::IniText ini, const std::string& path)
+void readOldHistoryLimits(rt::IniText ini)
 {
-    history::HistorySettings& s = history::programSettings();
-    s = history::HistorySettings{};
     const char* value = nullptr;
-    if (rt::Ini_GetPointerToRawString(ini, kHistory, kHistoryCo2Limits, &value) > 0) {
-        std::string why;
-        if (const auto limits = history::parseCo2Limits(value, &why))
-            s.co2Limits = *limits;
-        else
-            iniError(path, std::string("[") + kHistory + "] " + kHistoryCo2Limits + " = " + value + ": " + why +
-                               ". The History window uses " + history::co2LimitsText(s.co2Limits) + ".");
+    oldHistoryLimitsFound = rt::Ini_GetPointerToRawString(ini, kHistory, kHistoryCo2Limits, &value) > 0;
+    if (!oldHistoryLimitsFound)
+        return;
+    report::ReportSettings& s = report::programSettings();
+    const std::string old = std::string("[") + kHistory + "] " + kHistoryCo2Limits + " = " + value;
+    const std::string one = std::string("[") + kReport + "] " + kReportLimits + " = ";
+    const char* current = nullptr;
+    std::string why;
+    std::string text;
+    if (rt::Ini_GetPointerToRawString(ini, kReport, kReportLimits, &current) > 0) {
+        text =
+            old + " is no longer read: the History window and the report use " + one + co2LimitsText(s.limitsPpm) + ".";
+    } else if (const auto limits = parseCo2Limits(value, &why)) {
+        s.limitsPpm = *limits;
+        text = old + " is now " + one + co2LimitsText(*limits) +
+               ", the CO2 limits of the History window and the report; the program keeps them there from now on.";
+    } else {
+        text = old + ": " + why + ". It is no longer read: the History window and the report use " + one +
+               co2LimitsText(s.limitsPpm) + ".";
     }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void readHistory(rt::IniText ini)
+{
+    history::HistoryOptions& o = history::options();
+    o = history::HistoryOptions{};
     int comfort = 0;
     if (rt::Ini_GetInt(ini, kHistory, kHistoryComfortBands, &comfort) > 0)
-        s.comfortBands = comfort != 0;
-    historyLimitsRead = history::co2LimitsText(s.co2Limits);
-    historyComfortRead = s.comfortBands;
+        o.comfortBands = comfort != 0;
+    historyComfortRead = o.comfortBands;
+    readOldHistoryLimits(ini);
 }
 
 int writeHistory(rt::IniText ini)
 {
-    const history::HistorySettings& s = history::programSettings();
     int changed = 0;
-    const std::string limits = history::co2LimitsText(s.co2Limits);
-    if (limits != historyLimitsRead) {
-        rt::Ini_PutRawString(ini, kHistory, kHistoryCo2Limits, limits);
+    if (oldHistoryLimitsFound) {
+        rt::Ini_RemoveItem(ini, kHistory, kHistoryCo2Limits);
+        oldHistoryLimitsFound = false;
         changed = 1;
     }
-    if (s.comfortBands != historyComfortRead) {
-        rt::Ini_PutInt(ini, kHistory, kHistoryComfortBands, s.comfortBands ? 1 : 0);
+    if (history::options().comfortBands != historyComfortRead) {
+        rt::Ini_PutInt(ini, kHistory, kHistoryComfortBands, history::options().comfortBands ? 1 : 0);
         changed = 1;
     }
     return changed;
@@ -224,6 +245,12 @@ std::string settingsFilePath()
     if (rt::fileExists(beside) && rt::dirWritable(dir))
         return beside;
     return rt::MakePathname(rt::userConfigDir(kFolderName), kFileName);
+}
+
+std::string archiveOffText()
+{
+    return "The archive is turned off: [" + std::string(kArchive) + "] " + kArchiveEnabled + " = 0 in " +
+           settingsFilePath() + ".";
 }
 
 void load_iniFile(signed char mode)
@@ -273,7 +300,7 @@ void load_iniFile(signed char mode)
             readWindowPlace(ini);
             readArchive(ini, path);
             readReport(ini, path);
-            readHistory(ini, path);
+            readHistory(ini);
         } else {
             changed |= writeWindowPlace(ini);
             changed |= writeHistory(ini);

@@ -48,7 +48,7 @@ inline constexpr const char* kReportTemperature = "TemperatureBand";
 inline constexpr const char* kReportHumidity = "HumidityBand";
 inline constexpr const char* kReportOccupied = "Occupied";
 inline constexpr const char* kHistory = "History";            // the History window; optional, defaults when absent
-inline constexpr const char* kHistoryCo2Limits = "CO2Limits"; // ppm, e.g. 1000,2000
+inline constexpr const char* kHistoryCo2Limits = "CO2Limits"; // an older home of [Report] Limits, read once
 inline constexpr const char* kHistoryComfortBands = "ComfortBands"; // 1: the comfort bands are shown
 } // namespace ini_keys
 
@@ -57,6 +57,10 @@ inline constexpr const char* kHistoryComfortBands = "ComfortBands"; // 1: the co
 // otherwise the user's own local.ini under $XDG_CONFIG_HOME/talverion
 // (~/.config/talverion), which start-up makes from the shipped default.
 std::string settingsFilePath();
+
+// What every Archive item (History... included) says while [Archive]
+// Enabled = 0: the one text, naming the settings file of this run.
+std::string archiveOffText();
 
 // mode 0 reads the settings, mode 1 writes changed ones back.
 void load_iniFile(signed char mode);

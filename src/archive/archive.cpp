@@ -1158,8 +1158,9 @@ struct Archive::Identity {
         QString values, grouped;
         for (const ChannelSql& channel : kChannels) {
             const QString n = QString::number(static_cast<int>(channel.channel));
-            values +=
-                QString(", CASE WHEN %1 >= 10000 THEN NULL ELSE %2 END AS v%3").arg(channel.column, channel.value, n);
+            values += QString(", CASE WHEN %1 >= %4 THEN NULL ELSE %2 END AS v%3")
+                          .arg(channel.column, channel.value, n)
+                          .arg(kErrorFloor);
             grouped += ", MIN(v" + n + ") AS lo" + n + ", MAX(v" + n + ") AS hi" + n + ", SUM(v" + n + ") AS sum" + n +
                        ", COUNT(v" + n + ") AS n" + n;
         }

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
+#include "records/clock.h"
+
 namespace archive {
 
 // Seconds from 1970-01-01 of the clock value's wall-clock time, as if UTC.
-constexpr std::int64_t wallSeconds(std::uint32_t clock) { return 946684800LL + clock; }
+constexpr std::int64_t wallSeconds(std::uint32_t clock) { return kClockEpoch + clock; }
 
 // The UTC offset in seconds that the PC's zone gives the clock value's time.
 std::int64_t offsetOfClock(std::uint32_t clock);

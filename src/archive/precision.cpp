@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "records/reading.h"
-
 namespace archive {
 namespace {
 

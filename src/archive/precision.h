@@ -4,7 +4,11 @@
 // before it is compared or stored, whatever it came through: a download
 // carries the parser's values (17.00001 for the logger's 170), a file or a
 // CSV the text's (17.0), and the two must find each other as one reading.
+// What an error point is, the floor of kErrorFloor included, is
+// records/reading.h's, for the SQL of the archive as for its C++.
 #pragma once
+
+#include "records/reading.h"
 
 namespace archive {
 

@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include "archive/local_time.h"
 
 namespace archive_dialogs {
 
@@ -19,7 +22,7 @@ namespace {
 
 const char* const kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
-QDateTime clockEpoch() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC); }
+QDateTime clockEpoch() { return QDateTime::fromSecsSinceEpoch(archive::wallSeconds(0), QTimeZone::utc()); }
 
 QString clockText(std::uint32_t clock) { return clockDateTime(clock).toString(QString::fromLatin1(kTimeFormat)); }
 
@@ -261,7 +264,11 @@ void LoadDialog::readingsArrived(archive::PointList points)
 {
     LoadedRange range;
     range.set = set_;
-    range.loggerId = query().loggerId;
+    const int index = logger_->currentIndex();
+    if (index >= 0 && index < static_cast<int>(loggers_.size())) {
+        range.loggerId = loggers_[static_cast<std::size_t>(index)].id;
+        range.label = archive::loggerName(loggers_[static_cast<std::size_t>(index)]);
+    }
     range.from = query().from;
     range.to = query().to;
     range.inRange = inRange_;

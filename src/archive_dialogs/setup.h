@@ -23,8 +23,9 @@ struct Boxes {
 
 // A logger's range read from the archive for a record set.
 struct LoadedRange {
-    int set = 0; // 0 or 1, as the program counts its sets
-    std::string loggerId;
+    int set = 0;            // 0 or 1, as the program counts its sets
+    std::string loggerId;   // the logger's own ID
+    std::string label;      // the archive's name for it, "TV-316 (2)" where loggers share an ID
     std::uint32_t from = 0; // the range asked for, logger clock values
     std::uint32_t to = 0;
     std::int64_t inRange = 0;                 // readings the range holds

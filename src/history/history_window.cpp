@@ -250,8 +250,8 @@ QToolButton* HistoryWindow::buildSaveButton(QWidget* bar)
     menu->addAction("Chart as PDF document...", this, [this] { savePicture("pdf"); });
     QAction* header = menu->addAction("Header on pictures");
     header->setCheckable(true);
-    header->setChecked(programSettings().pictureHeader);
-    connect(header, &QAction::toggled, this, [](bool on) { programSettings().pictureHeader = on; });
+    header->setChecked(options().pictureHeader);
+    connect(header, &QAction::toggled, this, [](bool on) { options().pictureHeader = on; });
     if (seams_.loadIntoSet) {
         menu->addSeparator();
         menu->addAction("Load visible range into set 1", this, [this] { loadIntoSet(0); });
@@ -276,19 +276,19 @@ QHBoxLayout* HistoryWindow::buildShowRow(QWidget* bar)
     comfortBox_ = new QCheckBox("Comfort bands", bar);
     comfortBox_->setObjectName("comfort");
     comfortBox_->setToolTip("The comfort bands of temperature and humidity, drawn as outlines");
-    comfortBox_->setChecked(programSettings().comfortBands);
+    comfortBox_->setChecked(options().comfortBands);
     connect(comfortBox_, &QCheckBox::toggled, this, [this](bool on) {
-        programSettings().comfortBands = on;
+        options().comfortBands = on;
         showComfortBands();
         plot_->replot(QCustomPlot::rpQueuedReplot);
     });
     row->addWidget(comfortBox_);
     row->addSpacing(16);
     row->addWidget(new QLabel("CO2 limits:", bar));
-    limitsEdit_ = new QLineEdit(QString::fromStdString(co2LimitsText(programSettings().co2Limits)), bar);
+    limitsEdit_ = new QLineEdit(QString::fromStdString(co2LimitsText(limits().limitsPpm)), bar);
     limitsEdit_->setObjectName("limits");
     limitsEdit_->setToolTip("CO2 limits in ppm, e.g. 1000,2000; the time above them is shaded");
-    // Room for four limits.
+    // Room for four limits; more scroll in the field.
     limitsEdit_->setMinimumWidth(limitsEdit_->fontMetrics().horizontalAdvance("0000,0000,0000,0000") + 16);
     connect(limitsEdit_, &QLineEdit::editingFinished, this, &HistoryWindow::applyLimitsText);
     connect(limitsEdit_, &QLineEdit::returnPressed, this, [this] { plot_->setFocus(Qt::OtherFocusReason); });
@@ -301,7 +301,7 @@ void HistoryWindow::buildLimitItems()
 {
     // Shading of the time above each limit: under the traces; each line
     // labelled with its ppm at the right, where the newest readings are.
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < kMaxCo2Limits; ++k) {
         auto* g = new BandPlot(plot_->xAxis, co2Axis_);
         g->setBrush(QColor(0xE0, 0x40, 0x20, k == 0 ? 36 : 56));
         g->setName(k == 0 ? "Time above a CO2 limit" : QString("above limit %1").arg(k + 1));
@@ -378,14 +378,14 @@ void HistoryWindow::updateLegend()
         for (int c = 0; c < kChannels; ++c)
             if (shown_[static_cast<std::size_t>(c)])
                 second_->line[static_cast<std::size_t>(c)]->addToLegend();
-    if (shown_[kCo2] && !programSettings().co2Limits.empty())
+    if (shown_[kCo2] && !limits().limitsPpm.empty())
         shades_[0]->addToLegend();
     main_->errors[kCo2]->addToLegend();
 }
 
 void HistoryWindow::showComfortBands()
 {
-    const bool on = programSettings().comfortBands;
+    const bool on = options().comfortBands;
     temperatureBand_->setVisible(on && shown_[kTemperature]);
     humidityBand_->setVisible(on && shown_[kHumidity]);
 }
@@ -697,10 +697,10 @@ void HistoryWindow::drawSeries(Series& series, Source& source, double offset, st
 
 void HistoryWindow::drawLimits()
 {
-    const std::vector<double>& limits = programSettings().co2Limits;
+    const std::vector<double>& co2 = limits().limitsPpm;
     for (std::size_t k = 0; k < shades_.size(); ++k) {
         above_[k].clear();
-        const bool on = k < limits.size();
+        const bool on = k < co2.size();
         limitLines_[k]->setVisible(on && shown_[kCo2]);
         limitLabels_[k]->setVisible(on && shown_[kCo2]);
         shades_[k]->setVisible(shown_[kCo2]);
@@ -708,18 +708,18 @@ void HistoryWindow::drawLimits()
             shades_[k]->setBoxes({});
             continue;
         }
-        limitLines_[k]->point1->setCoords(0, limits[k]);
-        limitLines_[k]->point2->setCoords(1, limits[k]);
-        limitLabels_[k]->position->setCoords(1, limits[k]);
+        limitLines_[k]->point1->setCoords(0, co2[k]);
+        limitLines_[k]->point2->setCoords(1, co2[k]);
+        limitLabels_[k]->position->setCoords(1, co2[k]);
         // Above its line, or under it where the line runs along the top.
         const QCPRange shown = co2Axis_->range();
-        const bool nearTop = limits[k] > shown.lower + shown.size() * 0.9;
+        const bool nearTop = co2[k] > shown.lower + shown.size() * 0.9;
         limitLabels_[k]->setPositionAlignment(Qt::AlignRight | (nearTop ? Qt::AlignTop : Qt::AlignBottom));
-        limitLabels_[k]->setText(QString("%1 ppm").arg(limits[k], 0, 'f', 0));
+        limitLabels_[k]->setText(QString("%1 ppm").arg(co2[k], 0, 'f', 0));
         // Among readings the time above is exact; among bands it is the
         // time of the buckets whose highest reading lies above: at most that
         // long, and no climb is hidden in a mean.
-        above_[k] = timeAbove(level_ == Level::Readings ? main_->shown[kCo2] : main_->co2High, limits[k]);
+        above_[k] = timeAbove(level_ == Level::Readings ? main_->shown[kCo2] : main_->co2High, co2[k]);
         const QCPRange r = co2Axis_->range();
         std::vector<BandPlot::Box> boxes;
         boxes.reserve(above_[k].size());
@@ -727,11 +727,11 @@ void HistoryWindow::drawLimits()
             boxes.push_back({a.from, a.to, r.lower, r.upper});
         shades_[k]->setBoxes(std::move(boxes));
     }
-    const HistorySettings& s = programSettings();
-    temperatureBand_->topLeft->setCoords(0, s.temperatureHigh);
-    temperatureBand_->bottomRight->setCoords(1, s.temperatureLow);
-    humidityBand_->topLeft->setCoords(0, s.humidityHigh);
-    humidityBand_->bottomRight->setCoords(1, s.humidityLow);
+    const ReadingLimits& s = limits();
+    temperatureBand_->topLeft->setCoords(0, s.temperatureC.high);
+    temperatureBand_->bottomRight->setCoords(1, s.temperatureC.low);
+    humidityBand_->topLeft->setCoords(0, s.humidityPct.high);
+    humidityBand_->bottomRight->setCoords(1, s.humidityPct.low);
 }
 
 void HistoryWindow::fitValueAxes()
@@ -894,13 +894,13 @@ void HistoryWindow::setStatus()
 
 std::optional<PeakHours::Count> HistoryWindow::hoursAbove(std::size_t limit) const
 {
-    const std::vector<double>& limits = programSettings().co2Limits;
-    if (!peaks_ || limit >= limits.size())
+    const std::vector<double>& co2 = limits().limitsPpm;
+    if (!peaks_ || limit >= co2.size())
         return std::nullopt;
     const std::uint32_t from = clockOfX(viewLower()), to = clockOfX(viewUpper());
     if (!peaks_->holds(from, to))
         return std::nullopt;
-    return peaks_->count(limits[limit], from, to);
+    return peaks_->count(co2[limit], from, to);
 }
 
 QString HistoryWindow::limitsStatus() const
@@ -908,10 +908,10 @@ QString HistoryWindow::limitsStatus() const
     // Counted from the archive's hourly summaries, so the figure is the same
     // at every zoom and width; among readings the time above is exact too.
     QString text;
-    const std::vector<double>& limits = programSettings().co2Limits;
+    const std::vector<double>& co2 = limits().limitsPpm;
     const QCPRange v = plot_->xAxis->range();
-    for (std::size_t k = 0; k < limits.size() && k < above_.size(); ++k) {
-        text += QString("\nHours with readings above %1 ppm: ").arg(limits[k], 0, 'f', 0);
+    for (std::size_t k = 0; k < co2.size() && k < above_.size(); ++k) {
+        text += QString("\nHours with readings above %1 ppm: ").arg(co2[k], 0, 'f', 0);
         const std::optional<PeakHours::Count> n = hoursAbove(k);
         text += n ? QString("%1 of %2 in view").arg(n->above).arg(n->hours) : QString("counting...");
         if (level_ == Level::Readings)
@@ -923,15 +923,14 @@ QString HistoryWindow::limitsStatus() const
 void HistoryWindow::applyLimitsText()
 {
     std::string why;
-    const auto limits = parseCo2Limits(limitsEdit_->text().toStdString(), &why);
-    if (!limits) {
-        tell("CO2 limits \"" + limitsEdit_->text().toStdString() + "\": " + why +
-             ". Give up to four limits in ppm, e.g. 1000,2000.");
-        limitsEdit_->setText(QString::fromStdString(co2LimitsText(programSettings().co2Limits)));
+    const auto parsed = parseCo2Limits(limitsEdit_->text().toStdString(), &why);
+    if (!parsed) {
+        tell("CO2 limits \"" + limitsEdit_->text().toStdString() + "\": " + why + ".");
+        limitsEdit_->setText(QString::fromStdString(co2LimitsText(limits().limitsPpm)));
         return;
     }
-    programSettings().co2Limits = *limits;
-    limitsEdit_->setText(QString::fromStdString(co2LimitsText(*limits)));
+    limits().limitsPpm = *parsed;
+    limitsEdit_->setText(QString::fromStdString(co2LimitsText(*parsed)));
     drawLimits();
     updateLegend();
     setStatus();
@@ -1089,8 +1088,7 @@ PictureText HistoryWindow::pictureText(const char* stamp, bool header) const
 
 std::string HistoryWindow::saveChart(const QString& path, int pngScale)
 {
-    return writeChartPicture(plot_, pictureText("Exported", programSettings().pictureHeader), path, pngScale)
-        .toStdString();
+    return writeChartPicture(plot_, pictureText("Exported", options().pictureHeader), path, pngScale).toStdString();
 }
 
 void HistoryWindow::print()
@@ -1173,9 +1171,10 @@ void HistoryWindow::loadIntoSet(int set)
                                   std::min(l->lastClock, clockOfX(viewUpper())), kSetCapacity + 1};
     const quint64 job = worker_->readings(q);
     const std::string id = l->id;
+    const std::string label = archive::loggerName(*l);
     auto* context = new QObject(this);
     connect(worker_.get(), &archive::Worker::readingsRead, context,
-            [this, job, id, set, context](quint64 j, const archive::PointList& points) {
+            [this, job, id, label, set, context](quint64 j, const archive::PointList& points) {
                 if (j != job)
                     return;
                 context->deleteLater();
@@ -1190,7 +1189,7 @@ void HistoryWindow::loadIntoSet(int set)
                          " at this logger's interval).");
                     return;
                 }
-                const std::string why = seams_.loadIntoSet(set, points, id);
+                const std::string why = seams_.loadIntoSet(set, points, id, label);
                 if (!why.empty())
                     tell(why);
             });

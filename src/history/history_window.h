@@ -136,6 +136,10 @@ private:
 
     archive::Database database_;
     Seams seams_;
+    ReadingLimits ownLimits_;
+    // The limits and bands drawn: the program's, or the window's own.
+    ReadingLimits& limits() { return seams_.limits ? *seams_.limits : ownLimits_; }
+    const ReadingLimits& limits() const { return seams_.limits ? *seams_.limits : ownLimits_; }
     std::unique_ptr<archive::Worker> worker_;
     std::vector<archive::LoggerInfo> loggers_;
     quint64 listJob_ = 0;

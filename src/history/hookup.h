@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/types.h"
+#include "records/limits.h"
 
 namespace history {
 
@@ -18,9 +19,15 @@ struct Seams {
         askSaveFile;
     // A message box.
     std::function<void(const std::string& message)> tell;
-    // Puts readings into record set 0 or 1 of the main window; empty when
-    // done, else why not. Unset: the window offers no loading.
-    std::function<std::string(int set, const std::vector<archive::StoredPoint>& points, const std::string& loggerId)>
+    // The program's CO2 limits and comfort bands, which the report uses
+    // too: read when the window draws them, changed by its limits field.
+    // It outlives the window. Unset: the window keeps defaults of its own.
+    ReadingLimits* limits = nullptr;
+    // Puts readings into record set 0 or 1 of the main window, with the
+    // logger's own ID and the archive's label for it; empty when done, else
+    // why not. Unset: the window offers no loading.
+    std::function<std::string(int set, const std::vector<archive::StoredPoint>& points, const std::string& loggerId,
+                              const std::string& label)>
         loadIntoSet;
 };
 

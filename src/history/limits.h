@@ -1,8 +1,7 @@
-// The CO2 limits of the History window and the time the air spent above them.
+// The time the air spent above a CO2 limit in the History window, and the
+// window's own options. The limits themselves are records/limits.h's.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "history/gaps.h"
@@ -24,22 +23,15 @@ std::vector<Above> timeAbove(const Line& line, double limit);
 // Seconds in the spans that lie inside [from, to].
 double secondsAbove(const std::vector<Above>& spans, double from, double to);
 
-// The History window's settings (local.ini, [History]).
-struct HistorySettings {
-    std::vector<double> co2Limits{1000, 2000}; // ppm, ascending
+// The History window's own options of this run (local.ini, [History]). The
+// CO2 limits and the comfort bands themselves are the program's one setting
+// (records/limits.h), handed to the window through its seams.
+struct HistoryOptions {
     bool comfortBands = false;
-    bool pictureHeader = true;                        // the header on saved pictures (for this run)
-    double temperatureLow = 20, temperatureHigh = 26; // degrees Celsius
-    double humidityLow = 30, humidityHigh = 60;       // percent
+    bool pictureHeader = true; // the header on saved pictures (for this run)
 };
 
-// "1000,2000" (also with blanks or ';'): up to four limits between 1 and
-// 9999 ppm, any order, no repeats; an empty text is no limit. The reason
-// in words when the text is not that.
-std::optional<std::vector<double>> parseCo2Limits(const std::string& text, std::string* why = nullptr);
-std::string co2LimitsText(const std::vector<double>& limits);
-
-// The settings of this run: the defaults until start-up reads the settings file.
-HistorySettings& programSettings();
+// The options of this run: the defaults until start-up reads the settings file.
+HistoryOptions& options();
 
 } // namespace history

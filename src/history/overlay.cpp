@@ -12,7 +12,7 @@ double OverlayRange::shiftedX(std::uint32_t clock) const { return chartX(clock) 
 
 std::int64_t OverlayRange::secondClockAt(double x) const
 {
-    return static_cast<std::int64_t>(std::floor(x - 946684800.0)) - offset();
+    return static_cast<std::int64_t>(std::floor(x - static_cast<double>(archive::wallSeconds(0)))) - offset();
 }
 
 std::string overlayCaption(const std::string& loggerId, const OverlayRange& range)

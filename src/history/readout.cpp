@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "archive/local_time.h"
 #include "records/reading.h"
 
 namespace history {
@@ -35,7 +36,7 @@ std::string valueText(double v, int channel)
 
 std::string clockText(std::uint32_t clock)
 {
-    const std::time_t t = static_cast<std::time_t>(946684800LL + clock);
+    const std::time_t t = static_cast<std::time_t>(archive::wallSeconds(clock));
     std::tm tm{};
     gmtime_r(&t, &tm);
     char text[32];

@@ -12,8 +12,7 @@ Sample sampleOf(const archive::StoredPoint& point)
     s.clock = point.clock;
     s.interval = point.intervalSeconds;
     s.value = {point.temperature, point.co2, point.humidity};
-    if (isFahrenheit(point.unit) && !isErrorReading(point.temperature))
-        s.value[kTemperature] = (point.temperature - 32.0) * 5.0 / 9.0;
+    s.value[kTemperature] = temperatureInUnit(point.temperature, point.unit, 'C');
     return s;
 }
 
@@ -28,7 +27,7 @@ std::vector<Sample> samplesOf(const std::vector<archive::StoredPoint>& points)
 
 std::uint32_t clockOfX(double x)
 {
-    const double c = std::floor(x - 946684800.0);
+    const double c = std::floor(x - static_cast<double>(archive::wallSeconds(0)));
     if (!(c > 0))
         return 0;
     if (c >= 4294967295.0)

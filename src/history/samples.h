@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/local_time.h"
 #include "archive/types.h"
 
 namespace history {
@@ -32,7 +33,7 @@ std::vector<Sample> samplesOf(const std::vector<archive::StoredPoint>& points);
 // logger's own wall-clock time, shown as if it were UTC, so that the axis
 // reads what the logger's clock said and a change of clocks on the PC
 // neither folds nor tears the history.
-inline double chartX(std::uint32_t clock) { return 946684800.0 + clock; }
+inline double chartX(std::uint32_t clock) { return static_cast<double>(archive::wallSeconds(clock)); }
 // The clock value of a chart x, clipped to the clock's range.
 std::uint32_t clockOfX(double x);
 

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "archive/local_time.h"
 #include "archive/names.h"
 #include "loggers/hookup.h"
 
@@ -24,8 +25,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 // A clock value of the logger as its wall-clock time: it knows no zone.
 QString clockText(std::uint32_t clock)
 {
-    const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return start.addSecs(clock).toString("yyyy-MM-dd HH:mm");
+    return QDateTime::fromSecsSinceEpoch(archive::wallSeconds(clock), QTimeZone::utc()).toString("yyyy-MM-dd HH:mm");
 }
 
 } // namespace

@@ -70,6 +70,12 @@ constexpr long long civilSeconds(long long year, int month, int day, int hour, i
     return (era * 146097 + dayOfEra - 719468) * 86400 + hour * 3600LL + minute * 60LL + second;
 }
 
+// The start of the logger's clock, 2000-01-01 00:00:00 of its wall-clock
+// time, as seconds from 1970-01-01 read as if UTC: clock value 0. Every part
+// that turns a clock value into a date of a library (the archive, the
+// report, the History window, the archive's dialogs) counts from here.
+constexpr long long kClockEpoch = civilSeconds(2000, 1, 1, 0, 0, 0);
+
 // The PC's UTC offset in seconds at an instant (seconds since 1970-01-01 UTC).
 inline long long utcOffsetAtInstant(long long instant)
 {

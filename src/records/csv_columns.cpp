@@ -12,8 +12,6 @@ namespace {
 constexpr std::string_view kHeadingStart = "point,time,temperature_deg";
 constexpr std::string_view kHeadingRest = ",temperature_error,co2_ppm,co2_error,humidity_pct,humidity_error,"
                                           "logger_id,interval_s,record_count,device";
-// Seconds from 1970 of the logger clock's first second, 2000-01-01 00:00:00.
-constexpr std::int64_t kClockEpoch = civilSeconds(2000, 1, 1, 0, 0, 0);
 constexpr int kLastYear = 2099; // the last year a date text is taken from, as in the record file
 constexpr int kMaxCodeDigits = 6;
 

@@ -43,6 +43,17 @@ inline int errorCode(double value)
 // letter counts as Celsius.
 inline bool isFahrenheit(char unit) { return unit == 'F' || unit == 'f'; }
 
+// A temperature in the unit `to` from the unit `from` (Fahrenheit for 'F'
+// or 'f', Celsius for any other letter); an error point stays as it is, 10000
+// plus its code. A range of the archive that mixes both units is brought to
+// one this way, wherever it goes.
+inline double temperatureInUnit(double value, char from, char to)
+{
+    if (isFahrenheit(from) == isFahrenheit(to) || isErrorReading(value))
+        return value;
+    return isFahrenheit(to) ? value * 9.0 / 5.0 + 32.0 : (value - 32.0) * 5.0 / 9.0;
+}
+
 // Writes "E" and the code of an error point with at least two digits (E00,
 // E05, E123) into out; size 8 always suffices. Returns the text's length.
 inline int formatErrorText(double value, char* out, std::size_t size)

@@ -7,9 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "records/clock.h"
 #include "report/calendar.h"
 #include "report/program_settings.h"
 #include "report/settings_editor.h"
@@ -23,7 +25,7 @@ namespace {
 // the logger stamps.
 const QDateTime& clockEpoch()
 {
-    static const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime epoch = QDateTime::fromSecsSinceEpoch(kClockEpoch, QTimeZone::utc());
     return epoch;
 }
 

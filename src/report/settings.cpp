@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "records/reading.h"
 #include "report/calendar.h"
 
 namespace report {
@@ -13,7 +14,6 @@ namespace report {
 namespace {
 
 const std::array<const char*, 7> kDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr int kMaxLimits = 8;
 
 std::string trimmed(const std::string& text)
 {
@@ -232,21 +232,10 @@ std::int64_t OccupiedHours::occupiedSeconds(std::int64_t from, std::int64_t to) 
 
 Parsed<std::vector<double>> parseLimits(const std::string& text)
 {
-    using Result = Parsed<std::vector<double>>;
-    std::vector<double> limits;
-    for (const std::string& item : split(text, ',')) {
-        const auto number = parseNumber(item);
-        if (!number)
-            return Result::fail("CO2 limits: " + number.error + "; write for example \"1000,1400,2000\"");
-        if (*number.value <= 0 || *number.value >= 100000)
-            return Result::fail("CO2 limits: " + item + " ppm is not between 0 and 100000 ppm");
-        limits.push_back(*number.value);
-    }
-    std::sort(limits.begin(), limits.end());
-    limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
-    if (limits.size() > kMaxLimits)
-        return Result::fail("CO2 limits: at most " + std::to_string(kMaxLimits) + " limits");
-    return Result::ok(std::move(limits));
+    std::string why;
+    if (auto limits = parseCo2Limits(text, &why))
+        return Parsed<std::vector<double>>::ok(std::move(*limits));
+    return Parsed<std::vector<double>>::fail("CO2 limits: " + why);
 }
 
 Parsed<Band> parseBand(const std::string& text)
@@ -280,16 +269,7 @@ std::string numberText(double value)
     return std::string(buf, r.ptr);
 }
 
-std::string limitsText(const std::vector<double>& limits)
-{
-    std::string out;
-    for (const double limit : limits) {
-        if (!out.empty())
-            out += ',';
-        out += numberText(limit);
-    }
-    return out;
-}
+std::string limitsText(const std::vector<double>& limits) { return co2LimitsText(limits); }
 
 std::string bandText(const Band& band) { return numberText(band.low) + ',' + numberText(band.high); }
 
@@ -297,7 +277,7 @@ Band temperatureBandFor(const Band& celsius, char unit)
 {
     if (unit != 'F' && unit != 'f')
         return celsius;
-    const auto toF = [](double c) { return std::round((c * 9.0 / 5.0 + 32.0) * 10.0) / 10.0; };
+    const auto toF = [](double c) { return std::round(temperatureInUnit(c, 'C', 'F') * 10.0) / 10.0; };
     return Band{toF(celsius.low), toF(celsius.high)};
 }
 

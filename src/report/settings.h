@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/limits.h"
 #include "report/closed_days.h"
 #include "report/parsed.h"
 
@@ -59,20 +60,14 @@ private:
     std::string text_;
 };
 
-// A band of values, both ends included.
-struct Band {
-    double low = 0;
-    double high = 0;
-};
+using ::Band;
 
-struct ReportSettings {
-    // Limits in ppm, ascending, each distinct.
-    std::vector<double> limitsPpm{1000, 1400, 2000};
+// The CO2 limits and the comfort bands are the program's one setting of
+// them (records/limits.h), which the History window reads too; the rest is
+// the report's own.
+struct ReportSettings : ReadingLimits {
     // The outdoor level EN 16798-1 measures the indoor CO2 against.
     double outdoorPpm = 400;
-    // In degrees Celsius; a Fahrenheit set is compared with the converted band.
-    Band temperatureC{20, 26};
-    Band humidityPct{30, 60};
     OccupiedHours occupied = OccupiedHours::workingDays();
     // Days left out of the occupied time (holidays, breaks).
     ClosedDays closed;
@@ -100,8 +95,8 @@ Parsed<ReportSettings::Ventilation> parseVentilation(const std::string& text);
 std::string profileText(ReportSettings::Profile profile);
 std::string ventilationText(ReportSettings::Ventilation ventilation);
 
-// "1000,1400,2000": one to eight limits above 0 and below 100000 ppm; the
-// list is sorted and repeats are dropped.
+// The CO2 limits by the program's one rule (parseCo2Limits of
+// records/limits.h), the reason starting "CO2 limits: ".
 Parsed<std::vector<double>> parseLimits(const std::string& text);
 // "20,26": two numbers, the first at most the second.
 Parsed<Band> parseBand(const std::string& text);

@@ -210,36 +210,6 @@ TEST(HistoryLimits, TimeAboveStartsAndEndsAtTheCrossing)
     EXPECT_TRUE(timeAbove(line, 2000).empty());
 }
 
-TEST(HistoryLimits, LimitsText)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        std::vector<double> limits;
-    };
-    const Case cases[] = {
-        {"1000,2000", true, {1000, 2000}},
-        {" 2000 ; 1000 ", true, {1000, 2000}},
-        {"", true, {}},
-        {"1400.5", true, {1400.5}},
-        {"abc", false, {}},
-        {"0", false, {}},
-        {"1000,1000", false, {}},
-        {"1,2,3,4,5", false, {}},
-        {"1000,2000x", false, {}},
-    };
-    for (const Case& c : cases) {
-        std::string why;
-        const auto parsed = parseCo2Limits(c.text, &why);
-        EXPECT_EQ(parsed.has_value(), c.ok) << c.text;
-        if (parsed)
-            EXPECT_EQ(*parsed, c.limits) << c.text;
-        else
-            EXPECT_FALSE(why.empty()) << c.text;
-    }
-    EXPECT_EQ(co2LimitsText({1000, 2000}), "1000,2000");
-}
-
 TEST(HistoryReadout, AtABandAndAtAReading)
 {
     const TwoBuckets f;

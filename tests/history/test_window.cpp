@@ -80,7 +80,9 @@ protected:
         Seams seams;
         seams.tell = [this](const std::string& m) { told.push_back(m); };
         seams.askSaveFile = [this](const std::string&, const std::string&, const std::string&) { return savePath; };
-        seams.loadIntoSet = [this](int set, const std::vector<archive::StoredPoint>& points, const std::string& id) {
+        seams.limits = &shared;
+        seams.loadIntoSet = [this](int set, const std::vector<archive::StoredPoint>& points, const std::string& id,
+                                   const std::string&) {
             loaded.push_back({set, points.size(), id});
             return std::string();
         };
@@ -105,6 +107,7 @@ protected:
         Seams seams;
         seams.tell = [this](const std::string& m) { told.push_back(m); };
         seams.askSaveFile = [this](const std::string&, const std::string&, const std::string&) { return savePath; };
+        seams.limits = &shared;
         window = std::make_unique<HistoryWindow>(database(), seams);
         window->resize(1100, 640);
         window->show();
@@ -120,6 +123,15 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The program's limits and bands, as start-up hands them in: two limits,
+    // whose lines and hours the pictures name.
+    static ReadingLimits twoLimits()
+    {
+        ReadingLimits l;
+        l.limitsPpm = {1000, 2000};
+        return l;
+    }
+    ReadingLimits shared = twoLimits();
     std::unique_ptr<HistoryWindow> window;
 };
 
@@ -196,7 +208,7 @@ TEST_F(HistoryWindowTest, ReadoutGapsAndLimits)
     auto* limits = window->findChild<QLineEdit*>("limits");
     limits->setText("1500");
     QMetaObject::invokeMethod(limits, "editingFinished");
-    EXPECT_EQ(programSettings().co2Limits, std::vector<double>{1500});
+    EXPECT_EQ(shared.limitsPpm, std::vector<double>{1500});
     ASSERT_EQ(window->above(0).size(), 5u);
     EXPECT_DOUBLE_EQ(window->above(0)[0].from, chartX(clockOf(2025, 3, 10, 7, 57, 30)));
     EXPECT_DOUBLE_EQ(window->above(0)[0].to, chartX(clockOf(2025, 3, 10, 15, 52, 30)));
@@ -209,7 +221,7 @@ TEST_F(HistoryWindowTest, ReadoutGapsAndLimits)
     QMetaObject::invokeMethod(limits, "editingFinished");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(limits->text(), "1500"); // the limits in force stay
-    programSettings() = HistorySettings{};
+    shared = twoLimits();
 
     // The gap list: the one gap, with its ends and length.
     QTest::mouseClick(window->findChild<QPushButton*>("gaps"), Qt::LeftButton);
@@ -304,7 +316,7 @@ TEST_F(HistoryWindowTest, OverlayAndPictures)
     const std::string bare = run("pdftotext", {"-layout", dir.filePath("bare.pdf"), "-"});
     EXPECT_EQ(bare.find("History of"), std::string::npos) << bare;
     EXPECT_NE(bare.find("shifted by +7 d 00:00:00"), std::string::npos) << bare;
-    programSettings() = HistorySettings{};
+    options() = HistoryOptions{};
 
     // A folder that is not there: a reason, and no file.
     EXPECT_NE(window->saveChart(dir.filePath("none/chart.png")), "");
@@ -543,7 +555,7 @@ TEST_F(HistoryWindowTest, AHiddenChannelLeavesTheChartAndItsPictures)
     }
     EXPECT_EQ(onCo2Axis, 4); // the line and the error markers of the view and of the overlay
     // Without the header, whose hours above the limits name the ppm too.
-    programSettings().pictureHeader = false;
+    options().pictureHeader = false;
     EXPECT_TRUE(window->saveChart(dir.filePath("no-co2.pdf")).empty());
     const std::string text = run("pdftotext", {"-layout", dir.filePath("no-co2.pdf"), "-"});
     EXPECT_EQ(text.find("ppm"), std::string::npos) << text;
@@ -556,5 +568,5 @@ TEST_F(HistoryWindowTest, AHiddenChannelLeavesTheChartAndItsPictures)
     const std::string shown = run("pdftotext", {"-layout", dir.filePath("co2.pdf"), "-"});
     for (const char* t : {"CO2 (ppm)", "1000 ppm"})
         EXPECT_NE(shown.find(t), std::string::npos) << t << "\n" << shown;
-    programSettings() = HistorySettings{};
+    options() = HistoryOptions{};
 }

@@ -82,7 +82,11 @@ TEST(ReportSettings, LimitsBandsAndOutdoorLevel)
     ASSERT_TRUE(limits) << limits.error;
     EXPECT_EQ(limitsText(*limits.value), "1000,1400,2000");
     EXPECT_EQ(limitsText(*parseLimits("800.5").value), "800.5");
-    for (const char* bad : {"", "1000,,2000", "1000;1400", "abc", "0", "-5", "100000", "1,2,3,4,5,6,7,8,9"}) {
+    // The one rule of the CO2 limits, for the report and the History window
+    // alike: below the error floor, since no measurement reaches it.
+    EXPECT_EQ(limitsText(*parseLimits("9999.5, 400").value), "400,9999.5");
+    for (const char* bad :
+         {"", "1000,,2000", "1000;1400", "abc", "0", "-5", "10000", "1000,2000x", "1,2,3,4,5,6,7,8,9"}) {
         const auto p = parseLimits(bad);
         EXPECT_FALSE(p) << bad;
         EXPECT_EQ(p.error.rfind("CO2 limits: ", 0), 0u) << p.error;
