@@ -151,19 +151,22 @@ TEST_F(HeadlessVentilation, TheReportsVentilationPageAndJsonAreTheFiguresOwn)
     ASSERT_TRUE(roomsim::writeRecordFile(path("office.txt"), series, "TLV4150"));
     struct Case {
         const char* ini; // the settings file's [Report] beside the program
+        std::vector<std::string> options;
         double volume;
         int occupancy;
     };
-    for (const Case c : {Case{"[Report]\r\nRoomVolume = 180\r\nDesignOccupancy = 20\r\n", 180, 20}, Case{"", 0, 0}}) {
+    for (const Case& c :
+         {Case{"[Report]\r\nRoomVolume = 180\r\nDesignOccupancy = 20\r\n", {}, 180, 20},
+          Case{"", {"--room-volume", "180", "--design-occupancy", "20"}, 180, 20}, Case{"", {}, 0, 0}}) {
         SCOPED_TRACE(c.ini);
         QFile ini(programDir.filePath("local.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(c.ini);
         ini.close();
         std::string err;
-        ASSERT_EQ(run({"--report", path("office.txt"), "--json", path("r.json"), "--pdf", path("r.pdf")}, &err),
-                  kExitOk)
-            << err;
+        std::vector<std::string> args{"--report", path("office.txt"), "--json", path("r.json"), "--pdf", path("r.pdf")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(run(args, &err), kExitOk) << err;
 
         report::ReportSettings settings;
         settings.roomVolumeM3 = c.volume;

@@ -234,6 +234,14 @@ std::string reportVentilation(CommandLine& cl, const std::string& v)
 {
     return reportSetting(cl, "--ventilation-kind", "Ventilation", v);
 }
+std::string reportRoomVolume(CommandLine& cl, const std::string& v)
+{
+    return reportSetting(cl, "--room-volume", "RoomVolume", v);
+}
+std::string reportDesignOccupancy(CommandLine& cl, const std::string& v)
+{
+    return reportSetting(cl, "--design-occupancy", "DesignOccupancy", v);
+}
 std::string reportAllDays(CommandLine& cl, const std::string&)
 {
     return reportSetting(cl, "--all-days", "DailyTable", "all");
@@ -310,6 +318,9 @@ const Option kOptions[] = {
      reportVentilation},
     {"--all-days", nullptr, nullptr, "the report's daily table lists every day, not only those that fail", true,
      reportAllDays},
+    {"--room-volume", nullptr, "M3", "the room's volume for the report's outdoor air flow", true, reportRoomVolume},
+    {"--design-occupancy", nullptr, "N", "the persons the room is designed for (outdoor air per person)", true,
+     reportDesignOccupancy},
     {"--title", nullptr, "TEXT", "the report's title: the site or building", true, reportTitle},
     {"--client", nullptr, "TEXT", "whom the report is for", true, reportClient},
     {"--surveyor", nullptr, "TEXT", "who made the recording", true, reportSurveyor},

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace report {
 
 ventilation::RoomFacts roomFactsOf(const ReportSettings& settings)
@@ -10,8 +9,8 @@ ventilation::RoomFacts roomFactsOf(const ReportSettings& settings)
     ventilation::RoomFacts room;
     room.volumeM3 = settings.roomVolumeM3;
     room.designOccupancy = settings.designOccupancy;
-    room.use =
-        settings.profile == ReportSettings::Profile::School ? ventilation::RoomUse::Classroom : ventilation::RoomUse::Other;
+    room.use = settings.profile == ReportSettings::Profile::School ? ventilation::RoomUse::Classroom
+                                                                   : ventilation::RoomUse::Other;
     ventilation::OccupiedHours hours;
     hours.days = 0;
     hours.fromMinute = 24 * 60;

@@ -72,8 +72,8 @@ void drawDecayFrame(QPainter& p, const DecayAxes& a, const QFontMetricsF& fm, do
     };
     label(a.low);
     label(a.high);
-    const QString span = a.hours < 2 ? QString::number(std::lround(a.hours * 60)) + " min"
-                                     : QString::number(a.hours, 'f', 1) + " h";
+    const QString span =
+        a.hours < 2 ? QString::number(std::lround(a.hours * 60)) + " min" : QString::number(a.hours, 'f', 1) + " h";
     p.drawText(QPointF(a.plot.left(), a.plot.bottom() + pad + fm.ascent()), "0");
     p.drawText(QPointF(a.plot.right() - fm.horizontalAdvance(span), a.plot.bottom() + pad + fm.ascent()), span);
 }
@@ -181,9 +181,9 @@ QString airChangeText(const Report& r)
                                   "above outdoor over at least 10 readings."
                                 : "No decay counts: each found was refused by the rule named in the table.";
     const ventilation::AirChange& a = *v.airChange;
-    QString t = "<b>Air change rate " + rateText(a.median) + "</b> (median of " + QString::number(a.decays) +
-                " decay" + (a.decays == 1 ? "" : "s") + " that count; range " + fixed(a.low, 2) + " to " +
-                fixed(a.high, 2) + " /h).";
+    QString t = "<b>Air change rate " + rateText(a.median) + "</b> (median of " + QString::number(a.decays) + " decay" +
+                (a.decays == 1 ? "" : "s") + " that count; range " + fixed(a.low, 2) + " to " + fixed(a.high, 2) +
+                " /h).";
     if (a.flowM3h && a.flowLs)
         t += " Outdoor air flow with the room's " + QString::fromStdString(numberText(r.settings.roomVolumeM3)) +
              " m&sup3;: <b>" + fixed(*a.flowM3h, 0) + " m&sup3;/h</b> (" + fixed(*a.flowLs, 0) + " L/s).";
@@ -234,18 +234,17 @@ QString decaysTable(const Report& r)
     if (r.ventilation.decays.empty())
         return {};
     QString html = "<table class='grid'>";
-    html += row({"#", "Stretch", "From", "Readings", "Start excess", "Rate", "95 % interval", "R&sup2;",
-                 "Refused by"},
+    html += row({"#", "Stretch", "From", "Readings", "Start excess", "Rate", "95 % interval", "R&sup2;", "Refused by"},
                 true);
     int i = 0;
     for (const ventilation::DecayFit& d : r.ventilation.decays) {
         const bool fitted = d.readings >= 3;
-        html += row({QString::number(++i), stretchText(d.start, d.end), triggerText(d.trigger),
-                     QString::number(d.readings), wholePpm(d.excessPpm),
-                     fitted ? rateText(d.ach) : QStringLiteral("&ndash;"),
-                     fitted ? fixed(d.achLow, 2) + " to " + fixed(d.achHigh, 2) : QStringLiteral("&ndash;"),
-                     fitted ? fixed(d.r2, 3) : QStringLiteral("&ndash;"),
-                     d.counts() ? QStringLiteral("&ndash;") : "<b>" + esc(d.refused) + "</b>"});
+        html +=
+            row({QString::number(++i), stretchText(d.start, d.end), triggerText(d.trigger), QString::number(d.readings),
+                 wholePpm(d.excessPpm), fitted ? rateText(d.ach) : QStringLiteral("&ndash;"),
+                 fitted ? fixed(d.achLow, 2) + " to " + fixed(d.achHigh, 2) : QStringLiteral("&ndash;"),
+                 fitted ? fixed(d.r2, 3) : QStringLiteral("&ndash;"),
+                 d.counts() ? QStringLiteral("&ndash;") : "<b>" + esc(d.refused) + "</b>"});
     }
     html += "</table><p class='note'>A fit is refused with fewer than 10 readings, a start excess below 200 ppm, a "
             "line that does not fall, or R&sup2; below 0.95; the fit leaves out readings less than 100 ppm above "
