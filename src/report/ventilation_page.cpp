@@ -160,7 +160,7 @@ const char* triggerText(ventilation::DecayTrigger t)
 
 QString outdoorText(const ventilation::OutdoorLevel& o)
 {
-    const QString ppm = wholePpm(o.ppm);
+    QString ppm = wholePpm(o.ppm);
     switch (o.source) {
     case ventilation::OutdoorSource::Setting: return ppm + ", the room's setting (source: setting)";
     case ventilation::OutdoorSource::Note: return ppm + ", measured as a note says (source: note)";
