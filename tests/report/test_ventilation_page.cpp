@@ -2,8 +2,8 @@
 // the same readings: a reading kept a hair above its value, or a
 // Fahrenheit set, gives the figures of the logger's own values in degrees
 // Celsius.
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "report/figures.h"
