@@ -8,8 +8,9 @@
 - archive/ includes only archive/ and records/ (the logger's clock and its
   zone rule): it takes its input as values and knows nothing of the record
   store's globals.
-- report/ includes only report/ and records/ (what a reading is): it too
-  takes its input as values.
+- report/ includes only report/, records/ (what a reading is) and
+  ventilation/ (the figures of its ventilation page): it too takes its input
+  as values. ventilation/ includes nothing of report/.
 - Of rt/, archive/ and report/ include only rt/whole_file.h, so that every
   file the program writes is written whole the same way.
 - archive_dialogs/ (the archive's dialogs) includes only archive_dialogs/
@@ -52,7 +53,7 @@ ALLOWED = {
     "frame": {"rt", "frame"},
     "records": {"rt", "records"},
     "archive": {"archive", "records"},
-    "report": {"report", "records"},
+    "report": {"report", "records", "ventilation"},
     "loggers": {"loggers", "archive"},
     "archive_dialogs": {"archive_dialogs", "archive"},
     "history": {"history", "archive", "records"},

@@ -28,7 +28,7 @@ list(APPEND TALVERION_SUITES_panels ScreenSizes)
 set(TALVERION_RT_SUITES_pty LineReadingTest DispatchTest OpenResultTest)
 set(TALVERION_RT_SUITES_unit ControlsTest FormBuilderTest IniTest PanelFileTest PopupTest TableModelTest)
 # The ventilation report's test program: its labels are "report" and the kind.
-set(TALVERION_REPORT_SUITES_unit ReportAgainstPandas ReportCharts ReportCoverage ReportFigures ReportJson ReportPages ReportPdf ReportSettings)
+set(TALVERION_REPORT_SUITES_unit ReportAgainstPandas ReportCharts ReportCoverage ReportFigures ReportJson ReportPages ReportPdf ReportSettings ReportVentilation)
 set(TALVERION_REPORT_SUITES_panels ReportWindowTest)
 # The History window's test program: "history" and the kind.
 set(TALVERION_HISTORY_SUITES_unit HistoryBuckets HistoryGaps HistoryLimits HistoryReadout HistoryOverlay

@@ -2,6 +2,9 @@
 // --ventilation FILE --json OUT reads a record file as Load does and writes
 // the figures' JSON, the same as the figures of the same readings here.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 
 #include "app/exit_codes.h"
 #include "app_fixture.h"
+#include "report/settings.h"
+#include "report/ventilation_input.h"
 #include "room_sim.h"
 #include "ventilation/analysis.h"
 #include "ventilation/json.h"
@@ -33,6 +38,40 @@ ventilation::Series threeDays()
     l.count = 3 * 1440;
     return roomsim::simulate(r, l);
 }
+
+// A working week of an office from Monday 2026-03-02 with 20 persons from
+// 08:00 to 16:00 (the report's default occupied hours) and 2 air changes an
+// hour, read every two minutes, and its weekend.
+ventilation::Series officeWeek()
+{
+    roomsim::Room r;
+    r.achAt = [](std::int64_t) { return 2.0; };
+    r.occupantsAt = [](std::int64_t t) {
+        const std::int64_t minute = t % 86400 / 60;
+        const bool workday = (t / 86400 + 5) % 7 < 5; // 2000-01-01 was a Saturday
+        return workday && minute >= 8 * 60 && minute < 16 * 60 ? 20 : 0;
+    };
+    roomsim::Logger l;
+    l.start = roomsim::clockOf(2026, 3, 2);
+    l.intervalS = 120;
+    l.count = 7 * 720;
+    return roomsim::simulate(r, l);
+}
+
+// The text of each page of a PDF.
+QStringList pdfPages(const std::string& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    // The layout sets "fi" and "fl" as ligatures.
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .replace(QChar(0xFB01), "fi")
+        .replace(QChar(0xFB02), "fl")
+        .split('\f');
+}
+
+QString rate(double ach) { return QString::number(ach, 'f', 2) + " /h"; }
 
 class HeadlessVentilation : public ::testing::Test {
 protected:
@@ -99,4 +138,72 @@ TEST_F(HeadlessVentilation, WrongRequestsExitWithTheirStatus)
     EXPECT_EQ(run({"--ventilation", path("office.txt"), "--json", path("no/such/folder/c.json")}), kExitNotWritten);
     EXPECT_FALSE(QFile::exists(work.filePath("a.json")));
     EXPECT_FALSE(QFile::exists(work.filePath("b.json")));
+}
+
+// The report of a record file gets the page "Ventilation": its JSON holds the
+// ventilation figures under "ventilation", the same as the figures' own of
+// the same readings and the room the settings file describes, and the PDF's
+// page shows them; without the volume and the occupants it says what is not
+// given and why.
+TEST_F(HeadlessVentilation, TheReportsVentilationPageAndJsonAreTheFiguresOwn)
+{
+    const ventilation::Series series = officeWeek();
+    ASSERT_TRUE(roomsim::writeRecordFile(path("office.txt"), series, "TLV4150"));
+    struct Case {
+        const char* ini; // the settings file's [Report] beside the program
+        std::vector<std::string> options;
+        double volume;
+        int occupancy;
+    };
+    for (const Case& c :
+         {Case{"[Report]\r\nRoomVolume = 180\r\nDesignOccupancy = 20\r\n", {}, 180, 20},
+          Case{"", {"--room-volume", "180", "--design-occupancy", "20"}, 180, 20}, Case{"", {}, 0, 0}}) {
+        SCOPED_TRACE(c.ini);
+        QFile ini(programDir.filePath("local.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(c.ini);
+        ini.close();
+        std::string err;
+        std::vector<std::string> args{"--report", path("office.txt"), "--json", path("r.json"), "--pdf", path("r.pdf")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(run(args, &err), kExitOk) << err;
+
+        report::ReportSettings settings;
+        settings.roomVolumeM3 = c.volume;
+        settings.designOccupancy = c.occupancy;
+        const ventilation::Figures own = ventilation::analyseRoom(series, report::roomFactsOf(settings), {});
+        const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(path("r.json"))))
+                                     .object()["ventilation"]
+                                     .toObject();
+        EXPECT_EQ(json, QJsonDocument::fromJson(QByteArray::fromStdString(ventilation::figuresJson(own))).object());
+        EXPECT_EQ(json.keys(), (QStringList{"ach_median", "baseline", "baseline_flag", "decays", "outdoor_ppm",
+                                            "outdoor_source", "per_person"}));
+        EXPECT_NEAR(json["ach_median"].toDouble(), 2.0, 0.2);
+        EXPECT_EQ(json["decays"].toArray().size(), 5);
+        EXPECT_EQ(json["per_person"].toArray().isEmpty(), c.occupancy == 0);
+
+        const QStringList pages = pdfPages(path("r.pdf"));
+        const auto found = std::find_if(pages.begin(), pages.end(),
+                                        [](const QString& p) { return p.trimmed().startsWith("Ventilation\n"); });
+        ASSERT_NE(found, pages.end());
+        // The page and those it runs on to.
+        const QString page = QStringList(found, pages.end()).join(' ').simplified();
+        // The page rounds the figures the JSON holds (equal to own's above).
+        EXPECT_TRUE(page.contains("Air change rate " + rate(own.airChange->median))) << str(page);
+        for (const ventilation::DecayFit& d : own.decays)
+            EXPECT_TRUE(page.contains(rate(d.ach))) << str(page);
+        EXPECT_TRUE(page.contains("Outdoor level: " + QString::number(json["outdoor_ppm"].toDouble()) + " ppm, " +
+                                  "estimated from the readings"))
+            << str(page);
+        EXPECT_TRUE(page.contains("The room is one well-mixed zone")) << str(page);
+        if (c.occupancy > 0) {
+            const double flow = own.airChange->median * 180;
+            EXPECT_TRUE(page.contains(QString::number(flow, 'f', 0) + " m³/h")) << str(page);
+            for (const ventilation::PerPerson& p : own.perPerson)
+                EXPECT_TRUE(page.contains(QString::number(p.lsPerPerson, 'f', 1) + " L/s")) << str(page);
+        } else {
+            EXPECT_TRUE(page.contains("No outdoor air flow: the room's volume is not given")) << str(page);
+            EXPECT_TRUE(page.contains("Not given: the number of occupants is not known")) << str(page);
+        }
+    }
 }

@@ -236,6 +236,14 @@ std::string reportVentilation(CommandLine& cl, const std::string& v)
 {
     return reportSetting(cl, "--ventilation-kind", "Ventilation", v);
 }
+std::string reportRoomVolume(CommandLine& cl, const std::string& v)
+{
+    return reportSetting(cl, "--room-volume", "RoomVolume", v);
+}
+std::string reportDesignOccupancy(CommandLine& cl, const std::string& v)
+{
+    return reportSetting(cl, "--design-occupancy", "DesignOccupancy", v);
+}
 std::string reportAllDays(CommandLine& cl, const std::string&)
 {
     return reportSetting(cl, "--all-days", "DailyTable", "all");
@@ -317,6 +325,10 @@ const Option kOptions[] = {
      reportVentilation},
     {"--all-days", nullptr, nullptr, "the report's daily table lists every day, not only those that fail", true, false,
      reportAllDays},
+    {"--room-volume", nullptr, "M3", "the room's volume for the report's outdoor air flow", true, false,
+     reportRoomVolume},
+    {"--design-occupancy", nullptr, "N", "the persons the room is designed for (outdoor air per person)", true, false,
+     reportDesignOccupancy},
     {"--title", nullptr, "TEXT", "the report's title: the site or building", true, false, reportTitle},
     {"--client", nullptr, "TEXT", "whom the report is for", true, false, reportClient},
     {"--surveyor", nullptr, "TEXT", "who made the recording", true, false, reportSurveyor},
@@ -484,7 +496,8 @@ const char* const kHeadlessUsage = "  TALVERION --download [FILE] [--port N | --
                                    "      TIME as for --export. Both also take [--closed DAYS]\n"
                                    "            [--profile general|school] [--ventilation-kind KIND]\n"
                                    "            [--all-days] [--title TEXT] [--client TEXT]\n"
-                                   "            [--surveyor TEXT] [--notes TEXT].\n"
+                                   "            [--surveyor TEXT] [--notes TEXT] [--room-volume M3]\n"
+                                   "            [--design-occupancy N].\n"
                                    "  TALVERION --ventilation IN.txt --json OUT.json\n"
                                    "      writes the air change rates found in the CO2 decays of a saved record\n"
                                    "      file, the outdoor air per person and the sensor's baseline as JSON.\n"

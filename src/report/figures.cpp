@@ -7,6 +7,7 @@
 
 #include "records/reading.h"
 #include "report/calendar.h"
+#include "report/ventilation_input.h"
 
 namespace report {
 
@@ -345,6 +346,31 @@ const char* categoryName(int category)
     return category >= 0 && category < 4 ? names[category] : "";
 }
 
+namespace {
+
+// The readings as the ventilation figures take them: CO2 at the logger's
+// resolution, as every figure sees it, and the temperature in degrees
+// Celsius (the CO2 its occupants breathe out is corrected to it).
+ventilation::Series ventilationSeriesOf(const std::vector<Reading>& rows, int intervalS, char unit)
+{
+    ventilation::Series series;
+    series.intervalS = intervalS;
+    series.readings.reserve(rows.size());
+    const bool fahrenheit = unit == 'F' || unit == 'f';
+    // A value no logger sends is an error point there too (NaN).
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    for (const Reading& r : rows) {
+        double temperature = isValidValue(r.temperature) ? r.temperature : kNone;
+        if (fahrenheit)
+            temperature = (temperature - 32) * 5 / 9;
+        const double co2 = isValidValue(r.co2) ? atResolution(r.co2, kCo2) : kNone;
+        series.readings.push_back({r.clock, co2, temperature});
+    }
+    return series;
+}
+
+} // namespace
+
 Parsed<Report> computeReport(const ReportInput& input, const ReportSettings& settings)
 {
     Report rep;
@@ -393,6 +419,9 @@ Parsed<Report> computeReport(const ReportInput& input, const ReportSettings& set
     constexpr std::size_t kTraceColumns = 900;
     for (std::size_t c = 0; c < rep.traces.size(); ++c)
         rep.traces[c] = traceOf(rows, c, rep.from, rep.to, rep.intervalS, kTraceColumns);
+    VentilationPage page = ventilationPageOf(ventilationSeriesOf(rows, rep.intervalS, rep.unit), settings);
+    rep.ventilation = std::move(page.figures);
+    rep.decayReadings = std::move(page.decayReadings);
     return Parsed<Report>::ok(std::move(rep));
 }
 

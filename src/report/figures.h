@@ -14,6 +14,7 @@
 #include "report/input.h"
 #include "report/settings.h"
 #include "report/trace.h"
+#include "ventilation/analysis.h"
 
 namespace report {
 
@@ -107,6 +108,11 @@ struct Report {
     long duplicates = 0;         // readings dropped for a clock value seen before
     long invalid = 0;            // of the errors, values no logger sends (not a number, -inf, below -10000)
     std::array<Trace, 3> traces; // by Channel, for the charts
+    // The ventilation page: the air change rate from the CO2 decays, the
+    // outdoor air per person and the sensor's baseline (report/ventilation_input),
+    // and the readings of the decays it draws, one list per charted decay.
+    ventilation::Figures ventilation;
+    std::vector<std::vector<ventilation::Reading>> decayReadings;
 };
 
 // The rounding to the logger's resolution that every figure sees: CO2 to

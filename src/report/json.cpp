@@ -9,6 +9,7 @@
 #include "report/verdict.h"
 #include "report/weeks.h"
 #include "rt/whole_file.h"
+#include "ventilation/json.h"
 
 namespace report {
 
@@ -85,6 +86,14 @@ public:
             text += "null";
     }
     void integer(long long v) { text += std::to_string(v); }
+    // A value written whole by another writer (one JSON value on one line).
+    void raw(const std::string& value)
+    {
+        std::size_t end = value.size();
+        while (end > 0 && (value[end - 1] == '\n' || value[end - 1] == ' '))
+            --end;
+        text.append(value, 0, end);
+    }
     // Always valid UTF-8: a byte that is no part of a UTF-8 character (an
     // ID from a file of another code page) is read as Latin-1, as the
     // archive reads it, and written as \u00XX.
@@ -345,6 +354,9 @@ std::string reportJson(const Report& r)
     j.key("duplicates").integer(r.duplicates);
     j.key("invalid").integer(r.invalid);
     j.close('}');
+    // The ventilation figures exactly as --ventilation writes them: the same
+    // keys from the same writer.
+    j.key("ventilation").raw(ventilation::figuresJson(r.ventilation));
     j.close('}');
     j.text += '\n';
     return std::move(j.text);

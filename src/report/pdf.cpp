@@ -16,6 +16,7 @@
 #include "report/day_pages.h"
 #include "report/first_page.h"
 #include "report/tables.h"
+#include "report/ventilation_page.h"
 
 namespace report {
 
@@ -95,6 +96,7 @@ QString reportHtml(const Report& r, const QString& chartResource, bool onPaper)
     QString html = "<html><head><style>"
                    "h1 { font-size: 16pt; margin-bottom: 2px; }"
                    "h2 { font-size: 11pt; margin-top: 10px; margin-bottom: 3px; }"
+                   "h3 { font-size: 9.5pt; margin-top: 8px; margin-bottom: 2px; }"
                    "p { margin-top: 2px; margin-bottom: 2px; }"
                    "p.note { font-size: 7.5pt; color: #444; }"
                    "table.grid { border-collapse: collapse; margin-top: 2px; margin-bottom: 4px; }"
@@ -125,6 +127,7 @@ QString reportHtml(const Report& r, const QString& chartResource, bool onPaper)
     html += "<p class='note'>Shares are of the occupied time with valid readings; a reading stands for its download's "
             "sample interval from its time stamp; above a limit means strictly above; percentiles interpolate linearly "
             "between the closest ranks. Made by TALVERION.</p>";
+    html += ventilationHtml(r, chartResource);
     return html + "</body></html>";
 }
 
@@ -185,6 +188,7 @@ std::string writeReportPdf(const Report& r, const std::string& path)
         doc.setDefaultFont(font);
         const QString chartName = "talverion-report://co2-chart";
         addChartPictures(doc, r, chartName, kPrintScale);
+        addDecayPictures(doc, r, chartName, kPrintScale);
         doc.setHtml(reportHtml(r, chartName, true));
 
         QPainter p(&writer);

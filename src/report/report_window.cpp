@@ -24,6 +24,7 @@
 #include "report/pdf.h"
 #include "report/program_settings.h"
 #include "report/settings_editor.h"
+#include "report/ventilation_page.h"
 
 namespace report {
 
@@ -65,6 +66,7 @@ PreparedReport prepareReport(Report report, qreal pixelRatio)
     // The charts at the screen's own pixel density, so they stay sharp on a
     // scaled desktop.
     addChartPictures(*prepared.document, report, kChartName, pixelRatio);
+    addDecayPictures(*prepared.document, report, kChartName, pixelRatio);
     prepared.document->setHtml(reportHtml(report, kChartName, false));
     prepared.report = std::move(report);
     return prepared;

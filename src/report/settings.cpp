@@ -262,6 +262,33 @@ Parsed<double> parseOutdoorLevel(const std::string& text)
     return number;
 }
 
+Parsed<double> parseRoomVolume(const std::string& text)
+{
+    if (trimmed(text).empty())
+        return Parsed<double>::ok(0);
+    auto number = parseNumber(text);
+    if (!number)
+        return Parsed<double>::fail("room volume: " + number.error);
+    if (*number.value <= 0 || *number.value > 100000)
+        return Parsed<double>::fail("room volume: " + trimmed(text) +
+                                    " m\u00B3 is not above 0 and up to 100000 m\u00B3");
+    return number;
+}
+
+Parsed<int> parseDesignOccupancy(const std::string& text)
+{
+    if (trimmed(text).empty())
+        return Parsed<int>::ok(0);
+    auto number = parseNumber(text);
+    const bool whole = number && std::floor(*number.value) == *number.value;
+    if (!whole || *number.value < 1 || *number.value > 10000)
+        return Parsed<int>::fail("design occupancy: \"" + trimmed(text) +
+                                 "\" is not a number of persons from 1 to 10000");
+    return Parsed<int>::ok(static_cast<int>(*number.value));
+}
+
+std::string knownText(double value) { return value > 0 ? numberText(value) : std::string(); }
+
 std::string numberText(double value)
 {
     char buf[32];

@@ -79,6 +79,12 @@ struct ReportSettings : ReadingLimits {
     enum class Ventilation { Natural, Mechanical } ventilation = Ventilation::Natural;
     // The daily table of a long range: only the days that fail, or all.
     bool allDays = false;
+    // What is known of the room for its ventilation page: its volume in m³
+    // (0: not known), which turns the air change rate into an outdoor air
+    // flow, and the persons it is designed for (0: not known), who count in
+    // the outdoor air per person during the occupied hours.
+    double roomVolumeM3 = 0;
+    int designOccupancy = 0;
 };
 
 // Occupied at a clock value: in the weekly calendar and not on a closed day.
@@ -102,6 +108,13 @@ Parsed<std::vector<double>> parseLimits(const std::string& text);
 Parsed<Band> parseBand(const std::string& text);
 // "400": a level from 0 to 5000 ppm.
 Parsed<double> parseOutdoorLevel(const std::string& text);
+
+// "180": a volume above 0 and up to 100000 m³; empty: not known (0).
+Parsed<double> parseRoomVolume(const std::string& text);
+// "28": a whole number of persons from 1 to 10000; empty: not known (0).
+Parsed<int> parseDesignOccupancy(const std::string& text);
+// The text of a value that may be unknown: empty for 0.
+std::string knownText(double value);
 
 // The texts the settings file keeps (see docs/report.md for the keys).
 std::string limitsText(const std::vector<double>& limits);

@@ -27,7 +27,9 @@ std::vector<SettingText> settingsTexts(const ReportSettings& s)
             {"ClosedDays", "Closed days", s.closed.text()},
             {"Profile", "Profile (general, school)", profileText(s.profile)},
             {"Ventilation", "Ventilation (natural, mechanical)", ventilationText(s.ventilation)},
-            {"DailyTable", "Daily table (failing, all)", s.allDays ? "all" : "failing"}};
+            {"DailyTable", "Daily table (failing, all)", s.allDays ? "all" : "failing"},
+            {"RoomVolume", "Room volume (m\u00B3, empty: not known)", knownText(s.roomVolumeM3)},
+            {"DesignOccupancy", "Design occupancy (persons, empty: not known)", knownText(s.designOccupancy)}};
 }
 
 std::string applySettingText(ReportSettings& s, const std::string& key, const std::string& text)
@@ -56,6 +58,10 @@ std::string applySettingText(ReportSettings& s, const std::string& key, const st
         s.allDays = all;
         return {};
     }
+    if (is("RoomVolume"))
+        return take(parseRoomVolume(text), [&s](double v) { s.roomVolumeM3 = v; });
+    if (is("DesignOccupancy"))
+        return take(parseDesignOccupancy(text), [&s](int v) { s.designOccupancy = v; });
     return "no setting " + key;
 }
 

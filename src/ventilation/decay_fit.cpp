@@ -18,6 +18,7 @@ namespace {
 // whatever the noise's spread (MacKinnon and White's HC3) is taken.
 struct Line {
     double slope = 0;
+    double intercept = 0;
     double r2 = 0;
     double se = 0;
 };
@@ -42,6 +43,7 @@ Line fitLine(const std::vector<double>& x, const std::vector<double>& y)
     if (sxx <= 0)
         return line;
     line.slope = sxy / sxx;
+    line.intercept = my - line.slope * mx;
     double sse = 0, robust = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double e = y[i] - my - line.slope * (x[i] - mx);
@@ -109,6 +111,7 @@ DecayFit fitDecay(const Series& series, std::size_t first, std::size_t last, dou
         fit.achLow = fit.ach - half;
         fit.achHigh = fit.ach + half;
         fit.r2 = line.r2;
+        fit.fittedExcessPpm = std::exp(line.intercept);
     }
     applyRules(fit);
     return fit;

@@ -39,6 +39,10 @@ struct DecayFit {
     double achLow = 0;
     double achHigh = 0;
     double r2 = 0;
+    // The fitted line's excess over outdoor at the start, so that a chart
+    // draws the curve the rate came from: excess(t) = fittedExcessPpm *
+    // exp(-ach * hours since start).
+    double fittedExcessPpm = 0;
     // The rule that refused the fit; empty when the fit counts.
     std::string refused;
     bool counts() const { return refused.empty(); }

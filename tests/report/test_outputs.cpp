@@ -160,7 +160,7 @@ TEST(ReportJson, FileIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
-TEST(ReportPdf, AWeekOnThreeA4Pages)
+TEST(ReportPdf, AWeekOnFourA4Pages)
 {
     const auto rep = computeReport(aWeek(), ReportSettings{});
     ASSERT_TRUE(rep) << rep.error;
@@ -172,9 +172,10 @@ TEST(ReportPdf, AWeekOnThreeA4Pages)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
-    // Page objects, and A4 (595 x 842 points) as their media box.
+    // Page objects (the first page, the charts, the ventilation page and the
+    // days), and A4 (595 x 842 points) as their media box.
     const QRegularExpression page("/Type\\s*/Page[^s]");
-    EXPECT_EQ(QString::fromLatin1(pdf).count(page), 3);
+    EXPECT_EQ(QString::fromLatin1(pdf).count(page), 4);
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 595") || pdf.contains("/MediaBox [ 0 0 595")) << pdf.left(2000).data();
     // The only file in the folder: nothing left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);

@@ -6,6 +6,7 @@
 
 #include "report/calendar.h"
 #include "report/settings.h"
+#include "report/settings_texts.h"
 #include "report_fixture.h"
 
 using namespace report;
@@ -100,6 +101,28 @@ TEST(ReportSettings, LimitsBandsAndOutdoorLevel)
     EXPECT_EQ(*parseOutdoorLevel("420").value, 420);
     EXPECT_FALSE(parseOutdoorLevel("-1"));
     EXPECT_FALSE(parseOutdoorLevel("400ppm"));
+    // The room's volume and design occupancy: empty is "not known" (0) and
+    // writes back empty, as the settings file and the window's fields keep it.
+    ReportSettings room;
+    EXPECT_EQ(applySettingText(room, "roomvolume", " 180.5 "), "");
+    EXPECT_EQ(applySettingText(room, "DesignOccupancy", "28"), "");
+    EXPECT_EQ(room.roomVolumeM3, 180.5);
+    EXPECT_EQ(room.designOccupancy, 28);
+    EXPECT_EQ(applySettingText(room, "RoomVolume", ""), "");
+    EXPECT_EQ(applySettingText(room, "DesignOccupancy", " "), "");
+    EXPECT_EQ(room.roomVolumeM3, 0);
+    EXPECT_EQ(room.designOccupancy, 0);
+    for (const SettingText& t : settingsTexts(room)) {
+        if (std::string(t.key) == "RoomVolume" || std::string(t.key) == "DesignOccupancy") {
+            EXPECT_EQ(t.text, "") << t.key;
+        }
+    }
+    for (const char* bad : {"0", "-5", "abc", "100001"})
+        EXPECT_EQ(applySettingText(room, "RoomVolume", bad).rfind("room volume: ", 0), 0u) << bad;
+    for (const char* bad : {"0", "2.5", "ten", "10001"})
+        EXPECT_EQ(applySettingText(room, "DesignOccupancy", bad).rfind("design occupancy: ", 0), 0u) << bad;
+    EXPECT_EQ(room.roomVolumeM3, 0);
+    EXPECT_EQ(room.designOccupancy, 0);
     // The band of a Fahrenheit set, at the logger's tenths.
     const Band f = temperatureBandFor(Band{20, 26}, 'F');
     EXPECT_EQ(f.low, 68.0);

@@ -195,6 +195,9 @@ TEST(ReportWindowTest, SettingsMakeTheReportAgainAndTheFileNameHasThePeriod)
     EXPECT_FALSE(editor.settings());
     EXPECT_TRUE(editor.problem().contains("abc")) << editor.problem().toStdString();
     editor.field("Limits")->setText("1000");
+    // The room for the ventilation page: its volume and design occupancy.
+    editor.field("RoomVolume")->setText("180");
+    editor.field("DesignOccupancy")->setText("25");
     const std::optional<ReportSettings> settings = editor.settings();
     ASSERT_TRUE(settings);
 
@@ -209,7 +212,13 @@ TEST(ReportWindowTest, SettingsMakeTheReportAgainAndTheFileNameHasThePeriod)
     EXPECT_DOUBLE_EQ(window.report().occupiedHours, 10.0);
     EXPECT_EQ(window.report().limits.size(), 1u);
     EXPECT_EQ(programSettings().occupied.text(), "Mon 08:00-18:00");
-    EXPECT_TRUE(window.browser()->document()->toPlainText().contains("Lindenschule"));
+    const QString text = window.browser()->document()->toPlainText();
+    EXPECT_TRUE(text.contains("Lindenschule"));
+    // Ten hours at 1200 ppm: no decay, and a steady state of the 25 persons.
+    EXPECT_EQ(programSettings().designOccupancy, 25);
+    EXPECT_TRUE(text.contains("No decay found")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Occupants: 25 persons (the design occupancy)")) << text.toStdString();
+    ASSERT_FALSE(window.report().ventilation.perPerson.empty());
     programSettings() = ReportSettings{};
 }
 

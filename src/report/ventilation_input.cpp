@@ -1,0 +1,48 @@
+#include "report/ventilation_input.h"
+
+#include <algorithm>
+
+namespace report {
+
+ventilation::RoomFacts roomFactsOf(const ReportSettings& settings)
+{
+    ventilation::RoomFacts room;
+    room.volumeM3 = settings.roomVolumeM3;
+    room.designOccupancy = settings.designOccupancy;
+    room.use = settings.profile == ReportSettings::Profile::School ? ventilation::RoomUse::Classroom
+                                                                   : ventilation::RoomUse::Other;
+    ventilation::OccupiedHours hours;
+    hours.days = 0;
+    hours.fromMinute = 24 * 60;
+    hours.toMinute = 0;
+    for (int day = 0; day < 7; ++day) {
+        const auto& spans = settings.occupied.spans(day);
+        if (spans.empty())
+            continue;
+        hours.days |= 1U << static_cast<unsigned>(day);
+        hours.fromMinute = std::min(hours.fromMinute, spans.front().first / 60);
+        hours.toMinute = std::max(hours.toMinute, (spans.back().second + 59) / 60);
+    }
+    if (hours.days != 0)
+        room.occupied = hours;
+    return room;
+}
+
+VentilationPage ventilationPageOf(const ventilation::Series& series, const ReportSettings& settings)
+{
+    VentilationPage page;
+    page.figures = ventilation::analyseRoom(series, roomFactsOf(settings), {});
+    const auto& rs = series.readings;
+    for (const ventilation::DecayFit& d : page.figures.decays) {
+        if (page.decayReadings.size() == kDecayCharts)
+            break;
+        const auto lo = std::lower_bound(rs.begin(), rs.end(), d.start,
+                                         [](const ventilation::Reading& r, std::int64_t t) { return r.t < t; });
+        const auto hi = std::upper_bound(rs.begin(), rs.end(), d.end,
+                                         [](std::int64_t t, const ventilation::Reading& r) { return t < r.t; });
+        page.decayReadings.emplace_back(lo, hi);
+    }
+    return page;
+}
+
+} // namespace report
