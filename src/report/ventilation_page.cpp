@@ -303,8 +303,11 @@ QString ventilationHtml(const Report& r, const QString& resource)
     html += "<p>" + airChangeText(r) + "</p>";
     html += "<p>Outdoor level: " + outdoorText(r.ventilation.outdoor) + ".</p>";
     html += "</td><td width='45%' style='border: 1px solid #999;'>" + assumptionsHtml() + "</td></tr></table>";
-    html += "<h3>Decays of the CO<sub>2</sub></h3>";
-    html += decayChartsHtml(r, resource) + decaysTable(r);
+    // Without a decay the sentence above says why; no empty heading.
+    if (!r.ventilation.decays.empty()) {
+        html += "<h3>Decays of the CO<sub>2</sub></h3>";
+        html += decayChartsHtml(r, resource) + decaysTable(r);
+    }
     html += perPersonHtml(r) + baselineHtml(r);
     return html;
 }

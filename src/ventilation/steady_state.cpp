@@ -82,11 +82,17 @@ std::vector<PerPerson> outdoorAirPerPerson(const Series& series, const std::vect
     const auto& rs = series.readings;
     std::size_t windowStart = 0;
     std::size_t runFirst = 0;
+    // The first reading no earlier stretch holds: a level window that opens
+    // right after a stretch ended reaches back into it, and a reading is
+    // counted in one stretch only.
+    std::size_t free = 0;
     bool inRun = false;
     Occupancy runOcc;
     auto close = [&](std::size_t last) {
-        if (inRun && last > runFirst)
+        if (inRun && last > runFirst) {
             out.push_back(figureOf(series, runFirst, last, runOcc, outdoorPpm, occupant));
+            free = last + 1;
+        }
         inRun = false;
     };
     for (std::size_t i = 0; i < rs.size(); ++i) {
@@ -100,7 +106,7 @@ std::vector<PerPerson> outdoorAirPerPerson(const Series& series, const std::vect
             close(i - 1);
         if (level && !inRun) {
             inRun = true;
-            runFirst = windowStart;
+            runFirst = std::max(windowStart, free);
             runOcc = occ;
         }
     }

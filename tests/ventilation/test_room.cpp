@@ -173,6 +173,28 @@ TEST(VentilationSteadyState, PlateauWithCountedOccupantsGivesTheFlowPerPerson)
     EXPECT_TRUE(outdoorAirPerPerson(s, {}, RoomFacts{}, 420, pupil).empty());
 }
 
+// A door opened for a few minutes breaks the level; the stretches on either
+// side never hold the same reading twice.
+TEST(VentilationSteadyState, StretchesOfOneMorningNeverOverlap)
+{
+    roomsim::Room r;
+    r.volumeM3 = 180;
+    r.temperatureC = 22;
+    const std::int64_t from = clockOf(2026, 3, 3, 8);
+    const std::int64_t to = clockOf(2026, 3, 3, 14);
+    const std::int64_t door = clockOf(2026, 3, 3, 10, 30);
+    r.achAt = [=](std::int64_t t) { return t >= door && t < door + 300 ? 20.0 : 3.0; };
+    const Occupant pupil = defaultOccupant(RoomUse::Classroom);
+    r.generationLs = generationRateLsAt(pupil.ageGroup, pupil.met, 22);
+    r.occupantsAt = [=](std::int64_t t) { return t >= from && t < to ? 25 : 0; };
+    const Series s = roomsim::simulate(r, ventfix::loggerFor(60, 10, 9));
+    const Mark counted{from, to, MarkKind::Occupants, 25, "class of 25", {}};
+    const auto stretches = outdoorAirPerPerson(s, {counted}, RoomFacts{}, 420, pupil);
+    ASSERT_GE(stretches.size(), 2U) << "one before the door was opened, one after";
+    for (std::size_t i = 1; i < stretches.size(); ++i)
+        EXPECT_GT(stretches[i].start, stretches[i - 1].end) << i;
+}
+
 TEST(VentilationSteadyState, GenerationRatesAndCategories)
 {
     // Persily & de Jonge, Table 4: 6 to <11 at 1.4 met, males 0.0035 and
