@@ -102,6 +102,7 @@ private:
     struct Connection;
     struct Identity;
     struct Precision;
+    struct Figures;
     explicit Archive(std::unique_ptr<Connection> connection);
     static Result<MergeCounts> merge(Connection& c, const Download& d);
     // An archive of an older schema brought to this program's, in one transaction.
