@@ -25,6 +25,7 @@
 #include "archive/names.h"
 #include "archive/precision.h"
 #include "archive/schema.h"
+#include "archive/sqlite_points.h"
 
 namespace archive {
 namespace {
@@ -1497,24 +1498,56 @@ Result<std::vector<StoredPoint>> Archive::readings(const ReadingQuery& rq)
         return expected.error();
     // The unit as a number and the interval from the downloads: no text and
     // no join for each reading.
-    const QString select = "SELECT logger_clock, utc, temperature, co2, humidity,"
-                           " CASE WHEN unit = 'F' THEN 1 ELSE 0 END, download_key FROM reading"
-                           " WHERE logger_key = ? AND logger_clock >= ? AND logger_clock <= ?";
-    QSqlQuery query(c.db);
-    QVariantList values{logger.value(), qint64(rq.from), qint64(rq.to)};
-    std::optional<Error> e;
+    std::string sql = "SELECT logger_clock, utc, temperature, co2, humidity,"
+                      " CASE WHEN unit = 'F' THEN 1 ELSE 0 END, download_key FROM reading"
+                      " WHERE logger_key = ? AND logger_clock >= ? AND logger_clock <= ?";
+    std::vector<std::int64_t> values{logger.value(), qint64(rq.from), qint64(rq.to)};
     if (rq.last > 0) {
-        values << rq.last;
-        e = c.run(query, select + " ORDER BY logger_clock DESC LIMIT ?", values);
+        values.push_back(rq.last);
+        sql += " ORDER BY logger_clock DESC LIMIT ?";
     } else
-        e = c.run(query, select + " ORDER BY logger_clock", values);
-    if (e)
-        return *e;
+        sql += " ORDER BY logger_clock";
     std::vector<StoredPoint> points;
     points.reserve(
         static_cast<std::size_t>(rq.last > 0 ? std::min<qint64>(rq.last, expected.value()) : expected.value()));
+    if (auto e = c.sqlite() ? sqlitePoints(c, sql, values, points) : qtPoints(c, sql, values, points))
+        return *e;
+    // A range's readings come in long runs of one download.
     qint64 download = -1;
     int interval = 0;
+    for (StoredPoint& p : points) {
+        if (p.downloadId != download) {
+            download = p.downloadId;
+            const auto found = intervals.value().find(download);
+            interval = found == intervals.value().end() ? 0 : found->second;
+        }
+        p.intervalSeconds = interval;
+    }
+    if (rq.last > 0)
+        std::reverse(points.begin(), points.end());
+    return points;
+}
+
+std::optional<Error> Archive::sqlitePoints(Connection& c, const std::string& sql,
+                                           const std::vector<std::int64_t>& values, std::vector<StoredPoint>& points)
+{
+    if (auto failed = readSqlitePoints(c.db, sql, values, points)) {
+        const Error e = c.error(failed->busy ? Failure::Locked : Failure::Other, failed->message);
+        c.rollback();
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> Archive::qtPoints(Connection& c, const std::string& sql, const std::vector<std::int64_t>& values,
+                                       std::vector<StoredPoint>& points)
+{
+    QSqlQuery query(c.db);
+    QVariantList bound;
+    for (const std::int64_t v : values)
+        bound << qint64(v);
+    if (auto e = c.run(query, q(sql), bound))
+        return e;
     while (query.next()) {
         StoredPoint p;
         p.clock = static_cast<std::uint32_t>(query.value(0).toLongLong());
@@ -1524,18 +1557,9 @@ Result<std::vector<StoredPoint>> Archive::readings(const ReadingQuery& rq)
         p.humidity = query.value(4).toDouble();
         p.unit = query.value(5).toInt() == 1 ? 'F' : 'C';
         p.downloadId = query.value(6).toLongLong();
-        // A range's readings come in long runs of one download.
-        if (p.downloadId != download) {
-            download = p.downloadId;
-            const auto found = intervals.value().find(download);
-            interval = found == intervals.value().end() ? 0 : found->second;
-        }
-        p.intervalSeconds = interval;
         points.push_back(p);
     }
-    if (rq.last > 0)
-        std::reverse(points.begin(), points.end());
-    return points;
+    return std::nullopt;
 }
 
 Result<std::int64_t> Archive::countReadings(const ReadingQuery& rq)

@@ -92,8 +92,8 @@ TEST_P(ArchiveTest, TheListOfLoggersFollowsEveryChangeOfTheReadings)
     added(a, download("TV-316", stretch(t0 + 368 * 60, 2, 840)));
     same("other intervals");
     // A look-alike kept apart: other values at held times, and new times.
-    const MergeCounts apart = added(
-        a, download("TV-316", otherLogger(joined(stretch(t0 + 20 * 60, 30), stretch(t0 + 500 * 60, 20)))));
+    const MergeCounts apart =
+        added(a, download("TV-316", otherLogger(joined(stretch(t0 + 20 * 60, 30), stretch(t0 + 500 * 60, 20)))));
     ASSERT_TRUE(apart.keptApart);
     added(a, download("Cellar", stretch(t0, 40, 300)));
     same("a look-alike and a second logger");
