@@ -1147,6 +1147,59 @@ struct Archive::Figures {
         return n.value().toLongLong();
     }
 
+    // After `download` (recorded every `interval` seconds) brought its new
+    // readings from..to to `logger`: its own figures, counted in one pass
+    // over the readings of that span and the one before it, and those of the
+    // downloads whose reading now follows one of the new ones (its spacing
+    // is new); no other reading's spacing changed.
+    static std::optional<Error> afterMerge(Connection& c, qint64 download, qint64 interval, qint64 logger, qint64 from,
+                                           qint64 to)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "SELECT logger_clock, download_key FROM reading WHERE logger_key = ? AND logger_clock >="
+                           " COALESCE((SELECT MAX(p.logger_clock) FROM reading p WHERE p.logger_key = ?"
+                           " AND p.logger_clock < ?), ?) AND logger_clock <= COALESCE((SELECT MIN(n.logger_clock)"
+                           " FROM reading n WHERE n.logger_key = ? AND n.logger_clock > ?), ?) ORDER BY logger_clock",
+                           {logger, logger, from, from, logger, to, to}))
+            return e;
+        std::array<qint64, 5> own{}; // first, last, points, gaps, longest gap
+        std::vector<qint64> following;
+        qint64 before = -1;
+        qint64 beforeKey = -1;
+        while (query.next()) {
+            const qint64 clock = query.value(0).toLongLong();
+            const qint64 key = query.value(1).toLongLong();
+            if (key == download) {
+                own[0] = own[2] == 0 ? clock : own[0];
+                own[1] = clock;
+                ++own[2];
+                const qint64 step = clock - before;
+                if (before >= 0 && interval > 0 && step * 2 > interval * 3) {
+                    ++own[3];
+                    own[4] = std::max(own[4], step);
+                }
+            } else if (beforeKey == download && std::find(following.begin(), following.end(), key) == following.end())
+                following.push_back(key);
+            before = clock;
+            beforeKey = key;
+        }
+        query.finish();
+        if (auto e = c.run(query, "DELETE FROM download_share WHERE download_key = ? AND logger_key = ?",
+                           {download, logger}))
+            return e;
+        if (own[2] > 0)
+            if (auto e = c.run(query,
+                               "INSERT INTO download_share (download_key, logger_key, first_clock, last_clock,"
+                               " points, gaps, longest_gap_s) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                               {download, logger, own[0], own[1], own[2], own[3], own[4]}))
+                return e;
+        for (const qint64 each : following)
+            if (auto e = deriveOne(c, each, logger))
+                return e;
+        return std::nullopt;
+    }
+
     // The step from schema version 2: the figures of every download derived
     // once from the readings, in one transaction.
     static std::optional<Error> stepIfOlder(Connection& c)
@@ -1405,7 +1458,8 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
     if (counts.added > 0) {
         if (auto e = Identity::rebuildSummaries(c, logger, qint64(sorted.first), qint64(sorted.last)))
             return *e;
-        if (auto e = Figures::refresh(c, logger, qint64(sorted.first), qint64(sorted.last)))
+        if (auto e =
+                Figures::afterMerge(c, download, d.intervalSeconds, logger, qint64(sorted.first), qint64(sorted.last)))
             return *e;
     }
 

@@ -27,8 +27,7 @@ SqliteFailure failure(sqlite3* handle, int code)
 } // namespace
 
 std::optional<SqliteFailure> readSqlitePoints(const QSqlDatabase& db, const std::string& sql,
-                                              const std::vector<std::int64_t>& values,
-                                              std::vector<StoredPoint>& points)
+                                              const std::vector<std::int64_t>& values, std::vector<StoredPoint>& points)
 {
     sqlite3* handle = handleOf(db);
     if (handle == nullptr)
