@@ -10,7 +10,9 @@
 //   - a ten-year archive of ten-minute readings (525 600 points): the list of
 //     loggers and the export of one month, through the library and through
 //     the program's --list and --export (when TALVERION is beside the
-//     benchmark).
+//     benchmark);
+//   - ten loggers over the same ten years (5.26 M readings): the list of
+//     loggers beside the same list counted from every reading.
 // Prints medians and ratios; asserts nothing. Usage: bench_archive [RUNS]
 #include <QCoreApplication>
 #include <QFile>
@@ -362,6 +364,108 @@ void benchBackend(Backend& b, int runs)
     std::printf("  TALVERION --export of the month (whole run): %8.1f ms\n", median(exportRuns));
 }
 
+// The list of loggers as it was made before the archive kept figures per
+// download: every reading counted and its spacing to the one before looked
+// at, through a connection of the benchmark's own.
+double listCountedFromReadings(const archive::Database& database)
+{
+    double ms = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            database.backend == archive::Backend::Postgres ? "QPSQL" : "QSQLITE", "bench-counted");
+        db.setDatabaseName(
+            QString::fromStdString(database.backend == archive::Backend::Postgres ? database.dbname : database.path));
+        if (db.open()) {
+            const auto t = Clock::now();
+            long long rows = 0;
+            for (const char* sql :
+                 {"SELECT l.logger_key, (SELECT MIN(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
+                  " (SELECT MAX(logger_clock) FROM reading r WHERE r.logger_key = l.logger_key),"
+                  " (SELECT COUNT(*) FROM reading r WHERE r.logger_key = l.logger_key) FROM logger l"
+                  " WHERE l.merged_into IS NULL ORDER BY l.logger_key",
+                  "SELECT logger_key, COUNT(*), MAX(step) FROM (SELECT r.logger_key, r.logger_clock -"
+                  " LAG(r.logger_clock) OVER (PARTITION BY r.logger_key ORDER BY r.logger_clock) AS step,"
+                  " d.interval_s FROM reading r JOIN download d ON d.download_key = r.download_key) s"
+                  " WHERE s.interval_s > 0 AND s.step * 2 > s.interval_s * 3 GROUP BY logger_key"}) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!q.exec(sql))
+                    return -1;
+                while (q.next())
+                    ++rows;
+            }
+            ms = rows > 0 ? msSince(t) : -1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-counted");
+    return ms;
+}
+
+// Ten loggers over the same ten years of ten-minute readings (5.26 M
+// readings): the list of loggers from the kept figures beside the list
+// counted from the readings, and the program's --list.
+void benchManyLoggers(Backend& b, int runs)
+{
+    const archive::Database db = b.fresh();
+    const std::uint32_t start = archive::clockOfWall(1704067200); // 2024-01-01 00:00
+    const int perLogger = 525600;
+    const auto t = Clock::now();
+    {
+        auto a = openOrSay(db);
+        if (!a)
+            return;
+        for (int logger = 0; logger < 10; ++logger)
+            for (int done = 0; done < perLogger; done += 5333) {
+                std::vector<archive::Point> points =
+                    minutes(start + 600u * static_cast<std::uint32_t>(done), std::min(5333, perLogger - done), 600);
+                // Each logger its own values, so that none looks like another.
+                for (archive::Point& p : points)
+                    if (p.co2 < 10000)
+                        p.co2 += 11 * logger;
+                archive::Download d = downloadOf(std::move(points), 600);
+                d.loggerId = "TLV-" + std::to_string(logger);
+                if (auto c = a->add(d); !c) {
+                    std::fprintf(stderr, "%s\n", c.error().message().c_str());
+                    return;
+                }
+            }
+    }
+    std::printf("ten loggers over ten years of ten-minute readings (%d readings, added in %.0f s):\n", 10 * perLogger,
+                msSince(t) / 1000);
+    auto a = openOrSay(db);
+    if (!a)
+        return;
+    std::vector<double> kept, counted;
+    for (int r = 0; r < runs; ++r) {
+        const auto begun = Clock::now();
+        auto loggers = a->loggers();
+        kept.push_back(msSince(begun));
+        if (!loggers || loggers.value().size() != 10 || loggers.value().front().points != perLogger)
+            std::fprintf(stderr, "the list of the ten loggers is not as added\n");
+        counted.push_back(listCountedFromReadings(db));
+    }
+    std::printf("  list of loggers, kept figures:               %8.1f ms  (counted from the readings %.1f ms)\n",
+                median(kept), median(counted));
+    const QString program = QCoreApplication::applicationDirPath() + "/TALVERION";
+    if (!QFile::exists(program))
+        return;
+    std::vector<double> whole;
+    for (int r = 0; r < runs; ++r) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        const auto begun = Clock::now();
+        p.start(program, {"--archive-db",
+                          b.postgres ? QString::fromStdString("dbname=" + db.dbname) : QString::fromStdString(db.path),
+                          "--list"});
+        p.waitForFinished(-1);
+        whole.push_back(msSince(begun));
+    }
+    std::printf("  TALVERION --list (the whole run):            %8.1f ms\n", median(whole));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -371,9 +475,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     Backend sqlite{"SQLite (WAL, synchronous FULL)", false, dir.path(), 0, {}};
     benchBackend(sqlite, runs);
+    benchManyLoggers(sqlite, runs);
     if (Backend::admin("SELECT 1")) {
         Backend pg{"PostgreSQL", true, dir.path(), 0, {}};
         benchBackend(pg, runs);
+        benchManyLoggers(pg, runs);
     } else
         std::printf("\nPostgreSQL: no server reachable (run under pg_virtualenv for its figures)\n");
     return 0;

@@ -16,7 +16,7 @@ packages=(cmake g++ make pkg-config
   qt6-base-dev libxkbcommon-dev libgl-dev
   libqcustomplot-dev qt6-serialport-dev qt6-svg-dev libsimpleini-dev
   xdg-utils python3 fonts-dejavu-core librsvg2-bin
-  libqt6sql6-sqlite libqt6sql6-psql libpq-dev)
+  libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev)
 # What the tests, the benchmarks and the checks of CI need besides.
 if [ "$program_only" = 0 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev

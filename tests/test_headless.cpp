@@ -984,6 +984,46 @@ TEST_F(HeadlessArchive, TheOlderPrecisionsLookAlikeIsOfferedForAMerge)
     EXPECT_FALSE(contains(r.out, "the same readings as")) << r.out;
 }
 
+// An archive that a program of schema version 2 left, with gaps, a
+// download inside a gap, a look-alike merged and another kept apart: --list
+// prints the same after the step that keeps the figures as before it.
+TEST_F(HeadlessArchive, TheListIsTheSameBeforeAndAfterTheStepThatKeepsItsFigures)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const archive::Database database = archive::Database::sqliteFile(db());
+    const std::uint32_t t0 = clockOf(2024, 3, 4, 8, 0, 0);
+    {
+        auto opened = archive::Archive::open(database);
+        ASSERT_TRUE(opened.ok()) << opened.error().message();
+        archive::Archive& a = opened.value();
+        std::vector<archive::Point> runs = stretch(t0, 60);
+        for (const archive::Point& p : stretch(t0 + 150 * 60, 60))
+            runs.push_back(p);
+        auto first = a.add(download("TV-316", runs));
+        ASSERT_TRUE(first.ok());
+        ASSERT_TRUE(a.add(download("TV-316", stretch(t0 + 100 * 60, 5))).ok());
+        ASSERT_TRUE(a.add(download("TV-316", stretch(t0 + 240 * 60, 4, 600), 600)).ok());
+        for (const int offset : {37, 53}) {
+            std::vector<archive::Point> other = stretch(t0 + 10 * 60, 20);
+            for (archive::Point& p : other)
+                p.co2 += offset;
+            auto apart = a.add(download("TV-316", other));
+            ASSERT_TRUE(apart.ok() && apart.value().keptApart);
+            if (offset == 37) {
+                ASSERT_TRUE(a.mergeLoggers(apart.value().loggerKey, first.value().loggerKey).ok());
+            }
+        }
+    }
+    const RunResult before = run({"--list", "--archive-db", db()});
+    ASSERT_EQ(before.code, 0) << before.err;
+    EXPECT_TRUE(contains(before.out, ": 2 loggers\n")) << before.out;
+    makeVersionTwo(database);
+    const RunResult after = run({"--list", "--archive-db", db()});
+    ASSERT_EQ(after.code, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_TRUE(contains(after.out, " 3 gaps (longest ")) << after.out;
+}
+
 // A record file whose ID is not UTF-8 (a file of another code page): each
 // import finds the same logger, and its history is exported by its ID.
 TEST_F(HeadlessArchive, AFileWithAnIdOfAnotherCodePageIsOneLogger)

@@ -30,6 +30,7 @@
 #include "archive/names.h"
 #include "archive/precision.h"
 #include "archive/schema.h"
+#include "archive/sqlite_points.h"
 
 namespace archive {
 namespace {
@@ -1256,6 +1257,199 @@ struct Archive::Identity {
     static Error notFound(Connection& c, const std::string& what) { return c.error(Failure::NotFound, what); }
 };
 
+// What --list shows of a logger (its points, its gaps and the longest) is
+// kept per download and logger, so that the list reads a row per download
+// instead of every reading. A gap belongs to the reading after it, and so to
+// that reading's download, whose interval says whether the spacing is one: a
+// spacing above one and a half times it. Wherever readings come to a logger
+// or leave it, the figures of the downloads whose readings lie in that span,
+// or follow it, are made again from those readings alone.
+struct Archive::Figures {
+    // The figures of download `download` at `logger`, from its readings
+    // there and the one reading before them; none when it has none there.
+    static std::optional<Error> deriveOne(Connection& c, qint64 download, qint64 logger)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query, "DELETE FROM download_share WHERE download_key = ? AND logger_key = ?",
+                           {download, logger}))
+            return e;
+        if (auto e = c.run(query, "SELECT first_clock, last_clock, interval_s FROM download WHERE download_key = ?",
+                           {download}))
+            return e;
+        if (!query.next() || query.value(0).isNull())
+            return std::nullopt;
+        const qint64 first = query.value(0).toLongLong();
+        const qint64 last = query.value(1).toLongLong();
+        const qint64 interval = query.value(2).toLongLong();
+        query.finish();
+        return c.run(query,
+                     "INSERT INTO download_share (download_key, logger_key, first_clock, last_clock, points, gaps,"
+                     " longest_gap_s) SELECT CAST(? AS BIGINT), CAST(? AS BIGINT), MIN(s.logger_clock),"
+                     " MAX(s.logger_clock), COUNT(*), COALESCE(SUM(s.gap), 0), COALESCE(MAX(s.gap * s.step), 0)"
+                     " FROM (SELECT r.logger_clock, r.download_key, r.logger_clock - LAG(r.logger_clock) OVER"
+                     " (ORDER BY r.logger_clock) AS step, CASE WHEN CAST(? AS BIGINT) > 0 AND (r.logger_clock -"
+                     " LAG(r.logger_clock) OVER (ORDER BY r.logger_clock)) * 2 > CAST(? AS BIGINT) * 3 THEN 1"
+                     " ELSE 0 END AS gap FROM reading r WHERE r.logger_key = ? AND r.logger_clock >= COALESCE("
+                     "(SELECT MAX(p.logger_clock) FROM reading p WHERE p.logger_key = ? AND p.logger_clock < ?), ?)"
+                     " AND r.logger_clock <= ?) s WHERE s.download_key = ? HAVING COUNT(*) > 0",
+                     {download, logger, interval, interval, logger, logger, first, first, last, download});
+    }
+
+    // The figures at `logger` made again after its readings from..to changed:
+    // those of the downloads that have readings there (the first reading
+    // after the span included, whose spacing may have changed) or had them.
+    static std::optional<Error> refresh(Connection& c, qint64 logger, qint64 from, qint64 to)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "SELECT DISTINCT download_key FROM reading WHERE logger_key = ? AND logger_clock >= ?"
+                           " AND logger_clock <= COALESCE((SELECT MIN(n.logger_clock) FROM reading n"
+                           " WHERE n.logger_key = ? AND n.logger_clock > ?), ?)"
+                           " UNION SELECT download_key FROM download_share WHERE logger_key = ?"
+                           " AND first_clock <= ? AND last_clock >= ?",
+                           {logger, from, logger, to, to, logger, to, from}))
+            return e;
+        std::vector<qint64> downloads;
+        while (query.next())
+            downloads.push_back(query.value(0).toLongLong());
+        query.finish();
+        for (const qint64 download : downloads)
+            if (auto e = deriveOne(c, download, logger))
+                return e;
+        return std::nullopt;
+    }
+
+    // Every download's interval, few rows read at once.
+    static Result<std::map<qint64, int>> intervals(Connection& c)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query, "SELECT download_key, interval_s FROM download", {}))
+            return *e;
+        std::map<qint64, int> found;
+        while (query.next())
+            found.emplace(query.value(0).toLongLong(), query.value(1).toInt());
+        return found;
+    }
+
+    // How many readings at most `logger` holds within from..to, from the
+    // figures of the downloads that reach into that span.
+    static Result<qint64> pointsWithin(Connection& c, qint64 logger, qint64 from, qint64 to)
+    {
+        auto n = c.value("SELECT COALESCE(SUM(points), 0) FROM download_share WHERE logger_key = ?"
+                         " AND first_clock <= ? AND last_clock >= ?",
+                         {logger, to, from});
+        if (!n)
+            return n.error();
+        return n.value().toLongLong();
+    }
+
+    // After `download` (recorded every `interval` seconds) brought its new
+    // readings from..to to `logger`: its own figures, counted in one pass
+    // over the readings of that span and the one before it, and those of the
+    // downloads whose reading now follows one of the new ones (its spacing
+    // is new); no other reading's spacing changed.
+    static std::optional<Error> afterMerge(Connection& c, qint64 download, qint64 interval, qint64 logger, qint64 from,
+                                           qint64 to)
+    {
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "SELECT logger_clock, download_key FROM reading WHERE logger_key = ? AND logger_clock >="
+                           " COALESCE((SELECT MAX(p.logger_clock) FROM reading p WHERE p.logger_key = ?"
+                           " AND p.logger_clock < ?), ?) AND logger_clock <= COALESCE((SELECT MIN(n.logger_clock)"
+                           " FROM reading n WHERE n.logger_key = ? AND n.logger_clock > ?), ?) ORDER BY logger_clock",
+                           {logger, logger, from, from, logger, to, to}))
+            return e;
+        std::array<qint64, 5> own{}; // first, last, points, gaps, longest gap
+        std::vector<qint64> following;
+        qint64 before = -1;
+        qint64 beforeKey = -1;
+        while (query.next()) {
+            const qint64 clock = query.value(0).toLongLong();
+            const qint64 key = query.value(1).toLongLong();
+            if (key == download) {
+                own[0] = own[2] == 0 ? clock : own[0];
+                own[1] = clock;
+                ++own[2];
+                const qint64 step = clock - before;
+                if (before >= 0 && interval > 0 && step * 2 > interval * 3) {
+                    ++own[3];
+                    own[4] = std::max(own[4], step);
+                }
+            } else if (beforeKey == download && std::find(following.begin(), following.end(), key) == following.end())
+                following.push_back(key);
+            before = clock;
+            beforeKey = key;
+        }
+        query.finish();
+        if (auto e = c.run(query, "DELETE FROM download_share WHERE download_key = ? AND logger_key = ?",
+                           {download, logger}))
+            return e;
+        if (own[2] > 0)
+            if (auto e = c.run(query,
+                               "INSERT INTO download_share (download_key, logger_key, first_clock, last_clock,"
+                               " points, gaps, longest_gap_s) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                               {download, logger, own[0], own[1], own[2], own[3], own[4]}))
+                return e;
+        for (const qint64 each : following)
+            if (auto e = deriveOne(c, each, logger))
+                return e;
+        return std::nullopt;
+    }
+
+    // The step from schema version 2: the figures of every download derived
+    // once from the readings, in one transaction.
+    static std::optional<Error> stepIfOlder(Connection& c)
+    {
+        auto version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
+        if (!version)
+            return version.error();
+        if (version.value().toString().toInt() >= 3)
+            return std::nullopt;
+        if (auto e = c.begin())
+            return e;
+        auto undo = [&c](std::optional<Error> e) {
+            c.rollback();
+            return e;
+        };
+        if (!c.sqlite())
+            if (auto e = c.exec(QString("SELECT pg_advisory_xact_lock(%1, 0)").arg(kLockSpace)))
+                return undo(e);
+        // Another program may have taken the step while this one waited.
+        version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
+        if (!version)
+            return undo(version.error());
+        if (version.value().toString().toInt() == 2) {
+            if (auto e = deriveAll(c))
+                return undo(e);
+        }
+        if (auto e = c.exec("COMMIT"))
+            return e;
+        c.inTransaction = false;
+        return std::nullopt;
+    }
+
+    static std::optional<Error> deriveAll(Connection& c)
+    {
+        for (const std::string& statement : figuresStatements())
+            if (auto e = c.exec(q(statement)))
+                return e;
+        QSqlQuery query(c.db);
+        if (auto e = c.run(query,
+                           "INSERT INTO download_share (download_key, logger_key, first_clock, last_clock, points,"
+                           " gaps, longest_gap_s) SELECT s.download_key, s.logger_key, MIN(s.logger_clock),"
+                           " MAX(s.logger_clock), COUNT(*), SUM(s.gap), COALESCE(MAX(s.gap * s.step), 0) FROM (SELECT"
+                           " t.download_key, t.logger_key, t.logger_clock, t.step, CASE WHEN t.interval_s > 0 AND"
+                           " t.step * 2 > t.interval_s * 3 THEN 1 ELSE 0 END AS gap FROM (SELECT r.download_key,"
+                           " r.logger_key, r.logger_clock, r.logger_clock - LAG(r.logger_clock) OVER (PARTITION BY"
+                           " r.logger_key ORDER BY r.logger_clock) AS step, d.interval_s FROM reading r JOIN download"
+                           " d ON d.download_key = r.download_key) t) s GROUP BY s.download_key, s.logger_key",
+                           {}))
+            return e;
+        return c.run(query, "UPDATE archive_meta SET value = ? WHERE name = ?",
+                     {QString::number(3), QString("schema_version")});
+    }
+};
+
 Result<qint64> Archive::Connection::loggerNamed(const std::string& id)
 {
     auto dir = Identity::directory(*this);
@@ -1457,9 +1651,13 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
 
     // The summaries of every day the new points touch, made again from the
     // readings, so that they always agree with them.
-    if (counts.added > 0)
+    if (counts.added > 0) {
         if (auto e = Identity::rebuildSummaries(c, logger, qint64(sorted.first), qint64(sorted.last)))
             return *e;
+        if (auto e =
+                Figures::afterMerge(c, download, d.intervalSeconds, logger, qint64(sorted.first), qint64(sorted.last)))
+            return *e;
+    }
 
     if (auto e = c.run(step, "UPDATE download SET added = ?, held = ?, conflicting = ? WHERE download_key = ?",
                        {counts.added, counts.held, counts.conflicting, download}))
@@ -1504,26 +1702,25 @@ Result<std::vector<LoggerInfo>> Archive::loggers()
 {
     Connection& c = *c_;
     std::vector<LoggerInfo> list;
-    if (auto e = Identity::list(c, true, list))
+    if (auto e = Identity::list(c, false, list))
         return *e;
+    // The points and gaps as the downloads' figures keep them, the readings unread.
     QSqlQuery query(c.db);
-    // A gap: a spacing above one and a half times the interval that the
-    // later point was recorded at.
     if (auto e = c.run(query,
-                       "SELECT logger_key, COUNT(*), MAX(step) FROM (SELECT r.logger_key, r.logger_clock -"
-                       " LAG(r.logger_clock) OVER (PARTITION BY r.logger_key ORDER BY r.logger_clock) AS step,"
-                       " d.interval_s FROM reading r JOIN download d ON d.download_key = r.download_key) s"
-                       " WHERE s.interval_s > 0 AND s.step * 2 > s.interval_s * 3 GROUP BY logger_key",
+                       "SELECT logger_key, SUM(points), SUM(gaps), MAX(longest_gap_s) FROM download_share"
+                       " GROUP BY logger_key",
                        {}))
         return *e;
-    while (query.next()) {
-        const qint64 key = query.value(0).toLongLong();
-        for (LoggerInfo& info : list) {
-            if (info.key == key) {
-                info.gaps = query.value(1).toLongLong();
-                info.longestGapSeconds = query.value(2).toLongLong();
-            }
-        }
+    std::map<qint64, std::array<qint64, 3>> figures;
+    while (query.next())
+        figures[query.value(0).toLongLong()] = {query.value(1).toLongLong(), query.value(2).toLongLong(),
+                                                query.value(3).toLongLong()};
+    for (LoggerInfo& info : list) {
+        const auto found = figures.find(info.key);
+        const std::array<qint64, 3> f = found == figures.end() ? std::array<qint64, 3>{} : found->second;
+        info.points = f[0];
+        info.gaps = f[1];
+        info.longestGapSeconds = f[2];
     }
     return list;
 }
@@ -1542,25 +1739,76 @@ Result<std::vector<StoredPoint>> Archive::readings(const ReadingQuery& rq)
     auto logger = c.loggerNamed(rq.loggerId);
     if (!logger)
         return logger.error();
-    const QString select = "SELECT r.logger_clock, r.utc, r.temperature, r.co2, r.humidity, r.unit, d.interval_s,"
-                           " r.download_key FROM reading r JOIN download d ON d.download_key = r.download_key"
-                           " WHERE r.logger_key = ? AND r.logger_clock >= ? AND r.logger_clock <= ?";
-    QSqlQuery query(c.db);
-    QVariantList values{logger.value(), qint64(rq.from), qint64(rq.to)};
-    std::optional<Error> e;
+    auto intervals = Figures::intervals(c);
+    if (!intervals)
+        return intervals.error();
+    auto expected = Figures::pointsWithin(c, logger.value(), rq.from, rq.to);
+    if (!expected)
+        return expected.error();
+    // The unit as a number and the interval from the downloads: no text and
+    // no join for each reading.
+    std::string sql = "SELECT logger_clock, utc, temperature, co2, humidity,"
+                      " CASE WHEN unit = 'F' THEN 1 ELSE 0 END, download_key FROM reading"
+                      " WHERE logger_key = ? AND logger_clock >= ? AND logger_clock <= ?";
+    std::vector<std::int64_t> values{logger.value(), qint64(rq.from), qint64(rq.to)};
     if (rq.last > 0) {
-        values << rq.last;
-        e = c.run(query, select + " ORDER BY r.logger_clock DESC LIMIT ?", values);
+        values.push_back(rq.last);
+        sql += " ORDER BY logger_clock DESC LIMIT ?";
     } else
-        e = c.run(query, select + " ORDER BY r.logger_clock", values);
-    if (e)
-        return *e;
+        sql += " ORDER BY logger_clock";
     std::vector<StoredPoint> points;
-    while (query.next())
-        points.push_back(storedPoint(query));
+    points.reserve(
+        static_cast<std::size_t>(rq.last > 0 ? std::min<qint64>(rq.last, expected.value()) : expected.value()));
+    if (auto e = c.sqlite() ? sqlitePoints(c, sql, values, points) : qtPoints(c, sql, values, points))
+        return *e;
+    // A range's readings come in long runs of one download.
+    qint64 download = -1;
+    int interval = 0;
+    for (StoredPoint& p : points) {
+        if (p.downloadId != download) {
+            download = p.downloadId;
+            const auto found = intervals.value().find(download);
+            interval = found == intervals.value().end() ? 0 : found->second;
+        }
+        p.intervalSeconds = interval;
+    }
     if (rq.last > 0)
         std::reverse(points.begin(), points.end());
     return points;
+}
+
+std::optional<Error> Archive::sqlitePoints(Connection& c, const std::string& sql,
+                                           const std::vector<std::int64_t>& values, std::vector<StoredPoint>& points)
+{
+    if (auto failed = readSqlitePoints(c.db, sql, values, points)) {
+        const Error e = c.error(failed->busy ? Failure::Locked : Failure::Other, failed->message);
+        c.rollback();
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> Archive::qtPoints(Connection& c, const std::string& sql, const std::vector<std::int64_t>& values,
+                                       std::vector<StoredPoint>& points)
+{
+    QSqlQuery query(c.db);
+    QVariantList bound;
+    for (const std::int64_t v : values)
+        bound << qint64(v);
+    if (auto e = c.run(query, q(sql), bound))
+        return e;
+    while (query.next()) {
+        StoredPoint p;
+        p.clock = static_cast<std::uint32_t>(query.value(0).toLongLong());
+        p.utc = query.value(1).toLongLong();
+        p.temperature = query.value(2).toDouble();
+        p.co2 = query.value(3).toDouble();
+        p.humidity = query.value(4).toDouble();
+        p.unit = query.value(5).toInt() == 1 ? 'F' : 'C';
+        p.downloadId = query.value(6).toLongLong();
+        points.push_back(p);
+    }
+    return std::nullopt;
 }
 
 Result<std::int64_t> Archive::countReadings(const ReadingQuery& rq)
@@ -1729,9 +1977,12 @@ Result<LoggerMerge> Archive::mergeLoggers(std::int64_t fromKey, std::int64_t int
         if (auto e = c.run(query, "UPDATE logger SET merged_into = ? WHERE logger_key = ?", {into, from}))
             return *e;
         if (span.value()) {
-            for (const qint64 key : {from, into})
+            for (const qint64 key : {from, into}) {
                 if (auto e = Identity::rebuildSummaries(c, key, span.value()->first, span.value()->second))
                     return *e;
+                if (auto e = Figures::refresh(c, key, span.value()->first, span.value()->second))
+                    return *e;
+            }
         }
         if (auto e = Identity::change(c, "merge", from, into, QVariant()))
             return *e;
@@ -1787,15 +2038,20 @@ Result<Done> Archive::unmergeLogger(std::int64_t loggerKey)
         if (auto e = c.run(query, "UPDATE logger SET merged_into = NULL WHERE logger_key = ?", {key}))
             return *e;
         if (span.value()) {
-            for (const qint64 member : others)
+            for (const qint64 member : others) {
                 if (auto e = Identity::rebuildSummaries(c, member, span.value()->first, span.value()->second))
                     return *e;
+                if (auto e = Figures::refresh(c, member, span.value()->first, span.value()->second))
+                    return *e;
+            }
         }
         auto all = Identity::span(c, "logger_key = ?", {key});
         if (!all)
             return all.error();
         if (all.value()) {
             if (auto e = Identity::rebuildSummaries(c, key, all.value()->first, all.value()->second))
+                return *e;
+            if (auto e = Figures::refresh(c, key, all.value()->first, all.value()->second))
                 return *e;
         }
         if (auto e = Identity::change(c, "unmerge", survivor, key, QVariant()))
@@ -1843,10 +2099,15 @@ Result<std::int64_t> Archive::splitDownload(std::int64_t downloadKey)
                            {logger, qint64(downloadKey)}))
             return *e;
         if (span.value()) {
-            for (const qint64 key : dir.value().group(root))
+            for (const qint64 key : dir.value().group(root)) {
                 if (auto e = Identity::rebuildSummaries(c, key, span.value()->first, span.value()->second))
                     return *e;
+                if (auto e = Figures::refresh(c, key, span.value()->first, span.value()->second))
+                    return *e;
+            }
             if (auto e = Identity::rebuildSummaries(c, logger, span.value()->first, span.value()->second))
+                return *e;
+            if (auto e = Figures::refresh(c, logger, span.value()->first, span.value()->second))
                 return *e;
         }
         if (auto e = Identity::change(c, "split", assigned, logger, qint64(downloadKey)))
@@ -1922,7 +2183,7 @@ struct Archive::Precision {
         auto version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
         if (!version)
             return version.error();
-        return version.value().toString().toInt() < kSchemaVersion ? step(c) : std::nullopt;
+        return version.value().toString().toInt() < 2 ? step(c) : std::nullopt;
     }
 
     static std::optional<Error> step(Connection& c)
@@ -1945,7 +2206,7 @@ struct Archive::Precision {
                 return undo(e);
             QSqlQuery query(c.db);
             if (auto e = c.run(query, "UPDATE archive_meta SET value = ? WHERE name = ?",
-                               {QString::number(kSchemaVersion), QString("schema_version")}))
+                               {QString::number(2), QString("schema_version")}))
                 return undo(e);
         }
         if (auto e = c.exec("COMMIT"))
@@ -2099,6 +2360,11 @@ struct Archive::Precision {
     }
 };
 
-std::optional<Error> Archive::takeSchemaStep(Connection& c) { return Precision::stepIfOlder(c); }
+std::optional<Error> Archive::takeSchemaStep(Connection& c)
+{
+    if (auto e = Precision::stepIfOlder(c))
+        return e;
+    return Figures::stepIfOlder(c);
+}
 
 } // namespace archive

@@ -116,8 +116,14 @@ private:
     struct Connection;
     struct Identity;
     struct Precision;
+    struct Figures;
     explicit Archive(std::unique_ptr<Connection> connection);
     static Result<MergeCounts> merge(Connection& c, const Download& d);
+    // The rows of a range of readings, through SQLite's own statement or through Qt SQL.
+    static std::optional<Error> sqlitePoints(Connection& c, const std::string& sql,
+                                             const std::vector<std::int64_t>& values, std::vector<StoredPoint>& points);
+    static std::optional<Error> qtPoints(Connection& c, const std::string& sql, const std::vector<std::int64_t>& values,
+                                         std::vector<StoredPoint>& points);
     // An archive of an older schema brought to this program's, in one transaction.
     static std::optional<Error> takeSchemaStep(Connection& c);
     static Result<Archive> openOnce(const Database& database, const Options& options);

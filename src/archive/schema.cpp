@@ -2,7 +2,9 @@
 
 namespace archive {
 
-std::vector<std::string> schemaStatements(Backend backend)
+namespace {
+
+std::vector<std::string> tableStatements(Backend backend)
 {
     const bool sqlite = backend == Backend::Sqlite;
     // A generated number: SQLite's rowid, PostgreSQL's identity column.
@@ -52,6 +54,27 @@ std::vector<std::string> schemaStatements(Backend backend)
             keyedRows,
     };
     // NOLINTEND(bugprone-suspicious-missing-comma)
+}
+
+} // namespace
+
+std::vector<std::string> figuresStatements()
+{
+    return {
+        "CREATE TABLE download_share (download_key BIGINT NOT NULL REFERENCES download (download_key),"
+        " logger_key BIGINT NOT NULL REFERENCES logger (logger_key), first_clock BIGINT NOT NULL,"
+        " last_clock BIGINT NOT NULL, points BIGINT NOT NULL, gaps BIGINT NOT NULL, longest_gap_s BIGINT NOT NULL,"
+        " PRIMARY KEY (download_key, logger_key))",
+        "CREATE INDEX download_share_by_logger ON download_share (logger_key, first_clock)",
+    };
+}
+
+std::vector<std::string> schemaStatements(Backend backend)
+{
+    std::vector<std::string> statements = tableStatements(backend);
+    for (std::string& statement : figuresStatements())
+        statements.push_back(std::move(statement));
+    return statements;
 }
 
 namespace {

@@ -15,6 +15,9 @@
 //                  values: kept apart, with their download
 //   summary        per logger, hour or day of the logger's clock and channel:
 //                  min, max, sum and count of the readings, error points left out
+//   download_share per download and logger that holds its readings: their
+//                  first and last clock, how many, and the gaps before them
+//                  (what the list of loggers shows, without reading them)
 #pragma once
 
 #include <string>
@@ -27,8 +30,9 @@ namespace archive {
 // The version this program writes. An archive with a higher one was written
 // by a newer program and is left alone; one with version 1 holds readings
 // as they came (17.00001 from the wire) and is brought to the stored
-// precision once (archive/precision.h, docs/archive.md).
-constexpr int kSchemaVersion = 2;
+// precision once (archive/precision.h, docs/archive.md); one with version 2
+// has no download_share yet, and is given it once from its readings.
+constexpr int kSchemaVersion = 3;
 
 // The statements that create version kSchemaVersion on an empty database.
 std::vector<std::string> schemaStatements(Backend backend);
@@ -40,6 +44,9 @@ std::vector<std::string> schemaStatements(Backend backend);
 std::string atPrecisionSql(Backend backend, const std::string& column, int places);
 // true in SQL for a value of `column` that lies that close to half a step.
 std::string nearTieSql(Backend backend, const std::string& column, int places);
+
+// The statements that add download_share to an archive of version 2.
+std::vector<std::string> figuresStatements();
 
 // The per-connection table that a download is staged in before the merge.
 std::string stagingStatement(Backend backend);

@@ -228,6 +228,15 @@ std::int64_t writeVersionOneArchive(const archive::Database& database, std::uint
             " value_sum = value_sum + value_count * 0.00001 WHERE logger_key = 1");
     raw.run(QString("UPDATE conflict SET co2 = co2 - 5 WHERE download_key = %1").arg(conflicted));
     raw.run("UPDATE reading SET co2 = co2 - 37 WHERE logger_key = 2");
+    raw.run("DROP TABLE download_share");
     raw.run("UPDATE archive_meta SET value = '1' WHERE name = 'schema_version'");
     return conflicted;
+}
+
+void makeVersionTwo(const archive::Database& database)
+{
+    RawSql raw(database);
+    EXPECT_TRUE(raw.ok()) << raw.error();
+    raw.run("DROP TABLE download_share");
+    raw.run("UPDATE archive_meta SET value = '2' WHERE name = 'schema_version'");
 }

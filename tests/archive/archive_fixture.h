@@ -97,3 +97,7 @@ QString childProgram();
 // file (17.0) kept apart as the look-alike "TV-316 (2)" because of them.
 // Returns the key of the download with the conflict.
 std::int64_t writeVersionOneArchive(const archive::Database& database, std::uint32_t start, int points);
+
+// Takes from `database`, closed, what schema version 3 added (the downloads'
+// kept figures), so that it is the archive a program of version 2 left.
+void makeVersionTwo(const archive::Database& database);

@@ -69,7 +69,8 @@ std::vector<std::string> everyRow(RawSql& sql)
          {"SELECT * FROM logger ORDER BY logger_key", "SELECT * FROM logger_name ORDER BY logger_key, since_utc, name",
           "SELECT * FROM download ORDER BY download_key", "SELECT * FROM reading ORDER BY logger_key, logger_clock",
           "SELECT * FROM conflict ORDER BY download_key, point_no",
-          "SELECT * FROM summary ORDER BY logger_key, span_s, start_clock, channel"}) {
+          "SELECT * FROM summary ORDER BY logger_key, span_s, start_clock, channel",
+          "SELECT * FROM download_share ORDER BY download_key, logger_key"}) {
         all.push_back(select);
         for (const std::string& row : sql.rows(select))
             all.push_back(row);

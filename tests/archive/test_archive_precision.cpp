@@ -74,7 +74,7 @@ TEST_P(ArchiveTest, AnOlderArchiveIsBroughtToThePrecisionOnce)
     {
         auto a = open();
         RawSql raw(database_);
-        EXPECT_EQ(raw.one("SELECT value FROM archive_meta WHERE name = 'schema_version'").toString(), "2");
+        EXPECT_EQ(raw.one("SELECT value FROM archive_meta WHERE name = 'schema_version'").toString(), "3");
         auto back = a.readings({"TV-316"});
         ASSERT_TRUE(back.ok()) << back.error().message();
         ASSERT_EQ(back.value().size(), 120u);
