@@ -54,8 +54,8 @@ void openGapsDialog(QWidget* parent, archive::Worker& worker, const archive::Log
     layout->addWidget(table);
     layout->addWidget(new QLabel("Double-click a gap to show it.", dialog));
     dialog->resize(560, 420);
-    const quint64 job = worker.readings(
-        archive::ReadingQuery{archive::loggerName(logger), logger.firstClock, logger.lastClock, 0});
+    const quint64 job =
+        worker.readings(archive::ReadingQuery{archive::loggerName(logger), logger.firstClock, logger.lastClock, 0});
     auto gaps = std::make_shared<std::vector<Gap>>();
     // The dialog is the context: closed before the answer, it gets nothing.
     QObject::connect(&worker, &archive::Worker::readingsRead, dialog,
@@ -69,11 +69,10 @@ void openGapsDialog(QWidget* parent, archive::Worker& worker, const archive::Log
         if (j == job)
             note->setText(QString::fromStdString(e.message()));
     });
-    QObject::connect(table, &QTableWidget::cellDoubleClicked, parent,
-                     [gaps, show = std::move(show)](int row, int) {
-                         if (row >= 0 && static_cast<std::size_t>(row) < gaps->size())
-                             show((*gaps)[static_cast<std::size_t>(row)]);
-                     });
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, parent, [gaps, show = std::move(show)](int row, int) {
+        if (row >= 0 && static_cast<std::size_t>(row) < gaps->size())
+            show((*gaps)[static_cast<std::size_t>(row)]);
+    });
     dialog->show();
 }
 

@@ -14,7 +14,6 @@
 
 namespace history {
 
-
 namespace {
 
 // The main chart's colours: set 1 for the view, set 2 (dashed) for the overlay.

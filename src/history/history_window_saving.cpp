@@ -157,5 +157,4 @@ void HistoryWindow::loadIntoSet(int set)
     });
 }
 
-
 } // namespace history

@@ -12,8 +12,8 @@
 
 namespace history {
 
-std::optional<OverlayChoice> askOverlayRange(QWidget* parent, const QStringList& loggers, int current,
-                                             double viewLower, double viewUpper)
+std::optional<OverlayChoice> askOverlayRange(QWidget* parent, const QStringList& loggers, int current, double viewLower,
+                                             double viewUpper)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle("Overlay a second range");

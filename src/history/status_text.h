@@ -25,9 +25,9 @@ struct LimitHours {
 };
 
 struct StatusFacts {
-    QString failure;       // the last failure, said before anything else
-    bool loading = false;  // answers are due from the archive
-    bool showing = false;  // a logger's history is on the chart
+    QString failure;      // the last failure, said before anything else
+    bool loading = false; // answers are due from the archive
+    bool showing = false; // a logger's history is on the chart
     Level level = Level::Daily;
     std::vector<LimitHours> limits;
 };
