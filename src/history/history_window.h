@@ -23,6 +23,7 @@
 #include "history/peak_hours.h"
 #include "history/readout.h"
 #include "history/source.h"
+#include "history/status_text.h"
 
 class QCustomPlot;
 class QCPAxis;
@@ -41,6 +42,7 @@ class QPushButton;
 namespace history {
 
 class BandPlot;
+struct ChartSeries;
 
 class HistoryWindow : public QWidget {
     Q_OBJECT
@@ -93,8 +95,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Series;
+    void showLoggers(const archive::LoggerList& list);
     void buildChart();
+    std::unique_ptr<ChartSeries> makeSeries(int which);
+    // The value axes by channel: temperature, CO2, humidity.
+    std::array<QCPAxis*, kChannels> valueAxes() const;
     void buildControls(QWidget* bar);
     QToolButton* buildSaveButton(QWidget* bar);
     QHBoxLayout* buildShowRow(QWidget* bar);
@@ -113,7 +118,7 @@ private:
     void routeKeysToChart();
     void scheduleRedraw();
     void redraw();
-    void drawSeries(Series& series, Source& source, double offset, std::uint32_t from, std::uint32_t to,
+    void drawSeries(ChartSeries& series, Source& source, double offset, std::uint32_t from, std::uint32_t to,
                     double secondsPerPixel);
     void drawLimits();
     void fitValueAxes();
@@ -131,7 +136,8 @@ private:
     void loadIntoSet(int set);
     void tell(const std::string& message);
     void setStatus();
-    QString limitsStatus() const;
+    // The CO2 limits with the hours above them in view, as the status says them.
+    std::vector<LimitHours> limitHours() const;
     const archive::LoggerInfo* currentLogger() const;
 
     archive::Database database_;
@@ -151,8 +157,8 @@ private:
 
     QCustomPlot* plot_ = nullptr;
     QCPAxis* co2Axis_ = nullptr;
-    std::unique_ptr<Series> main_;
-    std::unique_ptr<Series> second_;
+    std::unique_ptr<ChartSeries> main_;
+    std::unique_ptr<ChartSeries> second_;
     std::vector<BandPlot*> shades_;
     std::vector<QCPItemStraightLine*> limitLines_;
     std::vector<QCPItemText*> limitLabels_;
@@ -174,7 +180,7 @@ private:
     std::vector<Bucket> buckets_;
     std::vector<Sample> samples_;
     std::vector<Line> co2Lines_; // what the limits are measured on: the view's and the overlay's CO2
-    std::array<std::vector<Above>, 4> above_;
+    std::array<std::vector<Above>, kMaxCo2Limits> above_;
     std::optional<Readout> readout_;
     bool drawn_ = false;
     bool redrawQueued_ = false;
