@@ -50,7 +50,7 @@ protected:
             paceTick(ms);
     }
     static bool exchangeRunning() { return wState != kStateIdle && wState != kStateSettingsOpen; }
-    std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
+    std::string status() const { return statusWithoutClock(); }
     void autoConnect() { AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel); }
     void download() { cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0); }
     void quit() { QuitDownloadCallBack(hProgressPanel, PROGRESS_QUIT, rt::EVENT_COMMIT, nullptr, 0, 0); }

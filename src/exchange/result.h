@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "records/clock_offset.h"
+
 enum class ExchangeEnd {
     Running,     // an exchange is on its way, or none has run yet
     Connected,   // the logger answered both questions of a connect
@@ -27,6 +29,9 @@ struct ExchangeResult {
     int pointsReceived = 0;
     int pointsExpected = 0; // what the logger announced, in points
     int damagedPoint = 0;   // DamagedLine: the point whose line was damaged, from 1
+    // The logger's clock against the PC's, measured when it answered the
+    // connect; NotMeasured until then.
+    ClockOffset clock;
 };
 
 extern ExchangeResult lastExchange;

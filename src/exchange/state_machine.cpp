@@ -13,6 +13,7 @@
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
+#include "records/clock_offset.h"
 #include "records/intake.h"
 #include "records/store.h"
 #include "rt/events.h"
@@ -100,6 +101,14 @@ std::string connectedText()
     const bool fromArchive = std::strncmp(fileName, "Archive ", 8) == 0;
     return std::string(connected) + " Set 1 now holds the logger's information; " +
            (fromArchive ? "the range stays in the archive." : "the file stays on disk.");
+}
+
+// A logger whose clock is off is told at the connect, beside the status the
+// user reads anyway: the hours of every reading it takes are off as much.
+std::string withClockSentence(const std::string& status)
+{
+    const std::string clock = clockOffsetSentence(lastExchange.clock);
+    return clock.empty() ? status : status + " " + clock;
 }
 
 // The logger answered both questions: set 0 starts afresh with the logger's
@@ -197,6 +206,10 @@ void connectStep()
             ackCmdChar = 'm';
             return;
         }
+        // Measured as the answer came: the logger's last point is then at
+        // most an interval old.
+        lastExchange.clock = measureClockOffset(static_cast<unsigned int>(eStartTime), eLengthDatalogger,
+                                                eSampleRateDatalogger, pcClockNow());
         if (downloadCmd) {
             wState = kStateDownload;
             genTimer = 20;
@@ -210,7 +223,7 @@ void connectStep()
         } else {
             endExchange(kStateIdle);
             lastExchange.end = ExchangeEnd::Connected;
-            sendUserMessage(connectedText().c_str(), kColorBlue);
+            sendUserMessage(withClockSentence(connectedText()).c_str(), kColorBlue);
             if (scanCOMPort == 1) {
                 checkPortItem(prePortNo, false);
                 checkPortItem(portNo, true);
@@ -243,7 +256,7 @@ void endDownload(ExchangeEnd end)
     lastExchange.damagedPoint = end == ExchangeEnd::DamagedLine ? eDamagedPoint : 0;
     if (end == ExchangeEnd::Complete) {
         endExchange(kStateIdle);
-        sendUserMessage(downloadStatusText(lastExchange), kColorBlue);
+        sendUserMessage(withClockSentence(downloadStatusText(lastExchange)).c_str(), kColorBlue);
         downloadDone();
     } else {
         failExchange(kStateIdle, downloadStatusText(lastExchange));
