@@ -26,16 +26,15 @@ TEST(ClockOffset, KnownWithinOneIntervalOnlyWhileTheLoggerLogs)
     } cases[] = {
         // 100 points at 60 s: the last at start + 99 min.
         {"logging, right", static_cast<unsigned int>(kWall - 99 * 60), 300, 60, ClockOffsetState::Known, 0, 60},
-        {"logging, an hour behind", static_cast<unsigned int>(kWall - 99 * 60 - 3600), 300, 60,
-         ClockOffsetState::Known, -3600, 60},
+        {"logging, an hour behind", static_cast<unsigned int>(kWall - 99 * 60 - 3600), 300, 60, ClockOffsetState::Known,
+         -3600, 60},
         {"logging, ahead", static_cast<unsigned int>(kWall + 500), 3, 600, ClockOffsetState::Known, 500, 600},
         // A count not a multiple of three: the point begun counts.
         {"a point begun", static_cast<unsigned int>(kWall - 120), 7, 60, ClockOffsetState::Known, 0, 60},
-        {"one point short of full", static_cast<unsigned int>(kWall - (kMaxPoints - 2) * 10LL),
-         (kMaxPoints - 1) * 3, 10, ClockOffsetState::Known, 0, 10},
+        {"one point short of full", static_cast<unsigned int>(kWall - (kMaxPoints - 2) * 10LL), (kMaxPoints - 1) * 3,
+         10, ClockOffsetState::Known, 0, 10},
         {"memory full", static_cast<unsigned int>(kWall), kMaxPoints * 3, 60, ClockOffsetState::MemoryFull, 0, 0},
-        {"a count of 0: not logging yet", static_cast<unsigned int>(kWall), 0, 60, ClockOffsetState::NoReading, 0,
-         0},
+        {"a count of 0: not logging yet", static_cast<unsigned int>(kWall), 0, 60, ClockOffsetState::NoReading, 0, 0},
         {"no interval", static_cast<unsigned int>(kWall), 30, 0, ClockOffsetState::NoInterval, 0, 0},
     };
     for (const Case& c : cases) {
