@@ -767,10 +767,14 @@ TEST_F(HeadlessArchive, TheWindowHandsACompleteDownloadToTheArchive)
         }
         ASSERT_EQ(wState, kStateIdle);
         // The exchange is over before the database has answered.
-        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Download OK! Archiving...");
+        EXPECT_EQ(statusWithoutClock(), "Download OK! Archiving...");
         EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
-        EXPECT_TRUE(waitUntil([&] { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) == c.status; }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return statusWithoutClock() == c.status; }, 5000))
             << rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        // The simulator's logger was set years ago: the archive's status
+        // keeps the sentence the connect brought.
+        const std::string status = rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        EXPECT_EQ(status.rfind(" behind this PC. Sync time sets it."), status.size() - 35) << status;
         EXPECT_EQ(loggerDownloaded, 1); // still to be saved
         mapPortsNowhere();
     }
@@ -810,7 +814,7 @@ TEST_F(HeadlessArchive, TheWindowKeepsEachLoggersOwnHistory)
         EXPECT_EQ(wState, kStateIdle);
         EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
         pump(50);
-        return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        return statusWithoutClock();
     };
     auto simulator = [&](const char* id, unsigned seed, int points) {
         loggersim::Options o;

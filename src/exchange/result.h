@@ -47,6 +47,11 @@ bool quitNoted();
 // "Download failed!" carries its cause only where the window always said it.
 const char* downloadStatusText(const ExchangeResult& result);
 
+// A status text followed by the sentence on the logger's clock of the last
+// connect when it is far enough off to say: the user reads the status line
+// anyway, and the hours of every reading the logger takes are off as much.
+std::string withClockSentence(const std::string& status);
+
 // The ports a connect asked, for the user: "COM1 (/dev/ttyS0), COM3
 // (/dev/ttyUSB0)"; empty when no port could be opened to ask.
 std::string portsTriedText(const ExchangeResult& result);

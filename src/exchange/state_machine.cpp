@@ -103,14 +103,6 @@ std::string connectedText()
            (fromArchive ? "the range stays in the archive." : "the file stays on disk.");
 }
 
-// A logger whose clock is off is told at the connect, beside the status the
-// user reads anyway: the hours of every reading it takes are off as much.
-std::string withClockSentence(const std::string& status)
-{
-    const std::string clock = clockOffsetSentence(lastExchange.clock);
-    return clock.empty() ? status : status + " " + clock;
-}
-
 // The logger answered both questions: set 0 starts afresh with the logger's
 // identity and parameters, ready for the points of a download.
 void connectSuccess()
