@@ -15,7 +15,7 @@
 
 // Why the logger's clock is known or not.
 enum class ClockOffsetState {
-    NotMeasured, // no logger has answered a connect (or set 0 holds a file)
+    NotMeasured, // no logger has answered a connect since the exchange began
     Known,       // measured at the connect
     NoReading,   // the logger holds no point: it has not logged yet
     MemoryFull,  // the logger's memory is full and it no longer logs
@@ -31,7 +31,7 @@ struct ClockOffset {
     long long within = 0;
 };
 
-// The logger's memory holds as many points as a record set.
+// The logger's memory holds as many points as a record set (kMaxPoints).
 // start: the clock value of the first point; readings: the logger's count,
 // three a point; interval: seconds between points; pcClock: the PC's local
 // wall clock at the moment of the answer, as a clock value.
