@@ -12,7 +12,7 @@
 # (labels.cmake).
 # CTest reads this without a project: the policies of the project's CMake version.
 cmake_policy(VERSION 3.21)
-set(TALVERION_SUITES_unit AnswerFields CommandLine ClockTexts ClockValue NumericText Reading
+set(TALVERION_SUITES_unit AnswerFields CommandLine ClockOffset ClockTexts ClockValue NumericText Reading
   RecordFileValues RecordFormat RecordStore Stats TableValueText StartUpLocale HeadlessOptions TextContrast
   PermissionAdvice ElapsedTimeText CsvColumns)
 set(TALVERION_SUITES_pty SerialTest PortMenuTest ExchangeTest ParserTest)

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "exchange/operations.h"
+#include "exchange/result.h"
 #include "link/logger_settings.h"
+#include "local_time.h"
+#include "records/clock_offset.h"
+#include "records/store.h"
 #include "rt/clock.h"
 #include "test_serial_support.h"
 
@@ -50,7 +54,7 @@ protected:
             paceTick(ms);
     }
     static bool exchangeRunning() { return wState != kStateIdle && wState != kStateSettingsOpen; }
-    std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
+    std::string status() const { return statusWithoutClock(); }
     void autoConnect() { AutoConnectCallBack(rt::GetPanelMenuBar(hMainPanel), MENU_AUTOCONNECT, nullptr, hMainPanel); }
     void download() { cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0); }
     void quit() { QuitDownloadCallBack(hProgressPanel, PROGRESS_QUIT, rt::EVENT_COMMIT, nullptr, 0, 0); }
@@ -304,6 +308,56 @@ TEST_F(EndToEndTest, ReadNotificationsWithNothingToReadNeverEndADownload)
     EXPECT_GT(rt::comCounters(3).transientErrors - before.transientErrors, 0);
     EXPECT_EQ(rt::comCounters(3).hangUps, before.hangUps);
     EXPECT_EQ(rt::GetComStat(3), 0);
+}
+
+// A logger an hour behind is told at every connect, with the point of its
+// clock that the user can act on; one on time, or one whose memory is full
+// (its clock then unknown), is not.
+TEST_F(EndToEndTest, ALoggerAnHourBehindIsToldAtEveryConnect)
+{
+    rt::setFakeNow(localTime(2026, 7, 15, 10, 0, 0));
+    loggersim::Options opt;
+    opt.paced = false;
+    struct Case {
+        int points;
+        long long offset;
+        ClockOffsetState state;
+    } quiet[] = {{100, -110, ClockOffsetState::Known},
+                 {100, 0, ClockOffsetState::Known},
+                 {kMaxPoints, -3600, ClockOffsetState::MemoryFull}};
+    for (const Case& c : quiet) {
+        if (sim) {
+            mapPortsNowhere();
+            sim->stop();
+        }
+        opt.points = c.points;
+        opt.startTime = loggersim::startForClockOffset(opt.points, opt.sampleRate, c.offset, pcClockNow());
+        startLogger(opt);
+        autoConnect();
+        runExchange();
+        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Datalogger Connected.") << c.points;
+        EXPECT_EQ(lastExchange.clock.state, c.state) << c.points;
+    }
+    const std::string behind = "The logger's clock is 59 min behind this PC. Sync time sets it.";
+    opt.points = 100;
+    opt.startTime = loggersim::startForClockOffset(opt.points, opt.sampleRate, -3600, pcClockNow());
+    mapPortsNowhere();
+    sim->stop();
+    startLogger(opt);
+    autoConnect();
+    runExchange();
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Datalogger Connected. " + behind);
+    EXPECT_EQ(lastExchange.clock.state, ClockOffsetState::Known);
+    EXPECT_EQ(lastExchange.clock.seconds, -3600);
+    EXPECT_EQ(lastExchange.clock.within, 60);
+    dataloggerInfoCallBack(hMainPanel, MAINPANEL_INFO, rt::EVENT_COMMIT, nullptr, 0, 0);
+    runExchange();
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Datalogger Connected. " + behind);
+    download();
+    runExchange();
+    EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Download OK! " + behind);
+    EXPECT_EQ(loggedLength[0], 100);
+    rt::setFakeNow(std::nullopt);
 }
 
 TEST_F(EndToEndTest, TheLoggerRemembersWhatTheSettingsPanelSets)

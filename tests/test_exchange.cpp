@@ -48,7 +48,7 @@ protected:
         clearFile_InfoData(0);
     }
     int bar() const { return rt::GetPanelMenuBar(hMainPanel); }
-    std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
+    std::string status() const { return statusWithoutClock(); }
     void info() { dataloggerInfoCallBack(hMainPanel, MAINPANEL_INFO, rt::EVENT_COMMIT, nullptr, 0, 0); }
     void download() { cDownloadCallBack(hMainPanel, MAINPANEL_DOWNLOAD, rt::EVENT_COMMIT, nullptr, 0, 0); }
     void quit() { QuitDownloadCallBack(hProgressPanel, PROGRESS_QUIT, rt::EVENT_COMMIT, nullptr, 0, 0); }

@@ -207,6 +207,25 @@ TEST_F(HeadlessRun, WithoutAPortTheLoggerIsSearchedForAsAutoConnectDoes)
     EXPECT_TRUE(contains(readFile(str(programDir.filePath("local.ini"))), "COMPortNo = 3\r\n"));
 }
 
+// The run's own clock is the PC's: the simulator is set just under an hour
+// behind it, so that the seconds the run takes to start keep the figure.
+TEST_F(HeadlessRun, ALoggerAnHourBehindIsToldOnStandardError)
+{
+    loggersim::Options opt;
+    opt.paced = false;
+    opt.points = 50;
+    opt.startTime = loggersim::startForClockOffset(opt.points, opt.sampleRate, -3600 + 30, loggersim::localClockNow());
+    const RunResult r = run({"--download", outPath("behind.txt"), "--device", startLogger(opt)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(countOf(r.err, "The logger's clock is 59 min behind this PC. Sync time sets it.\n"), 1) << r.err;
+
+    loggersim::Options onTime = opt;
+    onTime.startTime = loggersim::startForClockOffset(opt.points, opt.sampleRate, 0, loggersim::localClockNow());
+    const RunResult quiet = run({"--download", outPath("on-time.txt"), "--device", startLogger(onTime)});
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_FALSE(contains(quiet.err, "The logger's clock")) << quiet.err;
+}
+
 // Every failure ends with its documented code, and no file under the name
 // asked for (nor a temporary one beside it).
 TEST_F(HeadlessRun, FailuresExitWithTheirCodeAndLeaveNoFile)
@@ -748,10 +767,14 @@ TEST_F(HeadlessArchive, TheWindowHandsACompleteDownloadToTheArchive)
         }
         ASSERT_EQ(wState, kStateIdle);
         // The exchange is over before the database has answered.
-        EXPECT_EQ(rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS), "Download OK! Archiving...");
+        EXPECT_EQ(statusWithoutClock(), "Download OK! Archiving...");
         EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
-        EXPECT_TRUE(waitUntil([&] { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS) == c.status; }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return statusWithoutClock() == c.status; }, 5000))
             << rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        // The simulator's logger was set years ago: the archive's status
+        // keeps the sentence the connect brought.
+        const std::string status = rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        EXPECT_EQ(status.rfind(" behind this PC. Sync time sets it."), status.size() - 35) << status;
         EXPECT_EQ(loggerDownloaded, 1); // still to be saved
         mapPortsNowhere();
     }
@@ -791,7 +814,7 @@ TEST_F(HeadlessArchive, TheWindowKeepsEachLoggersOwnHistory)
         EXPECT_EQ(wState, kStateIdle);
         EXPECT_TRUE(waitUntil([] { return archive::archiveJobsPending() == 0; }, 60000));
         pump(50);
-        return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        return statusWithoutClock();
     };
     auto simulator = [&](const char* id, unsigned seed, int points) {
         loggersim::Options o;

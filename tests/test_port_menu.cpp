@@ -48,7 +48,7 @@ protected:
     bool dimmed(int port) const { return rt::GetMenuDimmed(bar(), item(port)); }
     bool emphasis(int port) const { return rt::GetMenuEmphasis(bar(), item(port)); }
     std::string text(int port) const { return rt::GetMenuItemText(bar(), item(port)); }
-    std::string status() const { return rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS); }
+    std::string status() const { return statusWithoutClock(); }
 
     // Opens the port menu as the user does and closes it again.
     void openPortMenu() const

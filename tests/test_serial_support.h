@@ -169,6 +169,15 @@ inline void feed(const char* line)
 
 class LinkTest : public AppTest {
 protected:
+    // The status line without the sentence on the logger's clock: most
+    // loggers of the tests were set years before today, and what the window
+    // says of that has tests of its own (ClockOffset, and a logger an hour
+    // behind in EndToEndTest and HeadlessRun).
+    static std::string statusWithoutClock()
+    {
+        const std::string text = rt::GetCtrlText(hMainPanel, MAINPANEL_STATUS);
+        return text.substr(0, text.find(" The logger's clock is "));
+    }
     void SetUp() override
     {
         mapPortsNowhere();

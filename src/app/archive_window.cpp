@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "archive/database.h"
 #include "archive/hookup.h"
+#include "exchange/result.h"
 #include "exchange/state_word.h"
 #include "frame/download_done.h"
 #include "frame/frame.h"
@@ -57,13 +58,13 @@ void archiveAnswered(const archive::Answer& answer)
             std::string text = "Download OK! Archived";
             if (answer.counts.keptApart || answer.counts.sameAsKey != 0)
                 text += " as " + answer.counts.loggerLabel;
-            sendUserMessage((text + ": " + mergeCountsText(answer.counts) + ".").c_str(), kColorBlue);
+            sendUserMessage(withClockSentence(text + ": " + mergeCountsText(answer.counts) + ".").c_str(), kColorBlue);
         }
         tellOfTheLogger(answer.counts);
         return;
     }
     if (wState == kStateIdle)
-        sendUserMessage("Download OK! Not archived.", kColorRed);
+        sendUserMessage(withClockSentence("Download OK! Not archived.").c_str(), kColorRed);
     rt::MessagePopup(kArchiveTitle,
                      answer.error.message() + ".\nThe download stays in set 1 and is not saved: save it as a file.");
 }
@@ -79,7 +80,7 @@ void handDownloadOver()
 {
     const std::string source = "COM" + std::to_string(portNo) + " (" + rt::portDevice(portNo) + ")";
     if (archive::archiveInBackground(setAsArchiveDownload(0, archive::Origin::Download, source)))
-        sendUserMessage("Download OK! Archiving...", kColorBlue);
+        sendUserMessage(withClockSentence("Download OK! Archiving...").c_str(), kColorBlue);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "frame/flags.h"
 #include "frame/ids.h"
 #include "link/serial_port.h"
+#include "records/clock_offset.h"
 #include "records/store.h"
 #include "rt/events.h"
 #include "rt/panel.h"
@@ -173,8 +174,13 @@ private:
         reportProgress(false);
         // The logger counts as connected from the moment it answered both
         // questions of the connect; a failed connect leaves the mark unset.
-        if (phase_ == Download && loggerConnected)
+        if (phase_ == Download && loggerConnected && !downloading_) {
             downloading_ = true;
+            // Said once, as the window says it at the connect.
+            const std::string clock = clockOffsetSentence(lastExchange.clock);
+            if (!clock.empty())
+                say(clock);
+        }
         if (wState != kStateIdle)
             return;
         const ExchangeResult& result = lastExchange;

@@ -1,5 +1,6 @@
 #include "exchange/result.h"
 
+#include "records/clock_offset.h"
 #include "records/store.h"
 #include "rt/serial.h"
 
@@ -20,6 +21,12 @@ void beginExchangeResult(int port, bool download)
 void noteQuit() { quitPressed = true; }
 
 bool quitNoted() { return quitPressed; }
+
+std::string withClockSentence(const std::string& status)
+{
+    const std::string clock = clockOffsetSentence(lastExchange.clock);
+    return clock.empty() ? status : status + " " + clock;
+}
 
 const char* downloadStatusText(const ExchangeResult& result)
 {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "records/clock_offset.h"
+
 enum class ExchangeEnd {
     Running,     // an exchange is on its way, or none has run yet
     Connected,   // the logger answered both questions of a connect
@@ -27,6 +29,9 @@ struct ExchangeResult {
     int pointsReceived = 0;
     int pointsExpected = 0; // what the logger announced, in points
     int damagedPoint = 0;   // DamagedLine: the point whose line was damaged, from 1
+    // The logger's clock against the PC's, measured when it answered the
+    // connect; NotMeasured until then.
+    ClockOffset clock;
 };
 
 extern ExchangeResult lastExchange;
@@ -41,6 +46,11 @@ bool quitNoted();
 // The texts the user reads for an end, as the status line shows them.
 // "Download failed!" carries its cause only where the window always said it.
 const char* downloadStatusText(const ExchangeResult& result);
+
+// A status text followed by the sentence on the logger's clock of the last
+// connect when it is far enough off to say: the user reads the status line
+// anyway, and the hours of every reading the logger takes are off as much.
+std::string withClockSentence(const std::string& status);
 
 // The ports a connect asked, for the user: "COM1 (/dev/ttyS0), COM3
 // (/dev/ttyUSB0)"; empty when no port could be opened to ask.

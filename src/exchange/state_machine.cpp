@@ -13,6 +13,7 @@
 #include "link/commands.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
+#include "records/clock_offset.h"
 #include "records/intake.h"
 #include "records/store.h"
 #include "rt/events.h"
@@ -197,6 +198,10 @@ void connectStep()
             ackCmdChar = 'm';
             return;
         }
+        // Measured as the answer came: the logger's last point is then at
+        // most an interval old.
+        lastExchange.clock = measureClockOffset(static_cast<unsigned int>(eStartTime), eLengthDatalogger,
+                                                eSampleRateDatalogger, pcClockNow());
         if (downloadCmd) {
             wState = kStateDownload;
             genTimer = 20;
@@ -210,7 +215,7 @@ void connectStep()
         } else {
             endExchange(kStateIdle);
             lastExchange.end = ExchangeEnd::Connected;
-            sendUserMessage(connectedText().c_str(), kColorBlue);
+            sendUserMessage(withClockSentence(connectedText()).c_str(), kColorBlue);
             if (scanCOMPort == 1) {
                 checkPortItem(prePortNo, false);
                 checkPortItem(portNo, true);
@@ -243,7 +248,7 @@ void endDownload(ExchangeEnd end)
     lastExchange.damagedPoint = end == ExchangeEnd::DamagedLine ? eDamagedPoint : 0;
     if (end == ExchangeEnd::Complete) {
         endExchange(kStateIdle);
-        sendUserMessage(downloadStatusText(lastExchange), kColorBlue);
+        sendUserMessage(withClockSentence(downloadStatusText(lastExchange)).c_str(), kColorBlue);
         downloadDone();
     } else {
         failExchange(kStateIdle, downloadStatusText(lastExchange));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
@@ -71,6 +72,21 @@ std::string recordLine(const Point& p)
         line += field;
     }
     return line;
+}
+
+uint32_t startForClockOffset(int points, int sampleRate, long long offsetSeconds, long long pcClock)
+{
+    const long long last = pcClock + offsetSeconds;
+    return static_cast<uint32_t>(last - static_cast<long long>(std::max(points - 1, 0)) * sampleRate);
+}
+
+long long localClockNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // Seconds from 1970 of the local wall clock, less those up to 2000.
+    return static_cast<long long>(now) + local.tm_gmtoff - 946684800LL;
 }
 
 std::string sentRecord(const Options& options, const Point& p, int index)

@@ -100,6 +100,14 @@ struct Options {
     int damageAt = 10;
 };
 
+// The start time of a logger whose clock is `offsetSeconds` off the PC's
+// local wall clock (negative: behind) and that took the last of its `points`
+// just now: a logger set long ago in another season, or never set.
+// pcClock is the PC's wall clock as a clock value (localClockNow).
+uint32_t startForClockOffset(int points, int sampleRate, long long offsetSeconds, long long pcClock);
+// The PC's local wall clock now, in seconds since 2000-01-01 00:00:00.
+long long localClockNow();
+
 // The record line that a logger with `damage` sends for point `index` of a
 // download, its line end included.
 std::string sentRecord(const Options& options, const Point& p, int index);

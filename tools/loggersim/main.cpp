@@ -22,6 +22,8 @@ void usage()
               "  --rate S           sample interval in seconds (default 60)\n"
               "  --unit C|F         temperature unit (default C)\n"
               "  --start VALUE      clock value of the first point (seconds since 2000-01-01)\n"
+              "  --clock-offset S   instead of --start: the logger's clock S seconds off the\n"
+              "                     PC's (negative: behind), its last point taken just now\n"
               "  --id ID            logger ID (default TV-316)\n"
               "  --seed N           seed of the recording\n"
               "  --fast             as fast as the line takes it (default: 9600 baud)\n"
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
 {
     loggersim::Options opt;
     std::string link;
+    bool clockOffset = false;
+    long long clockOffsetSeconds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* {
@@ -69,7 +73,10 @@ int main(int argc, char** argv)
             opt.unit = next()[0];
         else if (a == "--start")
             opt.startTime = static_cast<uint32_t>(std::strtoul(next(), nullptr, 0));
-        else if (a == "--id")
+        else if (a == "--clock-offset") {
+            clockOffset = true;
+            clockOffsetSeconds = std::strtoll(next(), nullptr, 10);
+        } else if (a == "--id")
             opt.id = next();
         else if (a == "--seed")
             opt.seed = static_cast<unsigned>(std::atoi(next()));
@@ -120,6 +127,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "loggersim: points must be 0 or more and the rate above 0\n");
         return 2;
     }
+    // The points were taken up to now: the start follows from the rate.
+    if (clockOffset)
+        opt.startTime =
+            loggersim::startForClockOffset(opt.points, opt.sampleRate, clockOffsetSeconds, loggersim::localClockNow());
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     loggersim::Simulator sim(opt);
