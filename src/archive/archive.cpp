@@ -305,10 +305,11 @@ struct Archive::Connection {
         query.finish();
         if (options.access == Access::Read)
             return std::nullopt;
-        for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
-            if (auto e = exec(pragma))
-                return e;
-        }
+        // The staging table and the sorter of the summaries stay in SQLite's
+        // temporary files (its default temp store), not in memory: a year's
+        // import would otherwise hold tens of MB of them.
+        if (auto e = exec("PRAGMA foreign_keys = ON"))
+            return e;
         if (options.sizeLimitBytes > 0) {
             auto pageSize = value("PRAGMA page_size", {});
             if (!pageSize)
@@ -495,6 +496,31 @@ struct Sorted {
     std::uint32_t first = 0;
     std::uint32_t last = 0;
 };
+
+// The names of the staging statements' placeholders, six a row: Qt's
+// driver turns a placeholder's position into a new name text at every bind
+// of a value by position, so the binds go by these names, made once.
+const std::vector<QString>& stagingNames()
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> made;
+        made.reserve(kBatchRows * 6);
+        for (std::size_t k = 0; k < kBatchRows * 6; ++k)
+            made.push_back(":v" + QString::number(k));
+        return made;
+    }();
+    return names;
+}
+
+// The placeholders of row `r` of a staging statement, "(:v0,...,:v5)" less the brackets.
+QString stagingRow(std::size_t r)
+{
+    const std::vector<QString>& names = stagingNames();
+    QString row;
+    for (std::size_t k = r * 6; k < r * 6 + 6; ++k)
+        row += (k > r * 6 ? "," : "") + names[k];
+    return row;
+}
 
 bool sameValues(const Point& a, const Point& b)
 {
@@ -1333,14 +1359,15 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
 
     // The points into the staging table.
     Instants instants;
-    const auto bindRow = [&](QSqlQuery& query, int at, const std::pair<int, Point>& entry) {
+    const std::vector<QString>& names = stagingNames();
+    const auto bindRow = [&](QSqlQuery& query, std::size_t at, const std::pair<int, Point>& entry) {
         const auto& [number, p] = entry;
-        query.bindValue(at, number);
-        query.bindValue(at + 1, qint64(p.clock));
-        query.bindValue(at + 2, qint64(instants.utc(p.clock)));
-        query.bindValue(at + 3, p.temperature);
-        query.bindValue(at + 4, p.co2);
-        query.bindValue(at + 5, p.humidity);
+        query.bindValue(names[at], number);
+        query.bindValue(names[at + 1], qint64(p.clock));
+        query.bindValue(names[at + 2], qint64(instants.utc(p.clock)));
+        query.bindValue(names[at + 3], p.temperature);
+        query.bindValue(names[at + 4], p.co2);
+        query.bindValue(names[at + 5], p.humidity);
     };
     const auto prepared = [&](std::optional<QSqlQuery>& query, const QString& sql) -> std::optional<Error> {
         if (query)
@@ -1362,19 +1389,19 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
         if (n >= kBatchRows) {
             QString sql = intoIncoming + "VALUES ";
             for (std::size_t r = 0; r < kBatchRows; ++r)
-                sql += r ? ",(?,?,?,?,?,?)" : "(?,?,?,?,?,?)";
+                sql += (r ? ",(" : "(") + stagingRow(r) + ")";
             if (auto e = prepared(c.stageBatch, sql))
                 return *e;
             for (; k + kBatchRows <= n; k += kBatchRows) {
                 for (std::size_t r = 0; r < kBatchRows; ++r)
-                    bindRow(*c.stageBatch, static_cast<int>(r) * 6, sorted.staged[k + r]);
+                    bindRow(*c.stageBatch, r * 6, sorted.staged[k + r]);
                 if (!c.stageBatch->exec())
                     return c.failed(c.stageBatch->lastError());
             }
             c.stageBatch->finish();
         }
         if (k < n) {
-            if (auto e = prepared(c.stageOne, intoIncoming + "VALUES (?,?,?,?,?,?)"))
+            if (auto e = prepared(c.stageOne, intoIncoming + "VALUES (" + stagingRow(0) + ")"))
                 return *e;
             for (; k < n; ++k) {
                 bindRow(*c.stageOne, 0, sorted.staged[k]);
