@@ -527,9 +527,14 @@ bool sameValues(const Point& a, const Point& b)
     return a.temperature == b.temperature && a.co2 == b.co2 && a.humidity == b.humidity;
 }
 
+// Sorted and thinned in the one vector that is kept: a year's import holds
+// its points twice (the download's and these), never a third copy. The
+// point number breaks ties, so that the first of a repeated time stays
+// first, as a stable sort keeps it, without a stable sort's buffer.
 Sorted sortPoints(const std::vector<Point>& points)
 {
-    std::vector<std::pair<int, Point>> all;
+    Sorted s;
+    std::vector<std::pair<int, Point>>& all = s.staged;
     all.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         Point p = points[i];
@@ -541,20 +546,22 @@ Sorted sortPoints(const std::vector<Point>& points)
         p.humidity = tenths(p.humidity);
         all.emplace_back(static_cast<int>(i + 1), p);
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto& a, const auto& b) { return a.second.clock < b.second.clock; });
-    Sorted s;
-    s.staged.reserve(all.size());
-    for (const auto& entry : all) {
-        if (!s.staged.empty() && s.staged.back().second.clock == entry.second.clock) {
-            if (sameValues(s.staged.back().second, entry.second))
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a.second.clock != b.second.clock ? a.second.clock < b.second.clock : a.first < b.first;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::pair<int, Point> entry = all[i];
+        if (kept > 0 && all[kept - 1].second.clock == entry.second.clock) {
+            if (sameValues(all[kept - 1].second, entry.second))
                 ++s.repeatsSame;
             else
                 s.repeatsDiffering.push_back(entry);
             continue;
         }
-        s.staged.push_back(entry);
+        all[kept++] = entry;
     }
+    all.resize(kept);
     if (!s.staged.empty()) {
         s.first = s.staged.front().second.clock;
         s.last = s.staged.back().second.clock;
