@@ -307,8 +307,12 @@ struct Archive::Connection {
             return std::nullopt;
         // The staging table and the sorter of the summaries stay in SQLite's
         // temporary files (its default temp store), not in memory: a year's
-        // import would otherwise hold tens of MB of them.
+        // import would otherwise hold tens of MB of them. The staging table
+        // is written once and read once in order, so a small cache of its
+        // pages (256 KiB, not the main file's 2 MB) costs it no time.
         if (auto e = exec("PRAGMA foreign_keys = ON"))
+            return e;
+        if (auto e = exec("PRAGMA temp.cache_size = -256"))
             return e;
         if (options.sizeLimitBytes > 0) {
             auto pageSize = value("PRAGMA page_size", {});
