@@ -13,7 +13,10 @@
 //     benchmark);
 //   - ten loggers over the same ten years (5.26 M readings): the list of
 //     loggers beside the same list counted from every reading.
-// Prints medians and ratios; asserts nothing. Usage: bench_archive [RUNS]
+//   - --import of the export's CSV of one and of five years: the whole run's
+//     time and largest resident size beside the sqlite3 shell's .import of
+//     the bare rows and the shell doing the same work (rows and summaries).
+// Prints medians and ratios; asserts nothing. Usage: bench_archive [RUNS [import]]
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -177,6 +180,177 @@ double timePeer(const QString& program, const QStringList& args, const QByteArra
         return -1;
     }
     return ms;
+}
+
+// A process run under /usr/bin/time -v: its wall time in ms and its largest
+// resident size in KiB, negative when it did not run or failed.
+struct ProcessFigures {
+    double ms = -1;
+    long long peakKiB = -1;
+};
+
+ProcessFigures timeWithPeak(const QString& program, const QStringList& args, const QByteArray& input = {})
+{
+    ProcessFigures f;
+    if (!QFile::exists("/usr/bin/time"))
+        return f;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    const auto start = Clock::now();
+    p.start("/usr/bin/time", QStringList{"-v", program} + args);
+    if (!p.waitForStarted())
+        return f;
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const double ms = msSince(start);
+    const QByteArray err = p.readAllStandardError();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", program.toUtf8().constData(), err.constData());
+        return f;
+    }
+    const QByteArray key = "Maximum resident set size (kbytes):";
+    const qsizetype at = err.indexOf(key);
+    if (at >= 0)
+        f.peakKiB = err.mid(at + key.size()).trimmed().split('\n').front().toLongLong();
+    f.ms = ms;
+    return f;
+}
+
+// One line of the sqlite3 shell's output for a query on an archive file.
+QByteArray shellAnswer(const QString& path, const QByteArray& sql)
+{
+    QProcess p;
+    p.start("sqlite3", {path});
+    if (!p.waitForStarted())
+        return {};
+    p.write(sql);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed();
+}
+
+// The summaries of the logger's hours and days in SQL as the shell runs it:
+// the same rows the archive keeps (error points left out, a channel's row
+// only where it has a reading).
+QByteArray summarySql(qint64 logger)
+{
+    const QByteArray k = QByteArray::number(logger);
+    QByteArray v, g;
+    const char* columns[] = {"temperature", "co2", "humidity"};
+    for (int n = 0; n < 3; ++n) {
+        const QByteArray c = columns[n], i = QByteArray::number(n);
+        v += ", CASE WHEN " + c + " >= 10000 THEN NULL ELSE " + c + " END AS v" + i;
+        g += ", MIN(v" + i + ") AS lo" + i + ", MAX(v" + i + ") AS hi" + i + ", SUM(v" + i + ") AS sum" + i +
+             ", COUNT(v" + i + ") AS n" + i;
+    }
+    const auto pick = [](const char* f) {
+        return QByteArray("CASE ch.channel WHEN 0 THEN g.") + f + "0 WHEN 1 THEN g." + f + "1 WHEN 2 THEN g." + f +
+               "2 END";
+    };
+    return "INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max, value_sum,"
+           " value_count) SELECT " +
+           k + ", 3600, g.bucket, ch.channel, " + pick("lo") + ", " + pick("hi") + ", " + pick("sum") + ", " +
+           pick("n") + " FROM (SELECT logger_clock / 3600 * 3600 AS bucket" + g + " FROM (SELECT logger_clock" + v +
+           " FROM reading WHERE logger_key = " + k +
+           ") s GROUP BY bucket) g CROSS JOIN (SELECT 0 AS channel UNION ALL SELECT 1 UNION ALL SELECT 2) ch"
+           " WHERE " +
+           pick("n") +
+           " > 0;\n"
+           "INSERT INTO summary (logger_key, span_s, start_clock, channel, value_min, value_max, value_sum,"
+           " value_count) SELECT logger_key, 86400, start_clock / 86400 * 86400, channel, MIN(value_min),"
+           " MAX(value_max), SUM(value_sum), SUM(value_count) FROM summary WHERE logger_key = " +
+           k + " AND span_s = 3600 GROUP BY logger_key, start_clock / 86400 * 86400, channel;\n";
+}
+
+// --import of the export's CSV of a year and of five years of one-minute
+// readings through the program (whole run, largest resident size), beside
+// the sqlite3 shell loading the same rows bare and doing the same work
+// (the readings and their hourly and daily summaries, one transaction).
+void benchImport(const QString& folder, int runs)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/TALVERION";
+    if (!QFile::exists(program) || !QFile::exists("/usr/bin/time")) {
+        std::printf("\n--import: TALVERION or /usr/bin/time missing, not run\n");
+        return;
+    }
+    Backend b{"import", false, folder, 100, {}};
+    const std::uint32_t start = archive::clockOfWall(1704067200); // 2024-01-01 00:00
+    std::printf("\n== --import of the export's CSV (SQLite) ==\n");
+    for (const int years : {1, 5}) {
+        const int total = 525600 * years;
+        const std::vector<archive::Point> points = minutes(start, total);
+        const QString csv = folder + QString("/import%1.csv").arg(years);
+        {
+            std::vector<archive::StoredPoint> stored(points.size());
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                const archive::Point& p = points[k];
+                stored[k] = {p.clock, archive::utcOfClock(p.clock), p.temperature, p.co2, p.humidity, 'C', 60, 0};
+            }
+            if (!archive::writeCsv(csv.toStdString(), stored, {"TLV4150", 23})) {
+                std::fprintf(stderr, "the CSV could not be written\n");
+                return;
+            }
+        }
+        std::vector<double> ms;
+        long long peak = 0;
+        QString ourDb;
+        for (int r = 0; r < (years == 1 ? runs : 1); ++r) {
+            const archive::Database db = b.fresh();
+            if (!openOrSay(db))
+                return;
+            ourDb = QString::fromStdString(db.path);
+            const ProcessFigures f = timeWithPeak(program, {"--archive-db", ourDb, "--import", csv});
+            if (f.ms < 0)
+                return;
+            ms.push_back(f.ms);
+            peak = std::max(peak, f.peakKiB);
+        }
+        std::printf("%d year(s), %d points, %lld bytes:\n", years, total, static_cast<long long>(QFile(csv).size()));
+        std::printf("  TALVERION --import (whole run):         %8.1f ms, peak %6.1f MiB\n", median(ms),
+                    static_cast<double>(peak) / 1024.0);
+        // The peers, on archives that hold the logger and one download row.
+        std::vector<double> bare, same;
+        long long barePeak = 0, samePeak = 0;
+        QString peerDb;
+        for (int r = 0; r < (years == 1 ? runs : 1); ++r) {
+            for (const bool summaries : {false, true}) {
+                const archive::Database db = b.fresh();
+                qint64 logger = 0, download = 0;
+                {
+                    auto p = openOrSay(db);
+                    if (!p)
+                        return;
+                    auto seed = p->add(downloadOf({}));
+                    logger = seed.value().loggerKey;
+                    download = seed.value().downloadId;
+                }
+                const QString rows = folder + "/import-rows.csv";
+                if (!writeReadingRows(rows, {downloadOf(points)}, logger, download))
+                    return;
+                const QByteArray sql = "PRAGMA foreign_keys=ON;\nBEGIN;\n.mode csv\n.import " + rows.toUtf8() +
+                                       " reading\n" + (summaries ? summarySql(logger) : QByteArray()) + "COMMIT;\n";
+                const ProcessFigures f = timeWithPeak("sqlite3", {QString::fromStdString(db.path)}, sql);
+                if (f.ms < 0)
+                    return;
+                (summaries ? same : bare).push_back(f.ms);
+                (summaries ? samePeak : barePeak) = std::max(summaries ? samePeak : barePeak, f.peakKiB);
+                if (summaries)
+                    peerDb = QString::fromStdString(db.path);
+            }
+        }
+        std::printf("  sqlite3 .import of the bare rows:       %8.1f ms, peak %6.1f MiB  (ours %.2f times)\n",
+                    median(bare), static_cast<double>(barePeak) / 1024.0, median(ms) / median(bare));
+        std::printf("  sqlite3, rows + hourly/daily summaries: %8.1f ms, peak %6.1f MiB  (ours %.2f times)\n",
+                    median(same), static_cast<double>(samePeak) / 1024.0, median(ms) / median(same));
+        const QByteArray check = "SELECT count(*) FROM reading; SELECT span_s, count(*), sum(value_count),"
+                                 " round(sum(value_sum), 3), min(value_min), max(value_max) FROM summary"
+                                 " GROUP BY span_s;\n";
+        if (shellAnswer(ourDb, check) != shellAnswer(peerDb, check))
+            std::fprintf(stderr, "  the program's readings or summaries differ from the shell's\n");
+    }
 }
 
 void benchBackend(Backend& b, int runs)
@@ -473,9 +647,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
+    // "import" as the second argument: the imports alone.
+    if (argc > 2 && std::string(argv[2]) == "import") {
+        benchImport(dir.path(), runs);
+        return 0;
+    }
     Backend sqlite{"SQLite (WAL, synchronous FULL)", false, dir.path(), 0, {}};
     benchBackend(sqlite, runs);
     benchManyLoggers(sqlite, runs);
+    benchImport(dir.path(), runs);
     if (Backend::admin("SELECT 1")) {
         Backend pg{"PostgreSQL", true, dir.path(), 0, {}};
         benchBackend(pg, runs);

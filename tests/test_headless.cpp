@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -630,6 +632,99 @@ TEST_F(HeadlessArchive, ImportLeavesOutTimesThatDoNotExist)
                          ": 1 logger\n"
                          "TLV001: 2024-01-31 14:25:30 to 2024-01-31 14:28:30, 2 points, 1 download, 1 gap (longest "
                          "0h03m00s)\n");
+}
+
+// A CSV of many rows (many read blocks, many staging batches, rows shorter
+// than the import reserves room for, two repeated times at its end) goes in
+// whole with its summaries; the same file with a damaged row near its end
+// leaves the archive as it was.
+TEST_F(HeadlessArchive, ALargeCsvGoesInWholeOrNotAtAll)
+{
+    ASSERT_TRUE(archiveDir.isValid());
+    const int n = 20000;
+    std::vector<std::string> rows;
+    for (int k = 0; k < n; ++k) {
+        const std::time_t at = 1704067200 + std::time_t{60} * k; // 2024-01-01 00:00 on, a minute apart
+        std::tm t{};
+        gmtime_r(&at, &t);
+        char row[96];
+        std::snprintf(row, sizeof row, "%d,%04d-%02d-%02dT%02d:%02d:00,%d.%d,,%d,,%d.%d,,T1,60,3,23\r\n", k + 1,
+                      t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, 20 + k % 50 / 10, k % 10,
+                      400 + k % 600, 40 + k % 30 / 10, k % 10);
+        rows.emplace_back(row);
+    }
+    // The times of rows 101 and 201 again: the same values, then others.
+    rows.push_back(std::to_string(n + 1) + rows[100].substr(rows[100].find(',')));
+    std::string other = rows[200];
+    other.replace(other.find(",,") + 2, 3, "999");
+    rows.push_back(std::to_string(n + 2) + other.substr(other.find(',')));
+    const std::string heading = "point,time,temperature_degC,temperature_error,co2_ppm,co2_error,humidity_pct,"
+                                "humidity_error,logger_id,interval_s,record_count,device\r\n";
+    const auto fileOf = [&](const char* name, const std::vector<std::string>& lines) {
+        std::string text = heading;
+        for (const std::string& line : lines)
+            text += line;
+        QFile f(QString::fromStdString(outPath(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        return outPath(name);
+    };
+    const std::string whole = fileOf("whole.csv", rows);
+    std::vector<std::string> damagedRows = rows;
+    damagedRows[n - 3].replace(damagedRows[n - 3].find("-01-") + 1, 5, "02-30");
+    const std::string damaged = fileOf("damaged.csv", damagedRows);
+    // Into an archive that holds a download already, so that "as it was" is
+    // more than empty.
+    RunResult r = run({"--import", fileOf("first.csv", {rows.begin(), rows.begin() + 10}), "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    RawSql sql(archive::Database::sqliteFile(db()));
+    ASSERT_TRUE(sql.ok()) << sql.error();
+    const auto state = [&] {
+        std::vector<std::string> all = sql.rows("SELECT COUNT(*), SUM(co2), MIN(logger_clock), MAX(logger_clock)"
+                                                " FROM reading");
+        for (const std::string& row : sql.rows(
+                 "SELECT span_s, channel, COUNT(*), SUM(value_count), MIN(value_min),"
+                 " MAX(value_max), CAST(ROUND(SUM(value_sum) * 10) AS INTEGER) FROM summary GROUP BY span_s, channel"
+                 " ORDER BY span_s, channel"))
+            all.push_back(row);
+        for (const std::string& row : sql.rows("SELECT COUNT(*) FROM download"))
+            all.push_back(row);
+        return all;
+    };
+    const std::vector<std::string> before = state();
+
+    r = run({"--import", damaged, "--archive-db", db()});
+    EXPECT_EQ(r.code, kExitInputUnreadable) << r.err;
+    EXPECT_EQ(r.err, damaged + ": refused, line " + std::to_string(n - 1) + " is damaged.\n");
+    EXPECT_EQ(state(), before);
+
+    r = run({"--import", whole, "--archive-db", db()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, whole + ": " + std::to_string(n - 10) + " new, 11 already held, 1 conflicting.\n");
+    // Each channel's sum in tenths, every reading counted once.
+    long long co2 = 0, temperature = 0, humidity = 0;
+    for (int k = 0; k < n; ++k) {
+        co2 += 400 + k % 600;
+        temperature += 200 + k % 50;
+        humidity += 400 + k % 30;
+    }
+    const std::uint32_t first = clockOf(2024, 1, 1, 0, 0, 0);
+    const std::uint32_t last = first + 60u * (n - 1);
+    // 20000 minutes: 334 hours (the last one in part) and 14 days.
+    const auto channels = [&](const std::string& span, const std::string& buckets) {
+        return std::vector<std::string>{span + "|0|" + buckets + "|20000|20|24.9|" + std::to_string(temperature),
+                                        span + "|1|" + buckets + "|20000|400|999|" + std::to_string(co2 * 10),
+                                        span + "|2|" + buckets + "|20000|40|42.9|" + std::to_string(humidity)};
+    };
+    std::vector<std::string> expected = {std::to_string(n) + "|" + std::to_string(co2) + "|" + std::to_string(first) +
+                                         "|" + std::to_string(last)};
+    for (const auto& row : channels("3600", "334"))
+        expected.push_back(row);
+    for (const auto& row : channels("86400", "14"))
+        expected.push_back(row);
+    expected.emplace_back("2");
+    const std::vector<std::string> after = state();
+    EXPECT_EQ(after, expected);
 }
 
 // A team's PostgreSQL database, reached as a cron job on one of its PCs

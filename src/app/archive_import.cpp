@@ -10,13 +10,32 @@
 
 namespace {
 
+// Rows reserved per KiB of a CSV export: more than the export's own rows
+// fill (about 73 bytes each), so that a year's points never move while they
+// are read; a file of shorter rows grows the vector as usual. Capacity that
+// no row fills is never touched, and untouched memory is not resident.
+constexpr long kRowsReservedPerKiB = 1024 / 48;
+
 // The program's own CSV export as a download to import; the reason when it
 // is not one. Not limited to a set's 5333 points: the archive takes any.
+// The rows go straight into the download's points: one copy of the file's
+// readings is held, not two.
 std::string readCsvDownload(std::FILE* file, const std::string& path, archive::Download* d)
 {
-    CsvExportContent content = readCsvExport(file);
-    if (!content.refusal.empty())
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long bytes = std::ftell(file);
+        if (bytes > 0)
+            d->points.reserve(static_cast<std::size_t>(bytes / 1024 + 1) * kRowsReservedPerKiB);
+    }
+    std::rewind(file);
+    std::vector<archive::Point>& points = d->points;
+    CsvExportContent content = readCsvExport(file, [&points](const CsvPoint& p) {
+        points.push_back({p.clock, p.temperature, p.co2, p.humidity});
+    });
+    if (!content.refusal.empty()) {
+        d->points = {};
         return content.refusal;
+    }
     d->origin = archive::Origin::Import;
     d->source = path;
     d->downloadedAt = static_cast<std::int64_t>(std::time(nullptr));
@@ -24,9 +43,6 @@ std::string readCsvDownload(std::FILE* file, const std::string& path, archive::D
     d->loggerId = std::move(content.loggerId);
     d->intervalSeconds = content.intervalSeconds;
     d->deviceNumber = content.device;
-    d->points.reserve(content.points.size());
-    for (const CsvPoint& p : content.points)
-        d->points.push_back({p.clock, p.temperature, p.co2, p.humidity});
     return {};
 }
 

@@ -306,10 +306,15 @@ struct Archive::Connection {
         query.finish();
         if (options.access == Access::Read)
             return std::nullopt;
-        for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
-            if (auto e = exec(pragma))
-                return e;
-        }
+        // The staging table and the sorter of the summaries stay in SQLite's
+        // temporary files (its default temp store), not in memory: a year's
+        // import would otherwise hold tens of MB of them. The staging table
+        // is written once and read once in order, so a small cache of its
+        // pages (256 KiB, not the main file's 2 MB) costs it no time.
+        if (auto e = exec("PRAGMA foreign_keys = ON"))
+            return e;
+        if (auto e = exec("PRAGMA temp.cache_size = -256"))
+            return e;
         if (options.sizeLimitBytes > 0) {
             auto pageSize = value("PRAGMA page_size", {});
             if (!pageSize)
@@ -497,14 +502,44 @@ struct Sorted {
     std::uint32_t last = 0;
 };
 
+// The names of the staging statements' placeholders, six a row: Qt's
+// driver turns a placeholder's position into a new name text at every bind
+// of a value by position, so the binds go by these names, made once.
+const std::vector<QString>& stagingNames()
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> made;
+        made.reserve(kBatchRows * 6);
+        for (std::size_t k = 0; k < kBatchRows * 6; ++k)
+            made.push_back(":v" + QString::number(k));
+        return made;
+    }();
+    return names;
+}
+
+// The placeholders of row `r` of a staging statement, "(:v0,...,:v5)" less the brackets.
+QString stagingRow(std::size_t r)
+{
+    const std::vector<QString>& names = stagingNames();
+    QString row;
+    for (std::size_t k = r * 6; k < r * 6 + 6; ++k)
+        row += (k > r * 6 ? "," : "") + names[k];
+    return row;
+}
+
 bool sameValues(const Point& a, const Point& b)
 {
     return a.temperature == b.temperature && a.co2 == b.co2 && a.humidity == b.humidity;
 }
 
+// Sorted and thinned in the one vector that is kept: a year's import holds
+// its points twice (the download's and these), never a third copy. The
+// point number breaks ties, so that the first of a repeated time stays
+// first, as a stable sort keeps it, without a stable sort's buffer.
 Sorted sortPoints(const std::vector<Point>& points)
 {
-    std::vector<std::pair<int, Point>> all;
+    Sorted s;
+    std::vector<std::pair<int, Point>>& all = s.staged;
     all.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         Point p = points[i];
@@ -516,20 +551,22 @@ Sorted sortPoints(const std::vector<Point>& points)
         p.humidity = tenths(p.humidity);
         all.emplace_back(static_cast<int>(i + 1), p);
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto& a, const auto& b) { return a.second.clock < b.second.clock; });
-    Sorted s;
-    s.staged.reserve(all.size());
-    for (const auto& entry : all) {
-        if (!s.staged.empty() && s.staged.back().second.clock == entry.second.clock) {
-            if (sameValues(s.staged.back().second, entry.second))
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a.second.clock != b.second.clock ? a.second.clock < b.second.clock : a.first < b.first;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::pair<int, Point> entry = all[i];
+        if (kept > 0 && all[kept - 1].second.clock == entry.second.clock) {
+            if (sameValues(all[kept - 1].second, entry.second))
                 ++s.repeatsSame;
             else
                 s.repeatsDiffering.push_back(entry);
             continue;
         }
-        s.staged.push_back(entry);
+        all[kept++] = entry;
     }
+    all.resize(kept);
     if (!s.staged.empty()) {
         s.first = s.staged.front().second.clock;
         s.last = s.staged.back().second.clock;
@@ -1527,14 +1564,15 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
 
     // The points into the staging table.
     Instants instants;
-    const auto bindRow = [&](QSqlQuery& query, int at, const std::pair<int, Point>& entry) {
+    const std::vector<QString>& names = stagingNames();
+    const auto bindRow = [&](QSqlQuery& query, std::size_t at, const std::pair<int, Point>& entry) {
         const auto& [number, p] = entry;
-        query.bindValue(at, number);
-        query.bindValue(at + 1, qint64(p.clock));
-        query.bindValue(at + 2, qint64(instants.utc(p.clock)));
-        query.bindValue(at + 3, p.temperature);
-        query.bindValue(at + 4, p.co2);
-        query.bindValue(at + 5, p.humidity);
+        query.bindValue(names[at], number);
+        query.bindValue(names[at + 1], qint64(p.clock));
+        query.bindValue(names[at + 2], qint64(instants.utc(p.clock)));
+        query.bindValue(names[at + 3], p.temperature);
+        query.bindValue(names[at + 4], p.co2);
+        query.bindValue(names[at + 5], p.humidity);
     };
     const auto prepared = [&](std::optional<QSqlQuery>& query, const QString& sql) -> std::optional<Error> {
         if (query)
@@ -1556,19 +1594,19 @@ Result<MergeCounts> Archive::merge(Connection& c, const Download& d)
         if (n >= kBatchRows) {
             QString sql = intoIncoming + "VALUES ";
             for (std::size_t r = 0; r < kBatchRows; ++r)
-                sql += r ? ",(?,?,?,?,?,?)" : "(?,?,?,?,?,?)";
+                sql += (r ? ",(" : "(") + stagingRow(r) + ")";
             if (auto e = prepared(c.stageBatch, sql))
                 return *e;
             for (; k + kBatchRows <= n; k += kBatchRows) {
                 for (std::size_t r = 0; r < kBatchRows; ++r)
-                    bindRow(*c.stageBatch, static_cast<int>(r) * 6, sorted.staged[k + r]);
+                    bindRow(*c.stageBatch, r * 6, sorted.staged[k + r]);
                 if (!c.stageBatch->exec())
                     return c.failed(c.stageBatch->lastError());
             }
             c.stageBatch->finish();
         }
         if (k < n) {
-            if (auto e = prepared(c.stageOne, intoIncoming + "VALUES (?,?,?,?,?,?)"))
+            if (auto e = prepared(c.stageOne, intoIncoming + "VALUES (" + stagingRow(0) + ")"))
                 return *e;
             for (; k < n; ++k) {
                 bindRow(*c.stageOne, 0, sorted.staged[k]);

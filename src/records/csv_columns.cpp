@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "records/clock.h"
 #include "records/reading.h"
@@ -308,10 +309,11 @@ void eachLine(std::FILE* file, Take take)
 
 } // namespace
 
-CsvExportContent readCsvExport(std::FILE* file)
+CsvExportContent readCsvExport(std::FILE* file, const std::function<void(const CsvPoint&)>& take)
 {
     CsvExportContent content;
     CsvRow row;
+    std::size_t rows = 0;
     eachLine(file, [&](int lineNo, std::string_view line) {
         if (lineNo == 1) {
             content.unit = csvHeadingUnit(line);
@@ -325,17 +327,25 @@ CsvExportContent readCsvExport(std::FILE* file)
             content.refusal = "line " + std::to_string(lineNo) + " is damaged";
             return false;
         }
-        content.points.push_back({row.clock, row.temperature, row.co2, row.humidity});
+        take({row.clock, row.temperature, row.co2, row.humidity});
+        ++rows;
         content.loggerId = row.loggerId;
         content.intervalSeconds = row.intervalSeconds;
         content.device = row.device;
         return true;
     });
-    if (content.refusal.empty() && content.points.empty())
+    if (content.refusal.empty() && rows == 0)
         content.refusal = "it holds no rows";
-    if (!content.refusal.empty()) {
-        content.points.clear();
+    if (!content.refusal.empty())
         content.unit = 'C';
-    }
+    return content;
+}
+
+CsvExportContent readCsvExport(std::FILE* file)
+{
+    std::vector<CsvPoint> points;
+    CsvExportContent content = readCsvExport(file, [&points](const CsvPoint& p) { points.push_back(p); });
+    if (content.refusal.empty())
+        content.points = std::move(points);
     return content;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,3 +92,7 @@ struct CsvExportContent {
 // damaged row is refused whole ("line 7 is damaged"), as is one with no
 // rows; it is never taken in part.
 CsvExportContent readCsvExport(std::FILE* file);
+// The same, each row's readings handed to `take` as it is read, none kept in
+// the content: a caller keeps them as it stores them, never a second copy.
+// On a refusal the rows handed so far are to be dropped.
+CsvExportContent readCsvExport(std::FILE* file, const std::function<void(const CsvPoint&)>& take);
