@@ -258,8 +258,11 @@ void load_iniFile(signed char mode)
     const std::string path = settingsFilePath();
     if (mode == 0) {
         provideSettingsFile(path);
-        // Whatever the file holds or lacks, the report starts from its defaults.
-        report::programSettings() = report::ReportSettings{};
+        // Whatever the file holds or lacks, the report starts from its
+        // defaults (copied from one object: gcc 12 at -O3 takes the fields of
+        // a temporary for uninitialised, -Wmaybe-uninitialized).
+        static const report::ReportSettings kDefaults;
+        report::programSettings() = kDefaults;
         reportTextsRead = report::settingsTexts(report::programSettings());
     }
     rt::IniText ini = rt::Ini_New(1);

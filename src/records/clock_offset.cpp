@@ -16,7 +16,16 @@ std::string durationText(long long seconds)
     if (minutes <= 90)
         return std::to_string(minutes) + " min";
     const long long rest = minutes % 60;
-    return std::to_string(minutes / 60) + " h" + (rest ? " " + std::to_string(rest) + " min" : std::string());
+    // Appended piece by piece: gcc 12 at -O3 warns of an overlap in the
+    // temporary of a joined literal (-Wrestrict).
+    std::string text = std::to_string(minutes / 60);
+    text += " h";
+    if (rest) {
+        text += ' ';
+        text += std::to_string(rest);
+        text += " min";
+    }
+    return text;
 }
 
 } // namespace
@@ -60,7 +69,11 @@ std::string clockOffsetSentence(const ClockOffset& offset)
     if (!ahead && !behind)
         return {};
     const long long middle = offset.seconds + offset.within / 2;
-    const std::string about = offset.within > 60 ? "about " : "";
-    return "The logger's clock is " + about + durationText(middle < 0 ? -middle : middle) +
-           (ahead ? " ahead of" : " behind") + " this PC. Sync time sets it.";
+    std::string text = "The logger's clock is ";
+    if (offset.within > 60)
+        text += "about ";
+    text += durationText(middle < 0 ? -middle : middle);
+    text += ahead ? " ahead of" : " behind";
+    text += " this PC. Sync time sets it.";
+    return text;
 }

@@ -59,7 +59,12 @@ std::optional<std::vector<double>> parseCo2Limits(const std::string& text, std::
 std::string co2LimitsText(const std::vector<double>& limits)
 {
     std::string out;
-    for (const double limit : limits)
-        out += (out.empty() ? "" : ",") + numberText(limit);
+    for (const double limit : limits) {
+        // Appended piece by piece: gcc 12 at -O3 warns of an overlap in the
+        // temporary of a joined literal (-Wrestrict).
+        if (!out.empty())
+            out += ',';
+        out += numberText(limit);
+    }
     return out;
 }
