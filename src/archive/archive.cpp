@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -282,13 +283,59 @@ struct Archive::Connection {
         return found.value().toLongLong() > 0;
     }
 
-    // Refuses an archive that a newer program wrote, before anything is written.
-    std::optional<Error> checkVersion()
+    // The archive's schema version, as archive_meta holds it.
+    Result<int> schemaVersion()
     {
         auto version = value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
         if (!version)
             return version.error();
-        const int found = version.value().toString().toInt();
+        return version.value().toString().toInt();
+    }
+
+    // One schema step, from version `from` to the next, in one transaction
+    // (under the program's lock on PostgreSQL): the version is read again
+    // under it, since another program may have taken the step while this one
+    // waited; a program that stops in the middle leaves the version before.
+    std::optional<Error> stepFrom(int from, const std::function<std::optional<Error>()>& work)
+    {
+        auto version = schemaVersion();
+        if (!version)
+            return version.error();
+        if (version.value() != from)
+            return std::nullopt;
+        if (auto e = begin())
+            return e;
+        auto undo = [this](std::optional<Error> e) {
+            rollback();
+            return e;
+        };
+        if (!sqlite())
+            if (auto e = exec(QString("SELECT pg_advisory_xact_lock(%1, 0)").arg(kLockSpace)))
+                return undo(e);
+        version = schemaVersion();
+        if (!version)
+            return undo(version.error());
+        if (version.value() == from) {
+            if (auto e = work())
+                return undo(e);
+            QSqlQuery query(db);
+            if (auto e = run(query, "UPDATE archive_meta SET value = ? WHERE name = ?",
+                             {QString::number(from + 1), QString("schema_version")}))
+                return undo(e);
+        }
+        if (auto e = exec("COMMIT"))
+            return e;
+        inTransaction = false;
+        return std::nullopt;
+    }
+
+    // Refuses an archive that a newer program wrote, before anything is written.
+    std::optional<Error> checkVersion()
+    {
+        auto version = schemaVersion();
+        if (!version)
+            return version.error();
+        const int found = version.value();
         if (found > kSchemaVersion)
             return error(Failure::NewerSchema, "schema version " + std::to_string(found) + "; this program knows " +
                                                    std::to_string(kSchemaVersion));
@@ -719,8 +766,8 @@ Result<Archive> Archive::open(const Database& database, const Options& options)
 
 bool Archive::olderSchema()
 {
-    auto version = c_->value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
-    return version && version.value().toString().toInt() < kSchemaVersion;
+    auto version = c_->schemaVersion();
+    return version && version.value() < kSchemaVersion;
 }
 
 Result<Archive> Archive::openOnce(const Database& database, const Options& options)
@@ -1437,32 +1484,7 @@ struct Archive::Figures {
     // once from the readings, in one transaction.
     static std::optional<Error> stepIfOlder(Connection& c)
     {
-        auto version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
-        if (!version)
-            return version.error();
-        if (version.value().toString().toInt() >= 3)
-            return std::nullopt;
-        if (auto e = c.begin())
-            return e;
-        auto undo = [&c](std::optional<Error> e) {
-            c.rollback();
-            return e;
-        };
-        if (!c.sqlite())
-            if (auto e = c.exec(QString("SELECT pg_advisory_xact_lock(%1, 0)").arg(kLockSpace)))
-                return undo(e);
-        // Another program may have taken the step while this one waited.
-        version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
-        if (!version)
-            return undo(version.error());
-        if (version.value().toString().toInt() == 2) {
-            if (auto e = deriveAll(c))
-                return undo(e);
-        }
-        if (auto e = c.exec("COMMIT"))
-            return e;
-        c.inTransaction = false;
-        return std::nullopt;
+        return c.stepFrom(2, [&c] { return deriveAll(c); });
     }
 
     static std::optional<Error> deriveAll(Connection& c)
@@ -1482,8 +1504,7 @@ struct Archive::Figures {
                            " d ON d.download_key = r.download_key) t) s GROUP BY s.download_key, s.logger_key",
                            {}))
             return e;
-        return c.run(query, "UPDATE archive_meta SET value = ? WHERE name = ?",
-                     {QString::number(3), QString("schema_version")});
+        return std::nullopt;
     }
 };
 
@@ -2218,39 +2239,7 @@ struct Archive::Precision {
 
     static std::optional<Error> stepIfOlder(Connection& c)
     {
-        auto version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
-        if (!version)
-            return version.error();
-        return version.value().toString().toInt() < 2 ? step(c) : std::nullopt;
-    }
-
-    static std::optional<Error> step(Connection& c)
-    {
-        if (auto e = c.begin())
-            return e;
-        auto undo = [&c](std::optional<Error> e) {
-            c.rollback();
-            return e;
-        };
-        if (!c.sqlite())
-            if (auto e = c.exec(QString("SELECT pg_advisory_xact_lock(%1, 0)").arg(kLockSpace)))
-                return undo(e);
-        // Another program may have taken the step while this one waited.
-        auto version = c.value("SELECT value FROM archive_meta WHERE name = ?", {QString("schema_version")});
-        if (!version)
-            return undo(version.error());
-        if (version.value().toString().toInt() == 1) {
-            if (auto e = bringToPrecision(c))
-                return undo(e);
-            QSqlQuery query(c.db);
-            if (auto e = c.run(query, "UPDATE archive_meta SET value = ? WHERE name = ?",
-                               {QString::number(2), QString("schema_version")}))
-                return undo(e);
-        }
-        if (auto e = c.exec("COMMIT"))
-            return e;
-        c.inTransaction = false;
-        return std::nullopt;
+        return c.stepFrom(1, [&c] { return bringToPrecision(c); });
     }
 
     static std::optional<Error> bringToPrecision(Connection& c)
