@@ -16,7 +16,6 @@
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +23,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "archive/exchange_watch.h"
 #include "archive/local_time.h"
@@ -473,17 +471,18 @@ struct Archive::Connection {
         // writer waits (busy time-out) for the other. The synchronous level
         // makes every commit reach the disk before the user is told.
         // SQLite asks no busy handler for the change of the journal mode: a
-        // program that reads the new archive at that moment makes it fail
-        // at once, so it is tried again until the busy time-out has passed.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
-        while (true) {
+        // program that reads a new archive at that moment makes it fail at
+        // once. Nothing is waited for then: this connection goes on in the
+        // journal mode the file has (sound, only slower for readers beside a
+        // writer), and the next program to open the archive makes it WAL,
+        // which every connection then follows.
+        {
             QSqlQuery query(db);
-            if (query.exec("PRAGMA journal_mode = WAL"))
-                break;
-            const Error e = error(query.lastError());
-            if (e.failure != Failure::Locked || std::chrono::steady_clock::now() >= giveUp)
-                return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!query.exec("PRAGMA journal_mode = WAL")) {
+                const Error e = error(query.lastError());
+                if (e.failure != Failure::Locked)
+                    return e;
+            }
         }
         return exec("PRAGMA synchronous = FULL");
     }
