@@ -1,9 +1,7 @@
 #include "report/hookup.h"
 
-#include <QGuiApplication>
 #include <QString>
 #include <QTextDocument>
-#include <QThread>
 
 #include <memory>
 
@@ -77,39 +75,16 @@ std::string openReportWindow(const ReportInput& input, const ReportSettings& set
 void openReportWindowInBackground(MakeInput makeInput, const ReportSettings& settings, AskFileName ask, Tell tell,
                                   Opened done)
 {
-    struct Made {
-        std::string why;
-        std::optional<PreparedReport> prepared;
-        std::shared_ptr<const ReportInput> input;
-    };
-    auto made = std::make_shared<Made>();
-    QThread* eventThread = QThread::currentThread();
-    const qreal ratio = qApp->devicePixelRatio();
-    QThread* thread = QThread::create([makeInput = std::move(makeInput), settings, made, eventThread, ratio] {
-        made->input = std::make_shared<const ReportInput>(makeInput());
-        Parsed<Report> figures = computeReport(*made->input, settings);
-        if (!figures) {
-            made->why = figures.error;
-            return;
-        }
-        made->prepared = prepareReport(std::move(*figures.value), ratio);
-        // The window's text belongs to the event thread from here on.
-        made->prepared->document->moveToThread(eventThread);
-    });
-    thread->setObjectName("report figures");
-    QObject::connect(thread, &QThread::finished, thread,
-                     [made, ask = std::move(ask), tell = std::move(tell), done = std::move(done), thread] {
-                         thread->deleteLater();
-                         if (made->prepared) {
-                             auto* window = new ReportWindow(std::move(*made->prepared));
-                             window->setInput(made->input);
-                             showWindow(window, ask, tell);
-                         }
-                         if (done)
-                             done(made->why);
-                     });
-    trackReportThread(thread);
-    thread->start();
+    makeReportInBackground(std::move(makeInput), settings, nullptr,
+                           [ask = std::move(ask), tell = std::move(tell), done = std::move(done)](MadeReport& made) {
+                               if (made.prepared) {
+                                   auto* window = new ReportWindow(std::move(*made.prepared));
+                                   window->setInput(made.input);
+                                   showWindow(window, ask, tell);
+                               }
+                               if (done)
+                                   done(made.why);
+                           });
 }
 
 void openRangeChoice(std::vector<ArchivedLogger> loggers, RangePicked picked)

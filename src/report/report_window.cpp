@@ -196,44 +196,54 @@ bool ReportWindow::applySettings(const ReportSettings& settings, const ReportHea
     busyBar_->show();
     // A year of readings takes a second to lay out again: off the event
     // thread, as the first time.
-    struct Made {
-        std::optional<PreparedReport> prepared;
-        std::string why;
-    };
-    auto made = std::make_shared<Made>();
+    makeReportInBackground(
+        [input = input_, header] {
+            ReportInput in = *input;
+            in.header = header;
+            return in;
+        },
+        settings, this,
+        [this](MadeReport& made) {
+            recomputing_ = false;
+            settingsButton_->setEnabled(input_ != nullptr);
+            if (!writing_) {
+                busyText_->hide();
+                busyBar_->hide();
+            }
+            busyText_->setText("Writing the report...");
+            if (made.prepared) {
+                showPrepared(std::move(*made.prepared));
+            } else if (tell_) {
+                tell_("No report: " + QString::fromStdString(made.why) + ".");
+            }
+            emit recomputed(QString::fromStdString(made.why));
+        });
+    return true;
+}
+
+void makeReportInBackground(std::function<ReportInput()> makeInput, const ReportSettings& settings, QObject* context,
+                            std::function<void(MadeReport&)> done)
+{
+    auto made = std::make_shared<MadeReport>();
     QThread* eventThread = QThread::currentThread();
     const qreal ratio = qApp->devicePixelRatio();
-    QThread* thread = QThread::create([input = input_, settings, header, made, eventThread, ratio] {
-        ReportInput in = *input;
-        in.header = header;
-        Parsed<Report> figures = computeReport(in, settings);
+    QThread* thread = QThread::create([makeInput = std::move(makeInput), settings, made, eventThread, ratio] {
+        made->input = std::make_shared<const ReportInput>(makeInput());
+        Parsed<Report> figures = computeReport(*made->input, settings);
         if (!figures) {
             made->why = figures.error;
             return;
         }
         made->prepared = prepareReport(std::move(*figures.value), ratio);
+        // The window's text belongs to the event thread from here on.
         made->prepared->document->moveToThread(eventThread);
     });
     thread->setObjectName("report figures");
-    connect(thread, &QThread::finished, this, [this, made] {
-        recomputing_ = false;
-        settingsButton_->setEnabled(input_ != nullptr);
-        if (!writing_) {
-            busyText_->hide();
-            busyBar_->hide();
-        }
-        busyText_->setText("Writing the report...");
-        if (made->prepared) {
-            showPrepared(std::move(*made->prepared));
-        } else if (tell_) {
-            tell_("No report: " + QString::fromStdString(made->why) + ".");
-        }
-        emit recomputed(QString::fromStdString(made->why));
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, context ? context : thread,
+                     [made, done = std::move(done)] { done(*made); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     trackReportThread(thread);
     thread->start();
-    return true;
 }
 
 void ReportWindow::showPrepared(PreparedReport prepared)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "report/figures.h"
 
@@ -33,6 +35,19 @@ struct PreparedReport {
 // a screen of the given pixel ratio. Safe off the event thread: nothing in it
 // belongs to a widget.
 PreparedReport prepareReport(Report report, qreal pixelRatio);
+
+// A report made off the event thread: its input, then its figures and text.
+struct MadeReport {
+    std::shared_ptr<const ReportInput> input;
+    std::optional<PreparedReport> prepared; // empty when the figures failed
+    std::string why;                        // why they failed
+};
+
+// Makes the input, the figures and the text of a report on a thread of the
+// report's own (a year takes a second), the text handed to the event thread;
+// `done` then runs on the event thread, unless `context` went first.
+void makeReportInBackground(std::function<ReportInput()> makeInput, const ReportSettings& settings, QObject* context,
+                            std::function<void(MadeReport&)> done);
 
 class ReportWindow : public QDialog {
     Q_OBJECT
