@@ -31,23 +31,12 @@
 #include "app/archive_report.h"
 #include "archive/archive.h"
 #include "loggersim.h"
+#include "median.h"
 #include "report/figures.h"
 #include "report/json.h"
 #include "report/pdf.h"
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& fn)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 double median(std::vector<double> v)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "median.h"
 #include "rt/panel.h"
 
 // The run-time started offscreen (unless a platform is named), its timers
@@ -28,14 +29,3 @@ inline bool startPanelsOffscreen(int& argc, char** argv)
     return true;
 }
 
-inline double medianMs(int runs, const std::function<void()>& fn)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}

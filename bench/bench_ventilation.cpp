@@ -5,6 +5,7 @@
 // on weekdays from 08:00 to 15:30, windows open in the breaks on some days,
 // a slow decay over each night. Prints medians; asserts nothing.
 // Usage: bench_ventilation [RUNS]
+#include "median.h"
 #include "room_sim.h"
 #include "ventilation/analysis.h"
 
@@ -16,18 +17,6 @@
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& fn)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 // A classroom whose flow changes by the day: 0.5 to 1.5 air changes an
 // hour with the windows shut, 6 in the break when they are open.
